@@ -1,0 +1,42 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace pl::engine {
+
+// Request bits of ActionRequest, in the order the dispatcher tests them.
+enum RequestBit : std::uint32_t {
+    ReqReadParameters = 0x1,
+    ReqWriteParameters = 0x2,
+    ReqReadMatrix = 0x20,
+    ReqWriteMatrix = 0x40,
+    ReqReadDeviceInfo = 0x80,
+    ReqReadStatus = 0x100,
+    ReqRollTrigger = 0x200,
+    ReqRamp = 0x400,
+    ReqStep = 0x800,
+    ReqStopAcquisition = 0x1000,
+    ReqSerialSetpoint = 0x2000,
+    ReqBaudRateTest = 0x10000,
+    ReqWriteTestFunction = 0x20000,
+    ReqReadTestFunction = 0x40000,
+    ReqCustomSend = 0x80000,
+    ReqFactorySend = 0x100000,
+    RetryPending = 0x200000,
+    ReqHardStop = 0x400000,
+};
+
+// Engine words that the UI reads or writes. The request word changes only by
+// fetch_or / fetch_and (or a plain store of 0 to cancel).
+struct EngineState {
+    std::atomic<std::uint32_t> ActionRequest{0};
+    std::atomic<int> ActionStep{0};
+    std::atomic<int> AnswerErrorCount{0};
+    std::atomic<int> EngineErrorCode{0};
+    std::atomic<int> CurrentCommand{0};
+    std::atomic<std::uint8_t> AcquisitionRunning{0};
+    // Set by the engine when a display update is announced, cleared by the view once drawn.
+    std::atomic<int> DisplayPending{0};
+};
+
+}  // namespace pl::engine
