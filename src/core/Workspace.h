@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "blocks/ParameterSet.h"
+#include "blocks/ShowFlags.h"
 #include "engine/EngineState.h"
 #include "link/LinkState.h"
 
@@ -20,7 +22,18 @@ struct Workspace {
     StartupFlags flags;
 
     // Project records (stored in this order in a project file).
-    // (added with the records)
+    // Plain data: the UI thread and the action engine take turns on them, ordered by the
+    // atomic request word, so none needs to be atomic itself.
+    blocks::ParameterSet parameterSet;  // the current set: what Write sends and a project stores
+
+    // Further parameter copies.
+    blocks::ParameterSet deviceParameterSet;  // as last read from the valve (READ_VALID)
+    blocks::ParameterSet profileDefaults;     // from the parameter profile
+    blocks::ShowFlags showFlags;              // from the parameter profile
+    bool writeEnable = false;                 // the Parameters dialog may offer Write
+
+    // Project state of the main frame.
+    bool projectModified = false;  // "*" in the title; cleared by a successful save or a load
 
     link::LinkState link;
     engine::EngineState engine;
