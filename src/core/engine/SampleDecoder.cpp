@@ -1,0 +1,52 @@
+#include "engine/SampleDecoder.h"
+
+namespace pl::engine {
+
+namespace {
+// The valve's scale factors, kept as doubles so the stored floats match the device's view.
+constexpr double kUnipolarFactor = 100.0 / 255.0;
+constexpr double kBipolarFactor = 200.0 / 255.0;
+constexpr int kBipolarZero = 128;
+}  // namespace
+
+SampleValues SampleDecoder::decode(const std::uint8_t* frame, const std::array<int, 4>& binarySignals)
+{
+    SampleValues s;
+    s.analog[0] = static_cast<float>(frame[1] * kUnipolarFactor);
+    s.analog[1] = static_cast<float>(frame[2] * kUnipolarFactor);
+    s.analog[2] = static_cast<float>((frame[3] - kBipolarZero) * kBipolarFactor);
+    s.analog[3] = static_cast<float>((frame[4] - kBipolarZero) * kBipolarFactor);
+    const unsigned bits = frame[5];
+    for (int j = 0; j < 4; ++j) {
+        const int bit = binarySignals[static_cast<std::size_t>(j)];
+        s.binary[static_cast<std::size_t>(j)] =
+            (bit >= 0 && bit < 8) ? static_cast<std::int32_t>((bits >> bit) & 1u) : 0;
+    }
+    return s;
+}
+
+bool SampleDecoder::triggerCrossed(const TriggerSettings& trigger, const SampleValues& previous,
+                                   const SampleValues& current)
+{
+    const bool rising = trigger.slope == 0;
+    const bool falling = trigger.slope == 1;
+    if (trigger.channel >= 1 && trigger.channel <= 4) {
+        const auto i = static_cast<std::size_t>(trigger.channel - 1);
+        const float prev = previous.analog[i];
+        const float cur = current.analog[i];
+        const auto level = static_cast<float>(trigger.value);
+        if (rising) return cur > prev && prev < level && level <= cur;
+        if (falling) return cur < prev && prev > level && level >= cur;
+        return false;
+    }
+    if (trigger.channel >= 5 && trigger.channel <= 8) {
+        const auto i = static_cast<std::size_t>(trigger.channel - 5);
+        const std::int32_t prev = previous.binary[i];
+        const std::int32_t cur = current.binary[i];
+        if (rising) return cur > prev;
+        if (falling) return cur < prev;
+    }
+    return false;
+}
+
+}  // namespace pl::engine

@@ -1,0 +1,36 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace pl::engine {
+
+// One sample of the four analog and four binary scope channels.
+struct SampleValues {
+    std::array<float, 4> analog{};
+    std::array<std::int32_t, 4> binary{};
+};
+
+// Trigger settings as the scope set-up holds them.
+struct TriggerSettings {
+    int channel = 0;  // 0 roll (no trigger), 1..4 analog, 5..8 binary channel
+    int slope = 0;    // 0 rising, 1 falling
+    int value = 0;    // level in percent, analog channels only
+};
+
+// Turns the valve's 6-byte sample frames into channel values and judges the trigger.
+class SampleDecoder {
+public:
+    static constexpr int kFrameSize = 6;
+    static constexpr std::uint8_t kStartByte = 2;
+
+    // frame: STX, four analog bytes, the binary byte. binarySignals: the bit number each
+    // binary channel shows; a number outside 0..7 names no bit and reads 0.
+    static SampleValues decode(const std::uint8_t* frame, const std::array<int, 4>& binarySignals);
+
+    // Whether the channel selected by the settings crosses the trigger between two
+    // consecutive samples. Channel 0 and unknown channels or slopes never trigger.
+    static bool triggerCrossed(const TriggerSettings& trigger, const SampleValues& previous,
+                               const SampleValues& current);
+};
+
+}  // namespace pl::engine

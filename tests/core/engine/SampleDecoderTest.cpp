@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "engine/AcquisitionTiming.h"
+#include "engine/SampleDecoder.h"
+
+using pl::engine::AcquisitionTiming;
+using pl::engine::SampleDecoder;
+using pl::engine::SampleValues;
+using pl::engine::TriggerSettings;
+
+namespace {
+constexpr std::array<int, 4> kDefaultBinary{0, 1, 2, 4};
+
+SampleValues analog1(float v)
+{
+    SampleValues s;
+    s.analog[0] = v;
+    return s;
+}
+
+SampleValues binary(int channel, int v)
+{
+    SampleValues s;
+    s.binary[static_cast<std::size_t>(channel)] = v;
+    return s;
+}
+}  // namespace
+
+TEST(SampleDecoder, DecodesAnalogScalesAndBinaryBits)
+{
+    const std::uint8_t frame[] = {2, 255, 0, 128, 255, 17};
+    const SampleValues s = SampleDecoder::decode(frame, kDefaultBinary);
+    EXPECT_FLOAT_EQ(s.analog[0], 100.0f);
+    EXPECT_FLOAT_EQ(s.analog[1], 0.0f);
+    EXPECT_FLOAT_EQ(s.analog[2], 0.0f);
+    EXPECT_NEAR(s.analog[3], 99.61, 0.005);
+    // 17 = bits 0 and 4: binary channels 1 (Digital Output) and 4 (Digital Input).
+    EXPECT_EQ(s.binary, (std::array<std::int32_t, 4>{1, 0, 0, 1}));
+
+    const std::uint8_t low[] = {2, 0, 0, 0, 0, 0};
+    EXPECT_NEAR(SampleDecoder::decode(low, kDefaultBinary).analog[2], -100.39, 0.005);
+}
+
+TEST(SampleDecoder, BinaryChannelFollowsSelectedSignalBit)
+{
+    const std::array<int, 4> signals{0, 1, 7, 4};
+    const std::uint8_t high[] = {2, 0, 0, 128, 128, 0x80};
+    const std::uint8_t rest[] = {2, 0, 0, 128, 128, 0x7F};
+    EXPECT_EQ(SampleDecoder::decode(high, signals).binary[2], 1);
+    EXPECT_EQ(SampleDecoder::decode(rest, signals).binary[2], 0);
+
+    // Selections that name no bit of the byte read 0 instead of shifting out of range.
+    const std::array<int, 4> odd{-1, 8, 31, 100};
+    const std::uint8_t all[] = {2, 0, 0, 128, 128, 0xFF};
+    EXPECT_EQ(SampleDecoder::decode(all, odd).binary, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+}
+
+TEST(SampleDecoder, TriggerCases)
+{
+    struct Case {
+        const char* what;
+        TriggerSettings trigger;
+        SampleValues prev, cur;
+        bool crossed;
+    };
+    const Case cases[] = {
+        {"rising through level", {1, 0, 50}, analog1(49.0f), analog1(50.2f), true},
+        {"previous already at level", {1, 0, 50}, analog1(50.0f), analog1(50.2f), false},
+        {"current may equal level", {1, 0, 50}, analog1(49.0f), analog1(50.0f), true},
+        {"rising below level", {1, 0, 50}, analog1(40.0f), analog1(49.9f), false},
+        {"falling through level", {1, 1, 50}, analog1(50.2f), analog1(49.0f), true},
+        {"falling, previous at level", {1, 1, 50}, analog1(50.0f), analog1(49.0f), false},
+        {"falling slope on a rise", {1, 1, 50}, analog1(49.0f), analog1(50.2f), false},
+        {"negative level on bipolar channel", {1, 0, -10}, analog1(-20.0f), analog1(-5.0f), true},
+        {"roll mode never triggers", {0, 0, 50}, analog1(0.0f), analog1(100.0f), false},
+        {"unknown slope never triggers", {1, 2, 50}, analog1(49.0f), analog1(50.2f), false},
+        {"binary rising", {6, 0, 0}, binary(1, 0), binary(1, 1), true},
+        {"binary rising, no change", {6, 0, 0}, binary(1, 1), binary(1, 1), false},
+        {"binary falling", {8, 1, 0}, binary(3, 1), binary(3, 0), true},
+        {"binary ignores level", {5, 0, 99}, binary(0, 0), binary(0, 1), true},
+        {"channel beyond the list", {9, 0, 50}, analog1(49.0f), analog1(50.2f), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SampleDecoder::triggerCrossed(c.trigger, c.prev, c.cur), c.crossed) << c.what;
+    }
+
+    // The level applies to the selected channel only.
+    SampleValues prev, cur;
+    prev.analog[2] = 49.0f;
+    cur.analog[2] = 50.2f;
+    EXPECT_TRUE(SampleDecoder::triggerCrossed({3, 0, 50}, prev, cur));
+    EXPECT_FALSE(SampleDecoder::triggerCrossed({1, 0, 50}, prev, cur));
+}
+
+TEST(AcquisitionTiming, RatesBlocksAndDisplayIntervals)
+{
+    struct Case {
+        int rateIndex, periodMs, block, display;
+    };
+    const Case cases[] = {{0, 4, 50, 123}, {1, 10, 20, 48}, {2, 20, 10, 23},
+                          {3, 40, 5, 10},  {4, 100, 2, 3},  {5, 200, 1, 2}};
+    for (const Case& c : cases) {
+        const AcquisitionTiming t(AcquisitionTiming::kModeRollTrigger, 8, c.rateIndex);
+        EXPECT_EQ(t.periodMs(), c.periodMs) << c.rateIndex;
+        EXPECT_EQ(t.blockSamples(), c.block) << c.rateIndex;
+        EXPECT_EQ(t.displayInterval(), c.display) << c.rateIndex;
+    }
+    // Step and ramp always sample at 4 ms, whatever rate index the set-up holds.
+    EXPECT_EQ(AcquisitionTiming(AcquisitionTiming::kModeStep, 8, 5).periodMs(), 4);
+    EXPECT_EQ(AcquisitionTiming(AcquisitionTiming::kModeRamp, 8, 3).blockSamples(), 50);
+}
+
+TEST(AcquisitionTiming, RecordLengthsAndPostTriggerLimit)
+{
+    using T = AcquisitionTiming;
+    EXPECT_EQ(T(T::kModeStep, 8, 0).recordLength(), 2000);
+    EXPECT_EQ(T(T::kModeRamp, 20, 0).recordLength(), 5000);
+    EXPECT_EQ(T(T::kModeRollTrigger, 8, 0).recordLength(), 2000);
+    EXPECT_EQ(T(T::kModeRollTrigger, 20, 5).recordLength(), 100);
+    EXPECT_EQ(T(T::kModeRollTrigger, 4, 5).recordLength(), 20);
+    EXPECT_EQ(T(T::kModeRollTrigger, 7, 1).recordLength(), 700);
+
+    // The single-precision 0.004 is a little above 4 ms, so 90 % of 8 s is just short of
+    // 1800 samples.
+    EXPECT_EQ(T(T::kModeRollTrigger, 8, 0).postTriggerLimit(), 1798);
+    EXPECT_EQ(T(T::kModeRollTrigger, 8, 1).postTriggerLimit(), 719);
+    EXPECT_EQ(T(T::kModeRollTrigger, 20, 5).postTriggerLimit(), 88);
+
+    // Values a damaged project file may carry stay within the store.
+    EXPECT_EQ(T(T::kModeStep, 300, 0).recordLength(), T::kMaxRecordLength);
+    EXPECT_EQ(T(T::kModeRollTrigger, 60, 0).recordLength(), T::kMaxRecordLength);
+    EXPECT_EQ(T(T::kModeStep, -3, 0).recordLength(), 0);
+    EXPECT_EQ(T(T::kModeRollTrigger, 8, 9).periodMs(), 200);
+    EXPECT_EQ(T(T::kModeRollTrigger, 8, -1).periodMs(), 4);
+}
