@@ -6,6 +6,7 @@
 #include "blocks/ShowFlags.h"
 #include "engine/EngineState.h"
 #include "link/LinkState.h"
+#include "text/Texts.h"
 
 namespace pl {
 
@@ -34,6 +35,9 @@ struct Workspace {
 
     // Project state of the main frame.
     bool projectModified = false;  // "*" in the title; cleared by a successful save or a load
+
+    // Numbered texts and the loaded language library (user-interface thread only).
+    text::Texts texts;
 
     link::LinkState link;
     engine::EngineState engine;
