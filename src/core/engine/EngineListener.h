@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace pl::engine {
 
@@ -7,11 +8,40 @@ namespace pl::engine {
 // Posted returns at once.
 enum class Delivery { Sent, Posted };
 
-// The engine's only way of talking to the user interface (codes as in EngineNotification).
+// Notification codes (the detail is 0 unless noted).
+enum Notification : int {
+    NotifySendFailed = 3,        // posted; detail: the text "stopped "
+    NotifyNoAnswer = 4,          // posted; detail: the text "stopped "
+    NotifyBadAnswer = 6,         // posted; detail: the text "stopped "
+    NotifyBaudRateError = 7,     // sent
+    NotifyHardStopFailed = 8,    // sent
+    NotifyMatrixRead = 34,       // posted
+    NotifyMatrixWritten = 35,    // posted
+    NotifySamples = 48,          // sent; detail: sample count
+    NotifyAcquisitionStopped = 49,
+    NotifyParametersRead = 64,
+    NotifyParametersWritten = 65,
+    NotifyCustomFactorySent = 66,
+    NotifyDeviceInfoRead = 80,
+    NotifySetpointSent = 96,
+    NotifyStatusRead = 112,
+    NotifyTestFunctionRead = 128,
+    NotifyTestFunctionWritten = 129,
+};
+
+// Message boxes the engine raises itself. The engine waits until message() returns.
+enum class EngineMessage {
+    UnknownRequest,   // text given; caption: the window title (string 32024)
+    WrongStep,        // text given; caption: the window title
+    FirmwareTooOld,   // the UI shows string 348, no caption; text is empty
+};
+
+// The engine's only way of talking to the user interface.
 class EngineListener {
 public:
     virtual ~EngineListener() = default;
     virtual void notify(int code, std::intptr_t detail, Delivery delivery) = 0;
+    virtual void message(EngineMessage kind, std::string_view text) = 0;
 };
 
 }  // namespace pl::engine

@@ -1,0 +1,125 @@
+#pragma once
+#include <cstdint>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "Workspace.h"
+#include "engine/EngineLink.h"
+#include "engine/EngineListener.h"
+#include "engine/Telegram.h"
+
+namespace pl::engine {
+
+// Shared steps of every action.
+inline constexpr int kRetryStep = 784;    // 784..786: pause 1 s, drain, resume at RestartStep
+inline constexpr int kFailureStep = 800;  // "stopped ", request word cleared, error posted
+inline constexpr int kMaxAnswerFailures = 4;
+inline constexpr int kMaxSendFailures = 4;
+inline constexpr int kRetryPauseMs = 1000;
+
+// Outcome of one pass of an exchange step.
+enum class ExchangeResult {
+    Waiting,   // nothing changed; call again next pass
+    Moved,     // went on to the next step of the exchange
+    Answered,  // a valid answer stands in reply(); store it and move on yourself
+    Failed,    // the failure is handled (retry pause or failure end); just return
+};
+
+// What an awaited answer looks like, without any failure handling.
+enum class AnswerState { Waiting, Received, Timeout };
+
+// Everything an action may use. Rules an action follows:
+//  - One exchange = three consecutive steps n, n+1, n+2; call exchange(n, ...) from all
+//    three with the same arguments. On Answered read reply(), store, and goTo the next step
+//    (usually n + 3). On Failed the engine has already chosen the next step (the retry pause
+//    restarting at the first step of the action's registered range, or the failure end):
+//    do only local bookkeeping and return.
+//  - Finish with finish(bits, code, delivery): clears the bits, notifies, back to step 0.
+//  - Time only through the SoftTimer slots (startTimer / timerRunning); never sleep.
+//  - Shared records live in workspace(); request bits change only through the helpers.
+// For a different failure policy (the baud-rate test) use the pieces: startSend,
+// awaitSent, awaitAnswer, replyValid, answerFailed, sendFailed.
+class ActionContext {
+public:
+    ActionContext(Workspace& ws, EngineListener& listener, EngineLink& link);
+
+    Workspace& workspace() { return ws_; }
+    EngineState& engine() { return ws_.engine; }
+    link::LinkState& link() { return ws_.link; }
+    EngineLink& port() { return link_; }
+    bool testMode() const { return (ws_.flags.uTestMode.load() & 1) != 0; }
+
+    int step() const { return ws_.engine.ActionStep.load(); }
+    void goTo(int step) { ws_.engine.ActionStep.store(step); }
+    void next() { goTo(step() + 1); }
+
+    std::uint32_t request() const { return ws_.engine.ActionRequest.load(); }
+    bool requested(std::uint32_t bits) const { return (request() & bits) != 0; }
+    void addRequest(std::uint32_t bits) { ws_.engine.ActionRequest.fetch_or(bits); }
+    void clearRequest(std::uint32_t bits) { ws_.engine.ActionRequest.fetch_and(~bits); }
+
+    // The whole exchange pattern with the standard failure handling. The answer length
+    // comes from the command table (1 acknowledge, 3 one-byte read, 10 or 12). errorName
+    // replaces the mnemonic in error texts when given.
+    ExchangeResult exchange(int n, std::uint8_t code, std::uint8_t value, std::string_view errorName = {});
+    // The same for the 13-byte request carrying ten data bytes (matrix row).
+    ExchangeResult exchangeRow(int n, std::uint8_t code, std::span<const std::uint8_t, kMatrixRowBytes> data,
+                               std::string_view errorName = {});
+
+    // Pieces of the pattern. startSend builds the request once the link is idle (false while
+    // busy; CurrentCommand is set). awaitSent, on a good send, starts the wait for an answer
+    // of replyLength bytes (none when 0) and moves to the next step; a failed send is handled
+    // by sendFailed. awaitBlock waits for replyLength bytes without sending (sample blocks).
+    bool linkBusy() const;
+    bool startSend(std::uint8_t code, std::uint8_t value);
+    bool startSendRow(std::uint8_t code, std::span<const std::uint8_t, kMatrixRowBytes> data);
+    ExchangeResult awaitSent(int replyLength, std::string_view errorName = {});
+    void awaitBlock(int replyLength);
+    AnswerState awaitAnswer() const;
+    bool replyValid() const;  // judged by the expected length (acknowledge or data answer)
+    std::span<const std::uint8_t> reply() const;
+
+    // Standard failure handling. answerFailed records kind 4 (timeout, refusal) or 7 (framing),
+    // counts the failure and goes to the retry pause or, at the fourth, to the failure end.
+    void answerFailed(AnswerState state, std::string_view errorName = {});
+    void sendFailed(std::string_view errorName = {});
+    // Ends the action at once with EngineErrorCode = code (posted to the UI by step 800).
+    void fail(int code);
+
+    // Successful end: clear bits, notify, step 0.
+    void finish(std::uint32_t bitsToClear, int code, Delivery delivery = Delivery::Sent, std::intptr_t detail = 0);
+    void notify(int code, std::intptr_t detail, Delivery delivery) { listener_.notify(code, detail, delivery); }
+    void message(EngineMessage kind, std::string_view text = {}) { listener_.message(kind, text); }
+
+    void trace(int kind, std::string_view text, std::source_location where = std::source_location::current());
+    void info(std::string_view text, std::source_location where = std::source_location::current())
+    {
+        trace(TraceInfo, text, where);
+    }
+
+    void startTimer(int slot, int ms) { ws_.link.SoftTimer[static_cast<std::size_t>(slot)].store(ms); }
+    bool timerRunning(int slot) const { return ws_.link.SoftTimer[static_cast<std::size_t>(slot)].load() != 0; }
+
+    // "Action %s '0x%x' Step x%x, Error:%d " followed by the telegram's bytes and byte sum.
+    std::string errorText(std::string_view name, int stateWord, std::span<const std::uint8_t> telegram) const;
+
+    // Set by the engine: the first step of the running action, where a retry resumes.
+    void setActionFirstStep(int step) { actionFirstStep_ = step; }
+    int actionFirstStep() const { return actionFirstStep_; }
+    // Send failures of the current action; reset by the dispatcher.
+    void resetSendFailures() { sendFailures_ = 0; }
+
+private:
+    std::string_view nameFor(std::string_view errorName) const;
+    void enterRetry();
+
+    Workspace& ws_;
+    EngineListener& listener_;
+    EngineLink& link_;
+    int actionFirstStep_ = 0;
+    int sendFailures_ = 0;
+};
+
+}  // namespace pl::engine

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "blocks/ParameterSet.h"
+
+namespace pl::engine {
+
+// The seven bytes into which the valve packs its enumerations.
+enum class ConfigByte : std::uint8_t { CC, CA, CB, CD, CF, AL, CE };
+
+// How one parameter travels as a single byte.
+enum class Encoding : std::uint8_t {
+    ScaledFloat,  // float field: read v * readFactor, send trunc(x * sendFactor + 0.05)
+    ScaledInt,    // int field, same conversions
+    PlainInt,     // int field: read v, send the low byte of x
+    OffsetInt,    // int field: read v - offset, send x + offset
+    LimitedInt,   // int field: read v only when v <= limit, send x
+    OnOffInt,     // int field: read v only when v <= 1, send 1 when x is 1, else 0
+    Config,       // one of the seven configuration bytes
+};
+
+struct ParameterRow {
+    std::string_view stem;
+    std::uint8_t readCode;
+    std::uint8_t setCode;  // 0: read only, skipped by the write
+    Encoding encoding;
+    float blocks::ParameterSet::* floatField;
+    std::int32_t blocks::ParameterSet::* intField;
+    double readFactor;
+    double sendFactor;
+    int offsetOrLimit;
+    ConfigByte config;
+    bool heldUntilCc;  // FO and FG are stored only together with the CC answer
+};
+
+// What a parameter read keeps between answers: FO and FG wait for the CC answer.
+struct ParameterReadHold {
+    std::int32_t forwardOffset = 0;
+    float forwardGain = 0.0f;
+};
+
+// The parameter rows in the order both the read and the write run, the configuration
+// byte layouts, and the conversions between engineering values and bytes.
+class ParameterCodec {
+public:
+    static std::span<const ParameterRow> rows();
+
+    // trunc(x * factor + 0.05) as a byte: the 0.05 lifts values like 12.999998 over the
+    // integer. Results outside a byte keep their low byte; non-finite or absurd ones give 0.
+    static std::uint8_t toByte(double x, double factor);
+    // Half-percent setpoints: trunc(x * 2), no lift.
+    static std::uint8_t toHalfPercentByte(double x);
+
+    // The byte the write sends for a row.
+    static std::uint8_t sendByte(const ParameterRow& row, const blocks::ParameterSet& ps, int testFunctionMode);
+
+    // Stores a read answer v of a row into the device copy. Returns the test function mode
+    // echo when the row is CC (bits 6-7), else -1.
+    static int applyRead(const ParameterRow& row, std::uint8_t v, blocks::ParameterSet& device,
+                         ParameterReadHold& hold);
+
+    static std::uint8_t pack(ConfigByte which, const blocks::ParameterSet& ps, int testFunctionMode = 0);
+    // Unpacks into the fields; returns bits 6-7 for CC (the test function mode echo), else -1.
+    static int unpack(ConfigByte which, std::uint8_t byte, blocks::ParameterSet& ps);
+
+    // CA for switching between custom and factory set: OVERTEMPERATURE and AUTOSAFE bits are
+    // set when the field is 0, the other bits as in pack().
+    static std::uint8_t packCustomFactoryCa(const blocks::ParameterSet& ps);
+};
+
+}  // namespace pl::engine
