@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace pl::link {
 
@@ -11,16 +12,21 @@ inline constexpr int kSoftTimerCount = 10;
 
 // Soft timer slots and their users.
 enum SoftTimerSlot : int {
-    LinkTimer = 0,        // send and reply deadlines of the link loop
-    RetryTimer = 1,       // pause before an engine retry
-    DisplayTimer = 3,     // pacing of the scope display during an acquisition
-    HardStopTimer = 4,    // settling pause of the hard stop
+    LinkTimer = 0,      // send and reply deadlines of the link loop
+    RetryTimer = 1,     // pause before an engine retry
+    DisplayTimer = 3,   // pacing of the scope display during an acquisition
+    HardStopTimer = 4,  // settling pause of the hard stop
 };
 
 enum class ThreadId : int { MainCtrl = 0, Action = 1, WriteCom = 2, ReadCom = 3 };
 
 // Thread stop handshake values.
 enum ThreadRun : int { ThreadNotStarted = 0, ThreadRunning = 1, ThreadStopRequested = 2, ThreadStopped = 3 };
+
+// SendState values.
+enum SendPhase : int { SendIdle = 0, SendRequested = 1, SendDone = 2, SendTimeout = 3, SendWriteFailed = 4, SendShortWrite = 5 };
+// ReceiveState values.
+enum ReceivePhase : int { ReceiveIdle = 0, ReceiveAwaited = 1, ReceiveDone = 2, ReceiveTimeout = 3 };
 
 // Every word of the serial link that the four worker threads and the UI share.
 // Words touched by more than one thread are atomics; the buffers are handed over by
@@ -40,11 +46,18 @@ struct LinkState {
     std::array<std::uint8_t, kBufferSize> TransmitBuffer{};
     std::array<std::uint8_t, kBufferSize> ReplyBuffer{};
 
-    // Receive ring: single producer (reader thread), single consumer (link loop).
+    // Receive ring: single producer (reader thread, or the simulator in test mode), single
+    // consumer (link loop). Use it through ReceiveRing, never directly.
     std::array<std::uint8_t, kRingSize> ReceiveRing{};
     std::atomic<int> RingWriteIndex{0};
     std::atomic<int> RingReadIndex{0};
     std::atomic<std::uint8_t> StreamingMode{0};
+    // Serialises index updates against a reset of the ring from another thread, so a reset
+    // never races with a half-done append or take. Held only for a copy, never while waiting.
+    std::mutex RingMutex;
+    // Counts resets; a producer that read bytes before a reset drops them instead of
+    // appending stale bytes to the fresh ring.
+    std::atomic<std::uint32_t> RingEpoch{0};
 
     // Millisecond countdowns; 0 means expired or unused.
     std::array<std::atomic<std::int32_t>, kSoftTimerCount> SoftTimer{};

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "link/LinkState.h"
+
+namespace pl::link {
+
+// The receive ring on the LinkState words: 20,000 bytes with one position kept free, so it
+// is empty when both indices are equal and holds at most 19,999 bytes. One producer appends
+// (the reader thread, or the simulator in test mode) and one consumer takes (the link loop);
+// reset() may come from any thread.
+class ReceiveRing {
+public:
+    explicit ReceiveRing(LinkState& state) : s_(state) {}
+
+    int waiting() const;  // bytes ready to take
+    int room() const;     // bytes that can be appended (19,999 when empty)
+
+    // Appends up to n bytes (never more than room()); returns the count appended. With an
+    // epoch from epoch(), nothing is appended when the ring was reset since then.
+    int append(const std::uint8_t* data, int n);
+    int appendIfEpoch(const std::uint8_t* data, int n, std::uint32_t epoch);
+    std::uint32_t epoch() const;
+
+    // Byte at offset from the read index (offset < waiting()).
+    std::uint8_t peek(int offset) const;
+    // Drops n bytes from the front (n <= waiting()).
+    void skip(int n);
+    // Copies n bytes from the front into out and drops them; false (nothing taken) when fewer wait.
+    bool take(std::uint8_t* out, int n);
+
+    // Empties the ring: both indices to 0.
+    void reset();
+
+private:
+    LinkState& s_;
+};
+
+}  // namespace pl::link
