@@ -2,8 +2,16 @@
 #include <atomic>
 #include <cstdint>
 
+#include "blocks/CalibrationData.h"
+#include "blocks/DeviceInfo.h"
+#include "blocks/OperatingValues.h"
 #include "blocks/ParameterSet.h"
+#include "blocks/ProjectInfo.h"
+#include "blocks/SampleStore.h"
+#include "blocks/ScopeSetup.h"
+#include "blocks/ScopeSignalNames.h"
 #include "blocks/ShowFlags.h"
+#include "blocks/StatusInfo.h"
 #include "engine/EngineState.h"
 #include "link/LinkState.h"
 #include "text/Texts.h"
@@ -25,13 +33,23 @@ struct Workspace {
     // Project records (stored in this order in a project file).
     // Plain data: the UI thread and the action engine take turns on them, ordered by the
     // atomic request word, so none needs to be atomic itself.
+    blocks::ProjectInfo projectInfo;
+    blocks::OperatingValues operatingValues;
     blocks::ParameterSet parameterSet;  // the current set: what Write sends and a project stores
+    blocks::ScopeSetup scopeSetup;
+    blocks::CalibrationData calibrationData;
+    blocks::DeviceInfo deviceInfo;
+    blocks::SampleStore sampleStore;  // elements are atomic: the engine writes while the UI paints
 
     // Further parameter copies.
     blocks::ParameterSet deviceParameterSet;  // as last read from the valve (READ_VALID)
     blocks::ParameterSet profileDefaults;     // from the parameter profile
     blocks::ShowFlags showFlags;              // from the parameter profile
     bool writeEnable = false;                 // the Parameters dialog may offer Write
+
+    // Not stored in a project.
+    blocks::StatusInfo statusInfo;              // fields atomic: filled while the dialog redraws
+    blocks::ScopeSignalNames scopeSignalNames;  // channel labels, master or slave texts
 
     // Project state of the main frame.
     bool projectModified = false;  // "*" in the title; cleared by a successful save or a load
