@@ -370,7 +370,11 @@ constexpr std::array kTable{
     Entry{354, "Slave"},
     Entry{355, "Copy"},
     Entry{356, "Limit"},
-    Entry{357, " !!! Caution !!! \n Only authorized personnel is allowed to make adjustments on this valve. \n Provide for protection against uncontrolled movement of equipment when putting the valve into operation. \n Modifications to the valve settings may create conditions hazardous to persons or damage to property."},
+    Entry{357,
+          " !!! Caution !!! \n Only authorized personnel is allowed to make adjustments on this valve. \n "
+          "Provide for protection against uncontrolled movement of equipment when putting the valve into "
+          "operation. \n Modifications to the valve settings may create conditions hazardous to persons or "
+          "damage to property."},
     Entry{32024, "Pneumalink Software"},
     Entry{57344, "Pneumalink Software"},
     Entry{57345, "Idle"},
@@ -405,6 +409,9 @@ std::optional<std::string_view> builtInText(unsigned n)
     return it->text;
 }
 
-std::size_t builtInTextCount() { return kTable.size(); }
+std::size_t builtInTextCount()
+{
+    return kTable.size();
+}
 
 }  // namespace pl::text

@@ -18,14 +18,17 @@ struct MenuItem {
     static constexpr std::uint32_t kMenuBreak = 0x0040;
     static constexpr std::uint32_t kSeparator = 0x0800;
 
-    std::uint32_t id = 0;   // command number; 0 for popups and separators
-    std::string text;       // UTF-8, with '&' mnemonics and "\t" accelerator hints as written
+    std::uint32_t id = 0;  // command number; 0 for popups and separators
+    std::string text;      // UTF-8, with '&' mnemonics and "\t" accelerator hints as written
     std::uint32_t flags = 0;
     std::vector<MenuItem> items;  // children of a popup
 
     bool isPopup() const { return (flags & kPopup) != 0; }
     // A separator is written as an item with neither id nor text.
-    bool isSeparator() const { return !isPopup() && ((flags & kSeparator) != 0 || (id == 0 && text.empty())); }
+    bool isSeparator() const
+    {
+        return !isPopup() && ((flags & kSeparator) != 0 || (id == 0 && text.empty()));
+    }
 
     bool operator==(const MenuItem&) const = default;
 };

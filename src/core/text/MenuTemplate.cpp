@@ -8,8 +8,8 @@ namespace pl::text {
 
 namespace {
 
-constexpr std::uint16_t kEnd = 0x0080;         // last item of a level
-constexpr std::uint16_t kExPopup = 0x0001;     // extended format: the item opens a popup
+constexpr std::uint16_t kEnd = 0x0080;      // last item of a level
+constexpr std::uint16_t kExPopup = 0x0001;  // extended format: the item opens a popup
 constexpr std::uint32_t kExGrayedState = 0x0003;
 
 class Reader {

@@ -24,7 +24,8 @@ public:
     std::optional<std::uint32_t> u32(std::uint64_t offset) const
     {
         if (!has(offset, 4)) return std::nullopt;
-        return static_cast<std::uint32_t>(data_[offset]) | (static_cast<std::uint32_t>(data_[offset + 1]) << 8) |
+        return static_cast<std::uint32_t>(data_[offset]) |
+               (static_cast<std::uint32_t>(data_[offset + 1]) << 8) |
                (static_cast<std::uint32_t>(data_[offset + 2]) << 16) |
                (static_cast<std::uint32_t>(data_[offset + 3]) << 24);
     }
@@ -57,7 +58,8 @@ std::unique_ptr<ResourceLibrary> ResourceLibrary::open(const std::string& path)
     if (end < 0 || static_cast<std::uint64_t>(end) > kMaxFileSize) return nullptr;
     in.seekg(0, std::ios::beg);
     std::vector<std::uint8_t> image(static_cast<std::size_t>(end));
-    if (!image.empty() && !in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(end))) {
+    if (!image.empty() &&
+        !in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(end))) {
         return nullptr;
     }
     return fromBytes(std::move(image));
@@ -110,7 +112,8 @@ bool ResourceLibrary::parse()
     const std::uint64_t sectionTable = opt + *optionalSize;
     for (std::uint16_t i = 0; i < *sectionCount; ++i) {
         const std::uint64_t s = sectionTable + std::uint64_t{i} * 40;
-        const auto vsize = b.u32(s + 8), va = b.u32(s + 12), rawSize = b.u32(s + 16), rawOffset = b.u32(s + 20);
+        const auto vsize = b.u32(s + 8), va = b.u32(s + 12), rawSize = b.u32(s + 16),
+                   rawOffset = b.u32(s + 20);
         if (!vsize || !va || !rawSize || !rawOffset) return false;
         sections.push_back({*va, *vsize, *rawSize, *rawOffset});
     }
@@ -135,7 +138,8 @@ bool ResourceLibrary::parse()
         const std::uint32_t entries = *b.u16(*header + 12) + std::uint32_t{*b.u16(*header + 14)};
         if (entries > 0xFFFF) return std::nullopt;
         count = static_cast<std::uint16_t>(entries);
-        const auto first = fileOffset(std::uint64_t{*resourceRva} + relative + 16, std::uint64_t{entries} * 8);
+        const auto first =
+            fileOffset(std::uint64_t{*resourceRva} + relative + 16, std::uint64_t{entries} * 8);
         if (!first) return std::nullopt;
         return first;
     };
@@ -184,7 +188,8 @@ bool ResourceLibrary::parse()
     return true;
 }
 
-std::optional<std::span<const std::uint8_t>> ResourceLibrary::resource(std::uint32_t type, std::uint32_t id) const
+std::optional<std::span<const std::uint8_t>> ResourceLibrary::resource(std::uint32_t type,
+                                                                       std::uint32_t id) const
 {
     const auto it = resources_.find({type, id});
     if (it == resources_.end()) return std::nullopt;

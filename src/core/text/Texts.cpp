@@ -18,7 +18,10 @@ std::string Texts::builtIn(unsigned n)
     return text ? std::string(*text) : std::string();
 }
 
-bool Texts::hasBuiltIn(unsigned n) { return builtInText(n).has_value(); }
+bool Texts::hasBuiltIn(unsigned n)
+{
+    return builtInText(n).has_value();
+}
 
 std::optional<std::string> Texts::translation(unsigned n) const
 {
@@ -46,9 +49,15 @@ bool Texts::loadLibrary(const std::string& path)
     return library_ != nullptr;
 }
 
-void Texts::unloadLibrary() { library_.reset(); }
+void Texts::unloadLibrary()
+{
+    library_.reset();
+}
 
-bool Texts::libraryLoaded() const { return library_ != nullptr; }
+bool Texts::libraryLoaded() const
+{
+    return library_ != nullptr;
+}
 
 std::optional<Menu> Texts::libraryMenu() const
 {
@@ -61,7 +70,9 @@ std::optional<Menu> Texts::libraryMenu() const
 Menu Texts::builtInMenu()
 {
     auto command = [](std::uint32_t id, const char* text) { return MenuItem{id, text, 0, {}}; };
-    auto popup = [](const char* text, Menu items) { return MenuItem{0, text, MenuItem::kPopup, std::move(items)}; };
+    auto popup = [](const char* text, Menu items) {
+        return MenuItem{0, text, MenuItem::kPopup, std::move(items)};
+    };
     return Menu{
         popup("&Project", {command(32004, "&New Project..."), command(32005, "&Open Project..."),
                            command(32006, "&Save Project"), command(32007, "Save Project &as..."),
@@ -69,8 +80,8 @@ Menu Texts::builtInMenu()
                            command(32010, "Seria&l Port..."), command(32019, "&Exit \tAlt+F4")}),
         command(32020, "P&arameters"),
         command(32021, "Ca&libration"),
-        popup("&Diagnosis",
-              {command(32011, "Valve &Info"), command(32014, "&Serial Setpoint"), command(32027, "T&est Function")}),
+        popup("&Diagnosis", {command(32011, "Valve &Info"), command(32014, "&Serial Setpoint"),
+                             command(32027, "T&est Function")}),
         popup("&Scope", {command(32016, "&Setup\tF3"), command(32017, "St&art Acquisition\tF4"),
                          command(32018, "Sto&p Acquisition\tF5"), command(32012, "Show G&rid"),
                          command(32009, "Reset &Zoom\tF10")}),
@@ -78,6 +89,9 @@ Menu Texts::builtInMenu()
     };
 }
 
-void Texts::setMissingReporter(MissingReporter reporter) { reporter_ = std::move(reporter); }
+void Texts::setMissingReporter(MissingReporter reporter)
+{
+    reporter_ = std::move(reporter);
+}
 
 }  // namespace pl::text

@@ -33,7 +33,8 @@ std::string utf16ToUtf8(std::u16string_view text, std::size_t maxChars)
     std::size_t chars = 0;
     for (std::size_t i = 0; i < text.size() && chars < maxChars; ++i, ++chars) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -67,7 +68,8 @@ std::u16string utf8ToUtf16(std::string_view text)
             c = 0xFFFD;
         } else if (need > 0) {
             std::size_t k = 0;
-            for (; k < need && i < text.size() && (static_cast<std::uint8_t>(text[i]) & 0xC0) == 0x80; ++k, ++i) {
+            for (; k < need && i < text.size() && (static_cast<std::uint8_t>(text[i]) & 0xC0) == 0x80;
+                 ++k, ++i) {
                 c = (c << 6) | (static_cast<std::uint8_t>(text[i]) & 0x3F);
             }
             if (k < need || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+namespace pl::text {
+
+inline constexpr const char* kLanguageLibraryName = "Lang_dll.DLL";
+
+// The library's path in a directory; an empty directory gives the bare file name.
+std::string languageLibraryPath(const std::string& directory);
+
+// Where the language library is taken from: the working directory when it holds one, else
+// the directory of the running program. When neither does, the working-directory path, so
+// the "missing" message names the place looked at first.
+std::string findLanguageLibrary(const std::string& workingDirectory, const std::string& programDirectory);
+
+// The same for this process: the current directory and the directory of /proc/self/exe.
+std::string findLanguageLibrary();
+
+}  // namespace pl::text
