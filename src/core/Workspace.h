@@ -13,7 +13,10 @@
 #include "blocks/ShowFlags.h"
 #include "blocks/StatusInfo.h"
 #include "engine/EngineState.h"
+#include "link/ComPort.h"
+#include "link/DeviceSimulator.h"
 #include "link/LinkState.h"
+#include "link/TraceLog.h"
 #include "text/Texts.h"
 
 namespace pl {
@@ -58,6 +61,9 @@ struct Workspace {
     text::Texts texts;
 
     link::LinkState link;
+    link::TraceLog trace;                              // debug.txt, open only with -LOG
+    link::ComPort port{link, trace, flags.uTestMode};  // the serial port and its reader/writer passes
+    link::DeviceSimulator simulator{link};             // answers telegrams under -TESTSIO
     engine::EngineState engine;
 };
 

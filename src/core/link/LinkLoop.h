@@ -51,6 +51,7 @@ public:
 
 private:
     void runStep();
+    void withdrawTelegram();
 
     LinkState& s_;
     ComPort& port_;

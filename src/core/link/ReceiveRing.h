@@ -30,6 +30,12 @@ public:
     // Copies n bytes from the front into out and drops them; false (nothing taken) when fewer wait.
     bool take(std::uint8_t* out, int n);
 
+    // Takes one reply of n bytes into out. With startSync, first looks for the start byte 2
+    // among the next 10 bytes: bytes in front of it are dropped once the whole reply behind it
+    // is there, and 10 bytes without it are dropped as a block. False while no complete reply
+    // waits (the indices then stay as they are, apart from a dropped block).
+    bool takeReply(std::uint8_t* out, int n, bool startSync);
+
     // Empties the ring: both indices to 0.
     void reset();
 
