@@ -1,0 +1,328 @@
+#include "files/ProjectFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "text/Cp1252.h"
+
+namespace pl::files {
+
+namespace {
+
+using blocks::ProjectInfo;
+using Status = ProjectFileResult::Status;
+
+constexpr std::size_t MaxBaseChars = 25;
+constexpr const char* DefaultName = "UNKNOWN";
+
+static_assert(OperatingValuesOffset == ProjectInfoOffset + blocks::ProjectInfo::Size);
+static_assert(ParameterSetOffset == OperatingValuesOffset + blocks::OperatingValues::Size);
+static_assert(ScopeSetupOffset == ParameterSetOffset + blocks::ParameterSet::Size);
+static_assert(CalibrationDataOffset == ScopeSetupOffset + blocks::ScopeSetup::Size);
+static_assert(DeviceInfoOffset == CalibrationDataOffset + blocks::CalibrationData::Size);
+static_assert(SampleStoreOffset == DeviceInfoOffset + blocks::DeviceInfo::Size);
+static_assert(ProjectFileSize == SampleStoreOffset + blocks::SampleStore::Size);
+
+std::string systemError(const char* what, int err)
+{
+    return std::string(what) + ": " + std::strerror(err);
+}
+
+// Length in bytes of the first maxChars characters of a UTF-8 text.
+std::size_t utf8PrefixBytes(std::string_view s, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) {  // first byte of a character
+            if (chars == maxChars) return i;
+            ++chars;
+        }
+    }
+    return s.size();
+}
+
+// A path can be kept in FilePath only when it fits and comes back unchanged: a path stored
+// with a substitute character would later save to a different file.
+ProjectFileResult checkStorablePath(const std::string& path)
+{
+    ProjectFileResult r;
+    const std::optional<std::string> bytes = text::utf8ToCp1252(path);
+    if (!bytes || bytes->find('\0') != std::string::npos || text::cp1252ToUtf8(*bytes) != path) {
+        r.status = Status::PathNotStorable;
+        r.detail = "The path has characters a project cannot store: " + path;
+        return r;
+    }
+    if (bytes->size() > ProjectInfo::maxChars(ProjectInfo::Text::FilePath)) {
+        r.status = Status::PathTooLong;
+        r.detail = "The path is longer than the " +
+                   std::to_string(ProjectInfo::maxChars(ProjectInfo::Text::FilePath)) +
+                   " characters a project can store: " + path;
+    }
+    return r;
+}
+
+// FileName follows the path's name part, cut to the field; true when it had to be cut.
+bool takeFileNameFromPath(ProjectInfo& info, const std::string& path)
+{
+    if (path.find('/') == std::string::npos) return false;
+    const std::string_view name = FileNameOfPath(path);
+    const std::size_t keep = utf8PrefixBytes(name, ProjectInfo::maxChars(ProjectInfo::Text::FileName));
+    info.setText(ProjectInfo::Text::FileName, name.substr(0, keep));
+    return keep < name.size();
+}
+
+void encodeProject(const ProjectData& d, std::vector<std::uint8_t>& image)
+{
+    const std::span<std::uint8_t> all(image);
+    blocks::encode(d.projectInfo, all.subspan(ProjectInfoOffset));
+    blocks::encode(d.operatingValues, all.subspan(OperatingValuesOffset));
+    blocks::encode(d.parameterSet, all.subspan(ParameterSetOffset));
+    blocks::encode(d.scopeSetup, all.subspan(ScopeSetupOffset));
+    blocks::encode(d.calibrationData, all.subspan(CalibrationDataOffset));
+    blocks::encode(d.deviceInfo, all.subspan(DeviceInfoOffset));
+    d.sampleStore.encode(all.subspan(SampleStoreOffset));
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& err)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string parentDirectory(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Creates a new file beside the target, named so it is hidden and cannot collide.
+int createTemporary(const std::string& target, std::string& tempPath, int& err)
+{
+    const std::string dir = parentDirectory(target);
+    const std::string base(FileNameOfPath(target));
+    std::random_device rd;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        tempPath = dir + "/." + base + "." + std::to_string(rd()) + ".tmp";
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        err = errno;
+        if (err != EEXIST) break;
+    }
+    tempPath.clear();
+    return -1;
+}
+
+// The rename replaces a symbolic link itself, so save through a link to where it points.
+std::string renameTarget(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string resolved(real);
+            std::free(real);
+            return resolved;
+        }
+    }
+    return path;
+}
+
+void syncDirectory(const std::string& dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // best effort: the data itself is already synced
+    ::close(fd);
+}
+
+}  // namespace
+
+void ResetProjectData(ProjectData& d, ProjectFileHooks& hooks)
+{
+    d.deviceParameterSet = blocks::ParameterSet{};
+    d.parameterSet = blocks::ParameterSet{};
+    d.deviceInfo = blocks::DeviceInfo{};
+    d.statusInfo.clear();
+    hooks.resetStatusSnapshot();
+    d.projectInfo = blocks::ProjectInfo{};
+    d.sampleStore.clear();
+    d.calibrationData = blocks::CalibrationData{};
+    d.operatingValues = blocks::OperatingValues{};
+    d.comPortIndex.store(0);
+    d.baudRateIndex.store(0);
+    blocks::resetToDefaults(d.scopeSetup);
+}
+
+void SetDefaultProjectNames(ProjectData& d, std::string_view name)
+{
+    d.comPortIndex.store(0);
+    d.baudRateIndex.store(0);
+    ProjectInfo probe;
+    std::string chosen(name);
+    // The name must fit ProjectName, and name + ".RGL" FileName.
+    if (!probe.setText(ProjectInfo::Text::ProjectName, chosen) ||
+        text::cp1252ToUtf8(probe.ProjectName, sizeof probe.ProjectName) != chosen || chosen.empty()) {
+        chosen = DefaultName;
+    }
+    const std::string fileName = chosen + "." + ProjectExtension;
+    d.projectInfo.setText(ProjectInfo::Text::FileName, fileName);
+    d.projectInfo.setText(ProjectInfo::Text::FilePath, fileName);
+    d.projectInfo.setText(ProjectInfo::Text::ProjectName, chosen);
+}
+
+ProjectFileResult ReadProjectFile(ProjectData& d, const std::string& path, ProjectFileHooks& hooks)
+{
+    ProjectFileResult r = checkStorablePath(path);
+    if (!r.ok()) return r;
+
+    hooks.traceInfo(" ReadProjectFile:" + path);
+    d.projectModified = false;
+    ResetProjectData(d, hooks);
+    d.projectInfo.setText(ProjectInfo::Text::FilePath, path);
+    r.fileNameShortened = takeFileNameFromPath(d.projectInfo, path);
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        r.status = Status::OpenFailed;
+        r.detail = systemError("open", errno);
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.status = Status::OpenFailed;
+        r.detail = "not a regular file";
+        return r;
+    }
+
+    // The file's bytes land on the image of the reset blocks, so a short file leaves the
+    // rest of each block as reset, exactly as reading into the records themselves would.
+    std::vector<std::uint8_t> image(ProjectFileSize);
+    encodeProject(d, image);
+    std::size_t got = 0;
+    while (got < image.size()) {
+        const ssize_t n = ::read(fd, image.data() + got, image.size() - got);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.status = Status::ReadFailed;
+            r.detail = systemError("read", errno);
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    r.bytes = got;
+
+    const std::span<const std::uint8_t> all(image);
+    blocks::decode(all.subspan(ProjectInfoOffset), d.projectInfo);
+    d.projectInfo.setText(ProjectInfo::Text::FilePath, path);
+    blocks::decode(all.subspan(OperatingValuesOffset), d.operatingValues);
+    blocks::decode(all.subspan(ParameterSetOffset), d.parameterSet);
+    blocks::decode(all.subspan(ScopeSetupOffset), d.scopeSetup);
+    blocks::forceFixedBinaryChannels(d.scopeSetup);
+    blocks::decode(all.subspan(CalibrationDataOffset), d.calibrationData);
+    blocks::decode(all.subspan(DeviceInfoOffset), d.deviceInfo);
+    d.sampleStore.decode(all.subspan(SampleStoreOffset));
+
+    // The port in use comes from the link settings, never from the project.
+    hooks.reloadLinkSettings();
+    return r;
+}
+
+ProjectFileResult WriteProjectFile(ProjectData& d, const std::string& path, ProjectFileHooks& hooks)
+{
+    ProjectFileResult r = checkStorablePath(path);
+    if (!r.ok()) return r;
+
+    d.projectInfo.setText(ProjectInfo::Text::FilePath, path);
+    r.fileNameShortened = takeFileNameFromPath(d.projectInfo, path);
+
+    const std::string target = renameTarget(path);
+    std::string tempPath;
+    int err = 0;
+    const int fd = createTemporary(target, tempPath, err);
+    if (fd < 0) {
+        r.status = Status::WriteFailed;
+        r.detail = systemError("create", err);
+        return r;
+    }
+
+    // An existing project keeps its permissions.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+
+    d.calibrationData.FileFormatVersion = blocks::CalibrationData::CurrentFileFormatVersion;
+    std::vector<std::uint8_t> image(ProjectFileSize);
+    encodeProject(d, image);
+
+    const char* failedStep = nullptr;
+    if (!writeAll(fd, image.data(), image.size(), err)) {
+        failedStep = "write";
+    } else if (::fsync(fd) != 0) {
+        failedStep = "fsync";
+        err = errno;
+    }
+    if (::close(fd) != 0 && !failedStep) {
+        failedStep = "close";
+        err = errno;
+    }
+    if (!failedStep && ::rename(tempPath.c_str(), target.c_str()) != 0) {
+        failedStep = "rename";
+        err = errno;
+    }
+    if (failedStep) {
+        ::unlink(tempPath.c_str());
+        r.status = Status::WriteFailed;
+        r.detail = systemError(failedStep, err);
+        return r;
+    }
+    syncDirectory(parentDirectory(target));
+    r.bytes = image.size();
+
+    hooks.saveLinkSettings();
+    d.projectModified = false;
+    return r;
+}
+
+std::string NormaliseFileName(std::string_view name)
+{
+    std::string_view base = name.substr(0, name.find('.'));
+    base = base.substr(0, utf8PrefixBytes(base, MaxBaseChars));
+    return std::string(base) + "." + ProjectExtension;
+}
+
+std::string_view FileNameOfPath(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string ReplaceFileName(std::string_view path, std::string_view fileName)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return std::string(fileName);
+    return std::string(path.substr(0, slash + 1)) + std::string(fileName);
+}
+
+}  // namespace pl::files
