@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "files/ProfileFile.h"
+
+namespace pl::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "pl-profile-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+        path = (dir / "test.ini").string();
+    }
+    void TearDown() override
+    {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+    void put(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    std::string content() const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(ProfileFileTest, ReadsWithProfileSemantics)
+{
+    put("top=before any section\r\n"
+        "[Serial-Port]\r\n"
+        "  Port  =   COM3  \r\n"
+        "; PORT=COM7\r\n"
+        "Empty=\r\n"
+        "no equals sign\r\n"
+        "PORT=COM4\r\n"
+        "[ other ]\r\n"
+        "key=a=b\r\n"
+        "[SERIAL-PORT]\r\n"
+        "second=from a duplicate section\r\n");
+    ProfileFile file(path);
+    ASSERT_TRUE(file.load());
+
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;  // nullptr: absent
+    };
+    const std::vector<Case> cases = {
+        {"SERIAL-PORT", "PORT", "COM3"},  // names ignore case, value trimmed, first key wins
+        {"serial-port", "port", "COM3"},
+        {"SERIAL-PORT", "Empty", ""},  // present but empty is not the default
+        {"SERIAL-PORT", "; PORT", nullptr},
+        {"SERIAL-PORT", "second", nullptr},  // only the first of duplicate sections counts
+        {"other", "key", "a=b"},             // section name trimmed, value after the first '='
+        {"", "top", nullptr},
+        {"missing", "PORT", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto v = file.value(c.section, c.key);
+        if (c.expected) {
+            ASSERT_TRUE(v) << c.section << "/" << c.key;
+            EXPECT_EQ(*v, c.expected) << c.section << "/" << c.key;
+        } else {
+            EXPECT_FALSE(v) << c.section << "/" << c.key << " = " << v.value_or("");
+        }
+    }
+    EXPECT_EQ(file.get("missing", "x", "fallback"), "fallback");
+    EXPECT_EQ(file.get("SERIAL-PORT", "Empty", "fallback"), "");
+}
+
+TEST_F(ProfileFileTest, MissingFileGivesDefaultsAndWritingCreatesIt)
+{
+    ProfileFile file(path);
+    EXPECT_FALSE(file.load());
+    EXPECT_EQ(file.get("SERIAL-PORT", "PORT", "COM1"), "COM1");
+    ASSERT_TRUE(file.set("SERIAL-PORT", "PORT", "COM2"));
+    ASSERT_TRUE(file.set("B", "x", "1"));
+    ASSERT_TRUE(file.set("SERIAL-PORT", "OTHER", "y"));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(content(), "[SERIAL-PORT]\r\nPORT=COM2\r\nOTHER=y\r\n[B]\r\nx=1\r\n");
+}
+
+TEST_F(ProfileFileTest, RewriteKeepsOtherLinesOrderAndLineEnding)
+{
+    const std::vector<std::string> endings = {"\r\n", "\n"};
+    for (const auto& eol : endings) {
+        put("; site settings" + eol + "[A]" + eol + "one = 1" + eol + "Two=2" + eol + eol + "[B]" + eol +
+            "x=9" + eol);
+        ProfileFile file(path);
+        ASSERT_TRUE(file.load());
+        ASSERT_TRUE(file.set("a", "TWO", "22"));   // in place, the file's spelling of the key kept
+        ASSERT_TRUE(file.set("A", "three", "3"));  // after the section's last line, before the blank
+        ASSERT_TRUE(file.set("C", "z", " padded "));
+        ASSERT_TRUE(file.save());
+        EXPECT_EQ(content(), "; site settings" + eol + "[A]" + eol + "one = 1" + eol + "Two=22" + eol +
+                                 "three=3" + eol + eol + "[B]" + eol + "x=9" + eol + "[C]" + eol +
+                                 "z=padded" + eol);
+    }
+}
+
+TEST_F(ProfileFileTest, KeepsByteOrderMarkAndMissingFinalLineBreak)
+{
+    put("\xEF\xBB\xBF[A]\nk=v");
+    ProfileFile file(path);
+    ASSERT_TRUE(file.load());
+    EXPECT_EQ(file.get("A", "k", ""), "v");
+    ASSERT_TRUE(file.set("A", "k", "w"));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(content(), "\xEF\xBB\xBF[A]\nk=w");
+}
+
+TEST_F(ProfileFileTest, RefusesTextsThatWouldBreakTheLineStructure)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const std::vector<Case> refused = {
+        {"A", "k", "x\r\n[B]\r\nk=injected"},
+        {"A", "k", "x\ny"},
+        {"A\nB", "k", "v"},
+        {"A", "k\r", "v"},
+        {"A]x", "k", "v"},
+        {"A", "k=v", "w"},
+        {"A", "[k", "v"},
+        {"A", ";k", "v"},
+        {"", "k", "v"},
+        {"A", "  ", "v"},
+    };
+    ProfileFile file(path);
+    for (const auto& c : refused) {
+        EXPECT_FALSE(file.set(c.section, c.key, c.value)) << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(file.text(), "");
+}
+
+TEST_F(ProfileFileTest, SaveFailsWithoutTouchingAnything)
+{
+    ProfileFile nowhere((dir / "absent" / "x.ini").string());
+    ASSERT_TRUE(nowhere.set("A", "k", "v"));
+    EXPECT_FALSE(nowhere.save());
+    EXPECT_FALSE(fs::exists(dir / "absent"));
+
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    put("[A]\nk=old\n");
+    fs::permissions(path, fs::perms::owner_read, fs::perm_options::replace);
+    ProfileFile readOnly(path);
+    ASSERT_TRUE(readOnly.load());
+    ASSERT_TRUE(readOnly.set("A", "k", "new"));
+    EXPECT_FALSE(readOnly.save());
+    EXPECT_EQ(content(), "[A]\nk=old\n");
+}
+
+TEST(ProfileFilePath, JoinsWithOneSlashAndRefusesOverlongPaths)
+{
+    EXPECT_EQ(ProfileFile::pathIn("", "RGL_com.ini"), "RGL_com.ini");
+    EXPECT_EQ(ProfileFile::pathIn("/", "RGL_com.ini"), "/RGL_com.ini");
+    EXPECT_EQ(ProfileFile::pathIn("/home/u/", "RGL_com.ini"), "/home/u/RGL_com.ini");
+    EXPECT_EQ(ProfileFile::pathIn("/home/u", "RGL_com.ini"), "/home/u/RGL_com.ini");
+    const std::string longest(ProfileFile::kMaxPathLength - 12, 'd');
+    EXPECT_EQ(ProfileFile::pathIn(longest, "RGL_com.ini"), longest + "/RGL_com.ini");
+    EXPECT_FALSE(ProfileFile::pathIn(longest + "d", "RGL_com.ini"));
+}
+
+}  // namespace
+}  // namespace pl::files
