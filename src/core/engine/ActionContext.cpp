@@ -1,0 +1,215 @@
+#include "engine/ActionContext.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/CommandTable.h"
+
+namespace pl::engine {
+namespace {
+
+// Error texts are cut before they reach this size.
+constexpr std::size_t kErrorTextLimit = 140000;
+
+void appendLimited(std::string& out, const char* piece)
+{
+    const std::size_t n = std::char_traits<char>::length(piece);
+    if (out.size() + n < kErrorTextLimit) out.append(piece, n);
+}
+
+}  // namespace
+
+ActionContext::ActionContext(Workspace& ws, EngineListener& listener, EngineLink& link)
+    : ws_(ws), listener_(listener), link_(link)
+{
+}
+
+bool ActionContext::linkBusy() const
+{
+    return ws_.link.SendState.load() == 1 || ws_.link.ReceiveState.load() == 1;
+}
+
+bool ActionContext::startSend(std::uint8_t code, std::uint8_t value)
+{
+    if (linkBusy()) return false;
+    const int length = Telegram::build(ws_.link.TransmitBuffer, code, value);
+    ws_.engine.CurrentCommand.store(code);
+    ws_.link.TransmitLength.store(length);
+    ws_.link.SendState.store(1);
+    return true;
+}
+
+bool ActionContext::startSendRow(std::uint8_t code, std::span<const std::uint8_t, kMatrixRowBytes> data)
+{
+    if (linkBusy()) return false;
+    const int length = Telegram::buildRow(ws_.link.TransmitBuffer, code, data);
+    ws_.engine.CurrentCommand.store(code);
+    ws_.link.TransmitLength.store(length);
+    ws_.link.SendState.store(1);
+    return true;
+}
+
+ExchangeResult ActionContext::awaitSent(int replyLength, std::string_view errorName)
+{
+    const int state = ws_.link.SendState.load();
+    if (state == 1) return ExchangeResult::Waiting;
+    if (state != 2) {
+        sendFailed(errorName);
+        return ExchangeResult::Failed;
+    }
+    if (replyLength > 0) awaitBlock(replyLength);
+    next();
+    return ExchangeResult::Moved;
+}
+
+void ActionContext::awaitBlock(int replyLength)
+{
+    const auto n = static_cast<std::size_t>(std::clamp(replyLength, 0, link::kBufferSize));
+    std::fill_n(ws_.link.ReplyBuffer.begin(), n, std::uint8_t{0});
+    ws_.link.ExpectedReplyLength.store(replyLength);
+    ws_.link.ReceiveState.store(1);
+}
+
+AnswerState ActionContext::awaitAnswer() const
+{
+    switch (ws_.link.ReceiveState.load()) {
+    case 1:
+        return AnswerState::Waiting;
+    case 2:
+        return AnswerState::Received;
+    default:
+        return AnswerState::Timeout;  // 3, or an exchange cancelled under us
+    }
+}
+
+bool ActionContext::replyValid() const
+{
+    return Telegram::isValid(ws_.link.ReplyBuffer, ws_.link.ExpectedReplyLength.load());
+}
+
+std::span<const std::uint8_t> ActionContext::reply() const
+{
+    const int n = std::clamp(ws_.link.ExpectedReplyLength.load(), 0, link::kBufferSize);
+    return std::span<const std::uint8_t>(ws_.link.ReplyBuffer.data(), static_cast<std::size_t>(n));
+}
+
+ExchangeResult ActionContext::exchange(int n, std::uint8_t code, std::uint8_t value, std::string_view errorName)
+{
+    switch (step() - n) {
+    case 0:
+        if (!startSend(code, value)) return ExchangeResult::Waiting;
+        next();
+        return ExchangeResult::Moved;
+    case 1:
+        return awaitSent(CommandTable::replyLength(code), errorName);
+    case 2: {
+        const AnswerState state = awaitAnswer();
+        if (state == AnswerState::Waiting) return ExchangeResult::Waiting;
+        if (state == AnswerState::Received && replyValid()) return ExchangeResult::Answered;
+        answerFailed(state, errorName);
+        return ExchangeResult::Failed;
+    }
+    default:
+        return ExchangeResult::Waiting;
+    }
+}
+
+ExchangeResult ActionContext::exchangeRow(int n, std::uint8_t code,
+                                          std::span<const std::uint8_t, kMatrixRowBytes> data,
+                                          std::string_view errorName)
+{
+    if (step() == n) {
+        if (!startSendRow(code, data)) return ExchangeResult::Waiting;
+        next();
+        return ExchangeResult::Moved;
+    }
+    // Sent and answered like any other telegram of this code.
+    return exchange(n, code, 0, errorName);
+}
+
+std::string_view ActionContext::nameFor(std::string_view errorName) const
+{
+    if (!errorName.empty()) return errorName;
+    return CommandTable::mnemonic(static_cast<std::uint8_t>(ws_.engine.CurrentCommand.load()));
+}
+
+void ActionContext::enterRetry()
+{
+    ws_.engine.RestartStep.store(actionFirstStep_);
+    addRequest(RetryPending);
+    goTo(kRetryStep);
+}
+
+void ActionContext::answerFailed(AnswerState state, std::string_view errorName)
+{
+    const int expected = ws_.link.ExpectedReplyLength.load();
+    const bool timeout = state != AnswerState::Received;
+    // A refused acknowledge is reported like a timeout; a bad data answer is a framing error.
+    const int kind = (!timeout && expected != kAcknowledgeLength) ? TraceFramingError : TraceReceiveError;
+    trace(kind, errorText(nameFor(errorName), ws_.link.ReceiveState.load(), reply()));
+
+    const int count = ws_.engine.AnswerErrorCount.fetch_add(1) + 1;
+    if (count < kMaxAnswerFailures) {
+        enterRetry();
+    } else {
+        fail(timeout ? ErrorTimeout : ErrorAnswer);
+    }
+}
+
+void ActionContext::sendFailed(std::string_view errorName)
+{
+    const int length = std::clamp(ws_.link.TransmitLength.load(), 0, link::kBufferSize);
+    trace(TraceSendError,
+          errorText(nameFor(errorName), ws_.link.SendState.load(),
+                    std::span<const std::uint8_t>(ws_.link.TransmitBuffer.data(), static_cast<std::size_t>(length))));
+    ws_.engine.EngineErrorCode.store(ErrorSend);
+    // A send that keeps failing (port gone) must not be retried for ever.
+    if (++sendFailures_ >= kMaxSendFailures) {
+        goTo(kFailureStep);
+        return;
+    }
+    enterRetry();
+}
+
+void ActionContext::fail(int code)
+{
+    ws_.engine.EngineErrorCode.store(code);
+    goTo(kFailureStep);
+}
+
+void ActionContext::finish(std::uint32_t bitsToClear, int code, Delivery delivery, std::intptr_t detail)
+{
+    clearRequest(bitsToClear);
+    notify(code, detail, delivery);
+    goTo(0);
+}
+
+void ActionContext::trace(int kind, std::string_view text, std::source_location where)
+{
+    link_.trace(kind, text, where);
+}
+
+std::string ActionContext::errorText(std::string_view name, int stateWord,
+                                     std::span<const std::uint8_t> telegram) const
+{
+    std::string out;
+    char piece[64];
+    const std::string head = "Action " + std::string(name);
+    appendLimited(out, head.c_str());
+    std::snprintf(piece, sizeof piece, " '0x%x' Step x%x, Error:%d ", ws_.engine.CurrentCommand.load(),
+                  ws_.engine.ActionStep.load(), stateWord);
+    appendLimited(out, piece);
+    for (std::size_t i = 0; i < telegram.size(); ++i) {
+        std::snprintf(piece, sizeof piece, "%zu:0x%x ", i, static_cast<unsigned>(telegram[i]));
+        appendLimited(out, piece);
+    }
+    // Byte sum from the second byte on. The buffers are cleared before every telegram, so the
+    // byte behind the telegram that a sum "over as many bytes as its length" takes in is 0.
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < telegram.size(); ++i) sum += telegram[i];
+    std::snprintf(piece, sizeof piece, "bcc:%u", sum & 0xFFu);
+    appendLimited(out, piece);
+    return out;
+}
+
+}  // namespace pl::engine

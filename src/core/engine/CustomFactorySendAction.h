@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/Action.h"
+
+namespace pl::engine {
+
+// Switches the valve between its custom and factory parameter sets with one CA telegram
+// (steps 640..642, end at 643); notification 66.
+class CustomFactorySendAction final : public Action {
+public:
+    static constexpr int kFirstStep = 640;
+    static constexpr int kLastStep = 643;
+
+    void run(ActionContext& ctx) override;
+};
+
+}  // namespace pl::engine

@@ -1,0 +1,321 @@
+// The engine frame: dispatch order, baud-rate test insertion, retries, failure end, cancel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "EngineFixture.h"
+
+namespace pl::engine::testing {
+namespace {
+
+int countCode(const std::vector<std::uint8_t>& codes, std::uint8_t code)
+{
+    return static_cast<int>(std::count(codes.begin(), codes.end(), code));
+}
+
+TEST_F(EngineTest, WriteRunsBeforeReadWhenBothAreRequested)
+{
+    request(ReqReadParameters | ReqWriteParameters);
+    ASSERT_TRUE(runUntilIdle());
+    const auto codes = peer.codes();
+    ASSERT_EQ(codes.size(), 32u + 33u);
+    EXPECT_EQ(codes.front(), 1);   // KPS
+    EXPECT_EQ(codes[31], 62);      // SHS, last of the write
+    EXPECT_EQ(codes[32], 2);       // KPR, first of the read
+    EXPECT_EQ(codes.back(), 63);   // SHR
+    EXPECT_EQ(listener.codes(), (std::vector<int>{NotifyParametersWritten, NotifyParametersRead}));
+    for (const Notice& n : listener.notices) EXPECT_EQ(n.delivery, Delivery::Sent);
+    // Both actions drained the port first.
+    EXPECT_EQ(std::count(link.calls.begin(), link.calls.end(), "drain"), 2);
+}
+
+TEST_F(EngineTest, BaudRateTestRunsFirstWhileTheRateIsUnknown)
+{
+    ws.link.BaudRateIndex.store(0);
+    peer.setRead(CmdVER, 23);
+    request(ReqReadParameters);
+    ASSERT_TRUE(runUntilIdle());
+    const auto codes = peer.codes();
+    ASSERT_EQ(codes.size(), 1u + 33u);
+    EXPECT_EQ(codes.front(), CmdVER);
+    EXPECT_EQ(codes[1], 2);
+    EXPECT_EQ(ws.link.BaudRateIndex.load(), 2);
+    EXPECT_EQ(ws.deviceInfo.FirmwareVersion, 23);
+    EXPECT_EQ(link.calls.front(), "close");
+    EXPECT_EQ(link.calls[1], "init2");
+    EXPECT_EQ(listener.codes(), std::vector<int>{NotifyParametersRead});
+    EXPECT_TRUE(link.recorded(TraceInfo, " Baudrate Test successfull "));
+}
+
+TEST_F(EngineTest, ValveAnsweringOnlyAt57600IsFoundAfterOneTimeout)
+{
+    ws.link.BaudRateIndex.store(0);
+    peer.responder = [this](const SentTelegram& t) -> std::optional<Answer> {
+        if (t.code() == CmdVER && ws.link.BaudRateIndex.load() != 3) return Answer::timeout();
+        return std::nullopt;
+    };
+    peer.setRead(CmdVER, 4);
+    request(ReqReadDeviceInfo);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(peer.timeouts, 1);
+    EXPECT_EQ(ws.link.BaudRateIndex.load(), 3);
+    EXPECT_GE(elapsedMs, 10000);
+    EXPECT_LT(elapsedMs, 10100);
+    EXPECT_EQ(listener.codes(), std::vector<int>{NotifyDeviceInfoRead});
+    EXPECT_EQ(ws.engine.AnswerErrorCount.load(), 0);  // rate trials are not failed answers
+    EXPECT_TRUE(link.recorded(TraceReceiveError, "Action Baudrate Test '0x23' Step x334, Error:3 "));
+}
+
+TEST_F(EngineTest, BaudRateTestFailures)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(int)> portOpens;
+        Answer verAnswer;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"silent valve", [](int) { return true; }, Answer::timeout(),
+         {"close", "init2", "drain", "clearRing", "close", "init3", "drain", "clearRing", "close"}},
+        {"garbage at both rates", [](int) { return true; }, Answer::of({2, 9, 8}),
+         {"close", "init2", "drain", "clearRing", "close", "init3", "drain", "clearRing", "close"}},
+        {"no port", [](int) { return false; }, Answer::read(5), {"close", "init2", "close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        RecordingListener l;
+        FakeEngineLink fl(w);
+        FakePeer p(w);
+        ActionEngine e(w, l, fl);
+        fl.portOpens = c.portOpens;
+        p.responder = [&](const SentTelegram&) { return std::optional<Answer>(c.verAnswer); };
+        w.engine.ActionRequest.store(ReqReadParameters | ReqReadStatus);
+        for (int i = 0; i < 30000 && (w.engine.ActionRequest.load() != 0 || w.engine.ActionStep.load() != 0); ++i) {
+            e.pass();
+            p.service();
+        }
+        EXPECT_EQ(w.engine.ActionRequest.load(), 0u);
+        EXPECT_EQ(w.link.BaudRateIndex.load(), 0);
+        ASSERT_EQ(l.notices.size(), 1u);
+        EXPECT_EQ(l.notices[0].code, NotifyBaudRateError);
+        EXPECT_EQ(l.notices[0].delivery, Delivery::Sent);
+        EXPECT_EQ(fl.calls, c.calls);
+        EXPECT_TRUE(l.messages.empty());
+    }
+}
+
+TEST_F(EngineTest, OldFirmwareIsReportedOnceAndEndsLikeAFailedTest)
+{
+    ws.link.BaudRateIndex.store(0);
+    peer.setRead(CmdVER, 3);
+    request(ReqReadParameters);
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(listener.messages.size(), 1u);
+    EXPECT_EQ(listener.messages[0].first, EngineMessage::FirmwareTooOld);
+    EXPECT_EQ(listener.codes(), std::vector<int>{NotifyBaudRateError});
+    EXPECT_EQ(peer.codes(), std::vector<std::uint8_t>{CmdVER});  // no parameter read followed
+    EXPECT_EQ(ws.link.BaudRateIndex.load(), 0);
+    EXPECT_EQ(ws.deviceInfo.FirmwareVersion, 3);
+    EXPECT_EQ(link.calls.back(), "close");
+}
+
+TEST_F(EngineTest, ThreeFailedAnswersThenSuccessCompletes)
+{
+    // One failure of each kind, spread over two different exchanges.
+    peer.responder = [n = 0](const SentTelegram& t) mutable -> std::optional<Answer> {
+        if (t.code() == CmdLER && n < 2) return ++n == 1 ? Answer::of({2, 1, 2}) : Answer::timeout();
+        if (t.code() == CmdSTR && n == 2) return ++n, Answer::of({3, 0, 0});
+        return std::nullopt;
+    };
+    peer.setRead(CmdSTR, 0xA5);
+    peer.setRead(CmdLER, 0x3C);
+    request(ReqReadStatus);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(listener.codes(), std::vector<int>{NotifyStatusRead});
+    EXPECT_EQ(ws.statusInfo.StatusValid.load(), 1);
+    EXPECT_EQ(ws.engine.RestartStep.load(), 400);
+    // Each retry restarts at the first step: STR again after every failure.
+    EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdSTR, CmdLER, CmdSTR, CmdLER, CmdSTR, CmdSTR, CmdLER}));
+    // Three pauses of a second each.
+    EXPECT_GE(elapsedMs, 3 * 1000 + 10000);
+    EXPECT_TRUE(link.recorded(TraceInfo, "Retry 3 "));
+    EXPECT_TRUE(link.recorded(TraceFramingError, "Action STR '0x6c' Step x192, Error:2 0:0x3 1:0x0 2:0x0 bcc:0"));
+}
+
+TEST_F(EngineTest, FourthFailedAnswerEndsTheActionAndClearsEveryRequest)
+{
+    struct Case {
+        const char* name;
+        Answer answer;
+        int code;
+        int traceKind;
+    } cases[] = {
+        {"timeouts", Answer::timeout(), NotifyNoAnswer, TraceReceiveError},
+        {"refusals", Answer::of({kNak}), NotifyBadAnswer, TraceReceiveError},
+        {"framing errors", Answer::of({2, 200, 201}), NotifyBadAnswer, TraceFramingError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        w.link.BaudRateIndex.store(3);
+        RecordingListener l;
+        FakeEngineLink fl(w);
+        FakePeer p(w);
+        ActionEngine e(w, l, fl);
+        const bool isRead = c.answer.kind != Answer::Bytes || c.answer.bytes.size() == 3;
+        p.responder = [&](const SentTelegram& t) -> std::optional<Answer> {
+            if (t.code() == (isRead ? 97 : 96)) return c.answer;  // CAR / CAS
+            return std::nullopt;
+        };
+        w.engine.ActionRequest.store((isRead ? ReqReadParameters : ReqWriteParameters) | ReqReadDeviceInfo);
+        for (int i = 0; i < 100000 && (w.engine.ActionRequest.load() != 0 || w.engine.ActionStep.load() != 0); ++i) {
+            e.pass();
+            p.service();
+            for (auto& t : w.link.SoftTimer) t.store(std::max(0, t.load() - 1));
+        }
+        EXPECT_EQ(w.engine.ActionRequest.load(), 0u);
+        EXPECT_EQ(w.engine.ActionStep.load(), 0);
+        EXPECT_EQ(w.engine.AnswerErrorCount.load(), 4);
+        EXPECT_EQ(w.engine.EngineErrorCode.load(), c.code);
+        ASSERT_EQ(l.notices.size(), 1u);
+        EXPECT_EQ(l.notices[0].code, c.code);
+        EXPECT_EQ(l.notices[0].delivery, Delivery::Posted);
+        EXPECT_STREQ(reinterpret_cast<const char*>(l.notices[0].detail), "stopped ");
+        EXPECT_EQ(std::count(fl.records.begin(), fl.records.end(), std::pair<int, std::string>(TraceInfo, "stopped ")), 1);
+        EXPECT_EQ(countCode(p.codes(), isRead ? 97 : 96), 4);
+        EXPECT_EQ(countCode(p.codes(), CmdDIR), 0);  // the other request was dropped
+        int kindCount = 0;
+        for (const auto& r : fl.records) kindCount += r.first == c.traceKind && r.second.rfind("Action CA", 0) == 0;
+        EXPECT_EQ(kindCount, 4);
+        if (isRead) {
+            EXPECT_EQ(w.deviceParameterSet.READ_VALID, 0);
+        }
+    }
+}
+
+TEST_F(EngineTest, RepeatedSendFailuresEndWithNotification3)
+{
+    peer.responder = [](const SentTelegram&) { return std::optional<Answer>(Answer::sendError()); };
+    request(ReqReadDeviceInfo);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(peer.codes(), std::vector<std::uint8_t>(4, CmdDIR));
+    ASSERT_EQ(listener.notices.size(), 1u);
+    EXPECT_EQ(listener.notices[0].code, NotifySendFailed);
+    EXPECT_EQ(listener.notices[0].delivery, Delivery::Posted);
+    EXPECT_TRUE(link.recorded(TraceSendError, "Action DIR '0x70' Step x171, Error:4 0:0x2 1:0x70 2:0x0 3:0x70 bcc:224"));
+}
+
+TEST_F(EngineTest, SendFailureRetriesTheCurrentActionFromItsFirstStep)
+{
+    peer.script = {Answer::read(1), Answer::read(2), Answer::sendError()};
+    request(ReqReadParameters);
+    ASSERT_TRUE(runUntilIdle());
+    const auto codes = peer.codes();
+    ASSERT_EQ(codes.size(), 3u + 33u);
+    EXPECT_EQ((std::vector<std::uint8_t>(codes.begin(), codes.begin() + 4)),
+              (std::vector<std::uint8_t>{2, 4, 6, 2}));
+    EXPECT_EQ(listener.codes(), std::vector<int>{NotifyParametersRead});
+    EXPECT_EQ(ws.deviceParameterSet.READ_VALID, 1);
+}
+
+TEST_F(EngineTest, WritingZeroCancelsAtTheNextPass)
+{
+    request(ReqReadParameters);
+    ws.link.StreamingMode.store(1);
+    ws.engine.AcquisitionRunning.store(1);
+    for (int i = 0; i < 20; ++i) passOnce();
+    ASSERT_GT(ws.engine.ActionStep.load(), 16);
+    const std::size_t sentBefore = peer.sent.size();
+    // Leave an exchange pending on the link, then cancel.
+    ws.link.ReceiveState.store(1);
+    ws.engine.ActionRequest.store(0);
+    engine.pass();
+    EXPECT_EQ(ws.engine.ActionStep.load(), 0);
+    EXPECT_EQ(ws.link.StreamingMode.load(), 0);
+    EXPECT_EQ(ws.engine.AcquisitionRunning.load(), 0);
+    EXPECT_EQ(ws.link.ReceiveState.load(), 0);
+    for (int i = 0; i < 100; ++i) passOnce();
+    EXPECT_EQ(peer.sent.size(), sentBefore);
+    EXPECT_TRUE(listener.notices.empty());
+    EXPECT_EQ(ws.deviceParameterSet.READ_VALID, 0);
+}
+
+TEST_F(EngineTest, UnknownRequestBitsAreReportedAndCleared)
+{
+    for (const std::uint32_t word : {std::uint32_t{RetryPending}, std::uint32_t{0x4}, std::uint32_t{0x80000000}}) {
+        ws.link.BaudRateIndex.store(0);
+        link.calls.clear();
+        listener.messages.clear();
+        ws.engine.ActionRequest.store(word);
+        engine.pass();
+        EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+        ASSERT_EQ(listener.messages.size(), 1u);
+        EXPECT_EQ(listener.messages[0].first, EngineMessage::UnknownRequest);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "Unknown THREAD_CMD: 0x%x ", word);
+        EXPECT_EQ(listener.messages[0].second, expected);
+        EXPECT_TRUE(link.calls.empty());  // no baud-rate test for a word that asks nothing
+    }
+}
+
+TEST_F(EngineTest, StepOfNoActionIsAWrongStep)
+{
+    // Matrix read is dispatched to 848, which no action owns in this engine.
+    request(ReqReadMatrix);
+    engine.pass();
+    EXPECT_EQ(ws.engine.ActionStep.load(), 848);
+    engine.pass();
+    EXPECT_EQ(ws.engine.ActionStep.load(), 0);
+    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+    ASSERT_EQ(listener.messages.size(), 1u);
+    EXPECT_EQ(listener.messages[0].first, EngineMessage::WrongStep);
+    EXPECT_EQ(listener.messages[0].second, "Wrong Action-Step: x350");
+}
+
+// An action plugged in from outside: one acknowledged exchange at 592..594, end at 595.
+class PluggedAction final : public Action {
+public:
+    int runs = 0;
+    void run(ActionContext& ctx) override
+    {
+        ++runs;
+        if (ctx.step() == 595) {
+            ctx.finish(ReqSerialSetpoint, NotifySetpointSent);
+            return;
+        }
+        if (ctx.exchange(592, CmdRTS, 0, "STS/RTS") == ExchangeResult::Answered) ctx.goTo(595);
+    }
+};
+
+TEST_F(EngineTest, PluggedActionIsDispatchedAndRetriedFromItsFirstStep)
+{
+    PluggedAction action;
+    engine.addAction(action, 592, 598);
+    request(ReqSerialSetpoint | ReqReadStatus);  // status (order 9) runs before the setpoint (15)
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdSTR, CmdLER, CmdRTS}));
+    EXPECT_EQ(listener.codes(), (std::vector<int>{NotifyStatusRead, NotifySetpointSent}));
+
+    listener.notices.clear();
+    peer.sent.clear();
+    peer.script = {Answer::of({kNak}), Answer::timeout()};
+    request(ReqSerialSetpoint);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdRTS, CmdRTS, CmdRTS}));
+    EXPECT_EQ(ws.engine.RestartStep.load(), 592);
+    EXPECT_EQ(listener.codes(), std::vector<int>{NotifySetpointSent});
+    EXPECT_TRUE(link.recorded(TraceReceiveError, "Action STS/RTS '0x26' Step x252, Error:2 0:0x15 bcc:0"));
+}
+
+TEST_F(EngineTest, CurrentCommandAndTraceOfTheDispatch)
+{
+    request(ReqReadStatus);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(ws.engine.CurrentCommand.load(), CmdLER);
+    EXPECT_TRUE(link.recorded(TraceInfo, "THREAD_CMD: 0x100 "));
+    EXPECT_TRUE(link.recorded(TraceInfo, " Read Status Update, LED "));
+}
+
+}  // namespace
+}  // namespace pl::engine::testing
