@@ -14,9 +14,11 @@ constexpr int kStepRampSamplesPerSecond = 250;
 
 AcquisitionTiming::AcquisitionTiming(int mode, int acquisitionTime, int sampleRateIndex)
 {
-    // A project file may carry any index; an unknown one falls back to the fastest rate.
+    // A project file may carry any index; an unknown one counts as the fastest rate, as it
+    // does for the scope view's time axis.
     const bool roll = mode == kModeRollTrigger;
-    const auto index = static_cast<std::size_t>(roll ? std::clamp(sampleRateIndex, 0, 5) : 0);
+    const bool known = sampleRateIndex >= 0 && sampleRateIndex < static_cast<int>(kPeriodMs.size());
+    const auto index = static_cast<std::size_t>(roll && known ? sampleRateIndex : 0);
     periodMs_ = kPeriodMs[index];
     period_ = kPeriod[index];
 

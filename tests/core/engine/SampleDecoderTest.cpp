@@ -133,6 +133,6 @@ TEST(AcquisitionTiming, RecordLengthsAndPostTriggerLimit)
     EXPECT_EQ(T(T::kModeStep, 300, 0).recordLength(), T::kMaxRecordLength);
     EXPECT_EQ(T(T::kModeRollTrigger, 60, 0).recordLength(), T::kMaxRecordLength);
     EXPECT_EQ(T(T::kModeStep, -3, 0).recordLength(), 0);
-    EXPECT_EQ(T(T::kModeRollTrigger, 8, 9).periodMs(), 200);
+    EXPECT_EQ(T(T::kModeRollTrigger, 8, 9).periodMs(), 4);
     EXPECT_EQ(T(T::kModeRollTrigger, 8, -1).periodMs(), 4);
 }
