@@ -1,0 +1,55 @@
+#pragma once
+#include <QDialog>
+#include <cstdint>
+
+#include "UiContext.h"
+
+class QLineEdit;
+
+namespace pl::ui {
+
+// The modal dialog every dialog of the program derives from: the owner, the change flag the
+// owner reads after the dialog has closed, caption translation, engine notifications and the
+// two input rules shared by several dialogs.
+class DialogBase : public QDialog {
+    Q_OBJECT
+public:
+    DialogBase(int resourceId, UiContext& context, QWidget* owner);
+
+    int resourceId() const { return resourceId_; }
+    QWidget* owner() const { return parentWidget(); }
+    UiContext& context() const { return context_; }
+
+    // Set when the dialog copied changed data back into a shared block.
+    bool modified() const { return Modified != 0; }
+    void setModified() { Modified = 1; }
+
+    // Removes the first '|' or '#' from the field, after telling the user which character it
+    // was. Returns whether a character was removed.
+    bool checkCharacters(QLineEdit* edit);
+
+    // Digits-only integer rule: the leading run of digits (0 when there is none), clamped to
+    // [lower, upper], written back as decimal text with the caret at its end.
+    static int applyIntegerRule(QLineEdit* edit, int lower, int upper);
+    static int integerRuleValue(const QString& text, int lower, int upper);
+
+protected:
+    // Language string N.
+    QString text(unsigned n) const { return context_.text(n); }
+    // Sets the dialog's title, or a label's, button's or group's caption, to language string N.
+    void translateTitle(unsigned n);
+    void translateCaption(QWidget* control, unsigned n);
+
+    // An engine notification the main frame passed on while this dialog is open.
+    virtual void engineNotification(int code, std::intptr_t detail);
+
+    bool event(QEvent* event) override;
+
+    int Modified = 0;
+
+private:
+    int resourceId_;
+    UiContext& context_;
+};
+
+}  // namespace pl::ui
