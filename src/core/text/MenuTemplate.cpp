@@ -1,5 +1,6 @@
 #include "text/MenuTemplate.h"
 
+#include <algorithm>
 #include <string>
 
 #include "text/Utf16.h"
@@ -44,13 +45,8 @@ public:
         out = utf16ToUtf8(s);
         return true;
     }
-    bool align4()
-    {
-        const std::size_t aligned = (pos + 3) & ~std::size_t{3};
-        if (aligned > data_.size()) return false;
-        pos = aligned;
-        return true;
-    }
+    // Items start on four-byte boundaries; the padding after the last item may be left out.
+    void align4() { pos = std::min((pos + 3) & ~std::size_t{3}, data_.size()); }
 
 private:
     std::span<const std::uint8_t> data_;
@@ -88,7 +84,8 @@ bool parseExtended(Reader& r, Menu& level, int depth)
         // Type carries break and separator bits, state the grayed and checked bits.
         item.flags = (type & (MenuItem::kSeparator | MenuItem::kMenuBreak | MenuItem::kMenuBarBreak)) |
                      (state & MenuItem::kChecked) | ((state & kExGrayedState) ? MenuItem::kGrayed : 0);
-        if (!r.text(item.text) || !r.align4()) return false;
+        if (!r.text(item.text)) return false;
+        r.align4();
         if (resInfo & kExPopup) {
             item.flags |= MenuItem::kPopup;
             std::uint32_t helpId = 0;
