@@ -40,6 +40,9 @@ TEST(AboutDialogTest, TimestampIsTheFilesModificationTime)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");
+    f.close();
+    // Set after the write is flushed, or the write would move the time again.
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QDateTime when(QDate(2024, 3, 9), QTime(17, 5, 42));
     ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
     f.close();

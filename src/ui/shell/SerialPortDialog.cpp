@@ -1,0 +1,189 @@
+#include "shell/SerialPortDialog.h"
+
+#include <libserialport.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Workspace.h"
+#include "files/LinkSettings.h"
+#include "shell/MessageService.h"
+#include "shell/UiContext.h"
+
+namespace pl::ui {
+
+SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLister lister, QWidget* parent)
+    : DialogBase(kResourceId, ui, parent), ui_(ui), devices_(devices)
+{
+    setObjectName("serialPortDialog");
+    setWindowTitle(ui.text(2));
+    const std::vector<DetectedPort> detected = lister ? lister() : systemPorts();
+
+    auto* portGroup = new QGroupBox(ui.text(38), this);
+    portGroup->setObjectName("comPortGroup");
+    auto* portGrid = new QGridLayout(portGroup);
+    for (int i = 0; i < kSlots; ++i) {
+        portRadios_[i] = new QRadioButton(QString("Com %1").arg(i + 1), portGroup);
+        portRadios_[i]->setObjectName(QString("com%1").arg(i + 1));
+
+        // The slot's own device first, then every other port the system reports.
+        auto* box = new QComboBox(portGroup);
+        box->setObjectName(QString("device%1").arg(i + 1));
+        const QString own = QString::fromStdString(devices_[i]);
+        box->addItem(own, own);
+        for (const DetectedPort& p : detected) {
+            const QString name = QString::fromStdString(p.name);
+            if (name == own) {
+                if (!p.description.empty()) {
+                    box->setItemText(0, QString("%1 - %2").arg(name, QString::fromStdString(p.description)));
+                }
+                continue;
+            }
+            const QString shown = p.description.empty()
+                                      ? name
+                                      : QString("%1 - %2").arg(name, QString::fromStdString(p.description));
+            box->addItem(shown, name);
+        }
+        deviceBoxes_[i] = box;
+        portGrid->addWidget(portRadios_[i], i, 0);
+        portGrid->addWidget(box, i, 1);
+    }
+
+    // The rate is found by the link itself; it is shown, never chosen here.
+    auto* baudGroup = new QGroupBox("Baudrate", this);
+    baudGroup->setObjectName("baudGroup");
+    auto* baud19200 = new QRadioButton("19200", baudGroup);
+    baud19200->setObjectName("baud19200");
+    auto* baud57600 = new QRadioButton("57600", baudGroup);
+    baud57600->setObjectName("baud57600");
+    auto* baudLayout = new QVBoxLayout(baudGroup);
+    baudLayout->addWidget(baud19200);
+    baudLayout->addWidget(baud57600);
+    baud19200->setEnabled(false);
+    baud57600->setEnabled(false);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setObjectName("ok");
+    ok->setText(ui.text(7));
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setObjectName("cancel");
+    cancel->setText(ui.text(39));
+    connect(buttons, &QDialogButtonBox::accepted, this, &SerialPortDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SerialPortDialog::reject);
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(portGroup, 1);
+    groups->addWidget(baudGroup);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(groups);
+    layout->addWidget(buttons);
+
+    enableTimer_ = new QTimer(this);
+    enableTimer_->setObjectName("enableTimer");
+    enableTimer_->setInterval(kEnableIntervalMs);
+    connect(enableTimer_, &QTimer::timeout, this, &SerialPortDialog::applyEnableRule);
+    enableTimer_->start();
+
+    const Workspace& ws = ui.workspace();
+    port_ = ws.link.ComPortIndex.load();
+    baud_ = ws.link.BaudRateIndex.load();
+    baud19200->setChecked(baud_ == 2);
+    baud57600->setChecked(baud_ == 3);
+    if (port_ >= 0 && port_ < kSlots) portRadios_[port_]->setChecked(true);
+    applyEnableRule();
+}
+
+std::vector<DetectedPort> SerialPortDialog::systemPorts()
+{
+    std::vector<DetectedPort> found;
+    sp_port** list = nullptr;
+    if (sp_list_ports(&list) != SP_OK || list == nullptr) return found;
+    for (int i = 0; list[i] != nullptr; ++i) {
+        const char* name = sp_get_port_name(list[i]);
+        const char* description = sp_get_port_description(list[i]);
+        if (name == nullptr) continue;
+        found.push_back({name, description ? description : ""});
+    }
+    sp_free_port_list(list);
+    return found;
+}
+
+bool SerialPortDialog::run(UiContext& ui, const std::string& directory, QWidget* parent, PortLister lister)
+{
+    // The file tells which device each slot stands for; the slot in use is the link's.
+    files::LinkSettings settings;
+    settings.read(directory);
+    SerialPortDialog dialog(ui, settings.portDevices, std::move(lister), parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.modified()) {
+        Workspace& ws = ui.workspace();
+        ws.link.BaudRateIndex.store(0);
+        settings.comPortIndex = ws.link.ComPortIndex.load();
+        settings.portDevices = dialog.devices();
+        for (int slot = 0; slot < kSlots; ++slot) ws.port.setDevicePath(slot, settings.portDevices[slot]);
+        settings.write(directory);
+    }
+    return true;
+}
+
+void SerialPortDialog::applyEnableRule()
+{
+    const bool idle = ui_.workspace().engine.ActionRequest.load() == 0;
+    for (int i = 0; i < kSlots; ++i) {
+        portRadios_[i]->setEnabled(idle);
+        // Changing the device under a running transfer is the same hazard as changing the slot.
+        deviceBoxes_[i]->setEnabled(idle);
+    }
+}
+
+int SerialPortDialog::chosenPort() const
+{
+    for (int i = 0; i < kSlots; ++i) {
+        if (portRadios_[i]->isChecked()) return i;
+    }
+    return port_;
+}
+
+SerialPortDialog::Devices SerialPortDialog::chosenDevices() const
+{
+    Devices d;
+    for (int i = 0; i < kSlots; ++i) d[i] = deviceBoxes_[i]->currentData().toString().toStdString();
+    return d;
+}
+
+void SerialPortDialog::accept()
+{
+    port_ = chosenPort();
+    const Devices chosen = chosenDevices();
+    Workspace& ws = ui_.workspace();
+    if (port_ != ws.link.ComPortIndex.load() || baud_ != ws.link.BaudRateIndex.load() || chosen != devices_) {
+        setModified();
+    }
+    devices_ = chosen;
+    ws.link.ComPortIndex.store(port_);
+    ws.link.BaudRateIndex.store(baud_);
+    enableTimer_->stop();
+    QDialog::accept();
+}
+
+void SerialPortDialog::reject()
+{
+    port_ = chosenPort();
+    if (port_ != ui_.workspace().link.ComPortIndex.load() || chosenDevices() != devices_) {
+        const MessageAnswer answer = ui_.messages().ask(this, ui_.text(2), ui_.text(1), MessageButtons::YesNo,
+                                                        MessageIcon::Question, MessageAnswer::No);
+        if (answer != MessageAnswer::Yes) return;
+    }
+    enableTimer_->stop();
+    QDialog::reject();
+}
+
+}  // namespace pl::ui

@@ -1,0 +1,68 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/DialogBase.h"
+
+class QComboBox;
+class QRadioButton;
+class QTimer;
+
+namespace pl::ui {
+
+// A serial port the system reports, as offered for a slot.
+struct DetectedPort {
+    std::string name;         // device path, e.g. /dev/ttyUSB0
+    std::string description;  // what the driver says about it; may be empty
+};
+
+// Chooses the port slot COM1..COM8 and the device each slot stands for. Works on a private
+// copy; OK copies it back and, when anything changed, the link settings are rewritten.
+class SerialPortDialog : public DialogBase {
+    Q_OBJECT
+public:
+    static constexpr int kResourceId = 104;
+    static constexpr int kSlots = 8;
+    static constexpr int kEnableIntervalMs = 5000;
+    using Devices = std::array<std::string, kSlots>;
+    using PortLister = std::function<std::vector<DetectedPort>()>;
+
+    // devices: the device path of each slot as the link settings hold it.
+    // lister: the ports to offer; the default asks the system.
+    SerialPortDialog(UiContext& ui, const Devices& devices, PortLister lister = {},
+                     QWidget* parent = nullptr);
+
+    // The ports the system reports, by name.
+    static std::vector<DetectedPort> systemPorts();
+
+    // Runs the dialog. On OK with a change: the rate is forgotten (so the next request
+    // finds it again) and the link settings are written to the directory. Returns whether
+    // the dialog ended with OK.
+    static bool run(UiContext& ui, const std::string& directory, QWidget* parent, PortLister lister = {});
+
+    // The device of each slot as the dialog leaves it.
+    const Devices& devices() const { return devices_; }
+
+public slots:
+    // Port choice open only while no request is pending.
+    void applyEnableRule();
+    void accept() override;
+    void reject() override;
+
+private:
+    int chosenPort() const;
+    Devices chosenDevices() const;
+
+    UiContext& ui_;
+    Devices devices_;
+    int port_ = 0;
+    int baud_ = 0;
+    std::array<QRadioButton*, kSlots> portRadios_{};
+    std::array<QComboBox*, kSlots> deviceBoxes_{};
+    QTimer* enableTimer_ = nullptr;
+};
+
+}  // namespace pl::ui
