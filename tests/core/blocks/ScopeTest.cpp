@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "blocks/SampleAppender.h"
@@ -217,6 +219,34 @@ TEST(SampleStore, StoreReadAndRepeatStayInBounds)
     store->clear();
     EXPECT_EQ(store->analog(0, 2000), 0.0f);
     EXPECT_EQ(store->binary(2, 2003), 0);
+}
+
+TEST(SampleStore, PaintingWhileTheEngineRollsSeesOnlyWrittenValues)
+{
+    // The engine rolls and appends while the view reads; run under the thread sanitizer this
+    // also shows the store is free of data races.
+    auto store = std::make_unique<SampleStore>();
+    constexpr int Batches = 60;
+    std::atomic<bool> done{false};
+    std::thread engine([&] {
+        SampleAppender app(*store);
+        app.start(setup(ScopeSetup::TriggerMode, 4, 5));
+        for (int v = 1; v <= Batches; ++v) {
+            app.beginBatch(2);
+            app.append(sampleOf(static_cast<float>(v), 1));
+            app.append(sampleOf(static_cast<float>(v), 1));
+        }
+        done = true;
+    });
+    while (!done) {
+        for (std::size_t i = 0; i < 20; ++i) {
+            const float a = store->analog(0, i);
+            ASSERT_TRUE(a == static_cast<float>(static_cast<int>(a)) && a >= 0 && a <= Batches) << a;
+        }
+    }
+    engine.join();
+    EXPECT_EQ(store->analog(0, 19), static_cast<float>(Batches));
+    EXPECT_EQ(store->analog(0, 0), static_cast<float>(Batches - 9));
 }
 
 }  // namespace
