@@ -20,9 +20,9 @@ float percent(int byte)
     return static_cast<float>(byte * (100.0 / 255.0));
 }
 
-class ScopeTest : public EngineTest {
+class RecordingTest : public EngineTest {
 protected:
-    ScopeTest() : actions(engine)
+    RecordingTest() : actions(engine)
     {
         blocks::resetToDefaults(ws.scopeSetup);
         listener.onNotify = [this](int code) {
@@ -116,7 +116,7 @@ protected:
     bool stalling = false;
 };
 
-TEST_F(ScopeTest, StepRecordingFillsTheRecordAndPacesTheView)
+TEST_F(RecordingTest, StepRecordingFillsTheRecordAndPacesTheView)
 {
     blocks::ScopeSetup& s = ws.scopeSetup;
     s.AcquisitionMode = blocks::ScopeSetup::StepMode;
@@ -177,7 +177,7 @@ TEST_F(ScopeTest, StepRecordingFillsTheRecordAndPacesTheView)
     EXPECT_EQ(ws.link.StreamingMode.load(), 0);
 }
 
-TEST_F(ScopeTest, RampRecordingSendsRampTimeAndSlaveStart)
+TEST_F(RecordingTest, RampRecordingSendsRampTimeAndSlaveStart)
 {
     blocks::ScopeSetup& s = ws.scopeSetup;
     s.AcquisitionMode = blocks::ScopeSetup::RampMode;
@@ -194,7 +194,7 @@ TEST_F(ScopeTest, RampRecordingSendsRampTimeAndSlaveStart)
     EXPECT_EQ(sampleNotices().back(), 1000);
 }
 
-TEST_F(ScopeTest, DisplayUpdateWaitsForTheViewButNoSampleIsLost)
+TEST_F(RecordingTest, DisplayUpdateWaitsForTheViewButNoSampleIsLost)
 {
     viewDraws = false;
     ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
@@ -207,7 +207,7 @@ TEST_F(ScopeTest, DisplayUpdateWaitsForTheViewButNoSampleIsLost)
     EXPECT_FLOAT_EQ(ws.sampleStore.analog(0, 999), percent(999 & 0xFF));
 }
 
-TEST_F(ScopeTest, TriggerRecordingKeepsATenthBeforeTheTrigger)
+TEST_F(RecordingTest, TriggerRecordingKeepsATenthBeforeTheTrigger)
 {
     blocks::ScopeSetup& s = ws.scopeSetup;
     s.AcquisitionMode = blocks::ScopeSetup::TriggerMode;
@@ -235,7 +235,7 @@ TEST_F(ScopeTest, TriggerRecordingKeepsATenthBeforeTheTrigger)
     EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
 }
 
-TEST_F(ScopeTest, TriggerNeedsThePreviousSampleBelowTheLevel)
+TEST_F(RecordingTest, TriggerNeedsThePreviousSampleBelowTheLevel)
 {
     blocks::ScopeSetup& s = ws.scopeSetup;
     s.AcquisitionMode = blocks::ScopeSetup::TriggerMode;
@@ -254,7 +254,26 @@ TEST_F(ScopeTest, TriggerNeedsThePreviousSampleBelowTheLevel)
     EXPECT_EQ(framesSent, 5 + 17 + 2);  // ended by the trigger, long before the stop request
 }
 
-TEST_F(ScopeTest, RollRecordingKeepsTheNewestSamplesUntilStopped)
+TEST_F(RecordingTest, FirstSampleOfTheStreamNeverTriggers)
+{
+    blocks::ScopeSetup& s = ws.scopeSetup;
+    s.AcquisitionMode = blocks::ScopeSetup::TriggerMode;
+    s.AcquisitionTime = 4;
+    s.SampleRateIndex = 5;
+    s.TriggerChannel = 1;
+    s.TriggerValue = 50;
+    // Above the level from the start: only the cleared store lies below it.
+    frame = [](int) { return Frame{2, 255, 0, 128, 128, 0}; };
+    afterBlock = [this](int blocks) {
+        if (blocks == 25) request(ReqStopAcquisition);
+    };
+    request(ReqRollTrigger);
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(link.recorded(TraceInfo, "Rising Trigger"));
+    EXPECT_EQ(framesSent, 27);
+}
+
+TEST_F(RecordingTest, RollRecordingKeepsTheNewestSamplesUntilStopped)
 {
     blocks::ScopeSetup& s = ws.scopeSetup;
     s.AcquisitionMode = blocks::ScopeSetup::TriggerMode;
@@ -278,7 +297,7 @@ TEST_F(ScopeTest, RollRecordingKeepsTheNewestSamplesUntilStopped)
     EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
 }
 
-TEST_F(ScopeTest, StopEndsARunningRecordingWithPas)
+TEST_F(RecordingTest, StopEndsARunningRecordingWithPas)
 {
     ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
     ws.scopeSetup.AcquisitionTime = 20;
@@ -295,7 +314,7 @@ TEST_F(ScopeTest, StopEndsARunningRecordingWithPas)
     EXPECT_EQ(ws.engine.AcquisitionRunning.load(), 0);
 }
 
-TEST_F(ScopeTest, StopDuringSetupSkipsTheStart)
+TEST_F(RecordingTest, StopDuringSetupSkipsTheStart)
 {
     ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
     peer.responder = [this](const SentTelegram& t) -> std::optional<Answer> {
@@ -309,7 +328,7 @@ TEST_F(ScopeTest, StopDuringSetupSkipsTheStart)
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyAcquisitionStopped});
 }
 
-TEST_F(ScopeTest, StopRetriesWhileStreamBytesAnswerThePas)
+TEST_F(RecordingTest, StopRetriesWhileStreamBytesAnswerThePas)
 {
     peer.script = {Answer::of({2})};  // a sample's start byte where the acknowledge belongs
     request(ReqStopAcquisition);
@@ -319,7 +338,7 @@ TEST_F(ScopeTest, StopRetriesWhileStreamBytesAnswerThePas)
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyAcquisitionStopped});
 }
 
-TEST_F(ScopeTest, StalledStreamRestartsTheRecording)
+TEST_F(RecordingTest, StalledStreamRestartsTheRecording)
 {
     ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
     ws.scopeSetup.AcquisitionTime = 4;
@@ -336,7 +355,7 @@ TEST_F(ScopeTest, StalledStreamRestartsTheRecording)
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
 }
 
-TEST_F(ScopeTest, TestModeStreamArrivesAtTheSampleRate)
+TEST_F(RecordingTest, TestModeStreamArrivesAtTheSampleRate)
 {
     ws.flags.uTestMode.store(1);
     ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
@@ -350,7 +369,7 @@ TEST_F(ScopeTest, TestModeStreamArrivesAtTheSampleRate)
     EXPECT_LT(elapsedMs, 4500);
 }
 
-TEST_F(ScopeTest, HardStopSendsPasAtBothRates)
+TEST_F(RecordingTest, HardStopSendsPasAtBothRates)
 {
     ws.link.BaudRateIndex.store(3);
     ws.link.StreamingMode.store(1);
@@ -364,7 +383,7 @@ TEST_F(ScopeTest, HardStopSendsPasAtBothRates)
     EXPECT_TRUE(link.recorded(TraceInfo, " Hard Stop Acquisition done"));
 }
 
-TEST_F(ScopeTest, HardStopReportsAPortThatWillNotOpen)
+TEST_F(RecordingTest, HardStopReportsAPortThatWillNotOpen)
 {
     struct Case {
         const char* name;
