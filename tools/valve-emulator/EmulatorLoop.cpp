@@ -16,9 +16,7 @@ namespace {
 
 std::string lineText(const LineSettings& line)
 {
-    std::string text = line.baud ? std::to_string(line.baud) + " baud" : "unknown rate";
-    if (!line.eightNone) text += ", not 8N1";
-    return text;
+    return line.baud ? std::to_string(line.baud) + " baud" : "an unknown rate";
 }
 
 timespec until(EmulatorLoop::Clock::time_point now, EmulatorLoop::Clock::time_point then)
@@ -43,7 +41,7 @@ EmulatorLoop::EmulatorLoop(PseudoTerminal& terminal, const EmulatorOptions& opti
 
 bool EmulatorLoop::rateMatches(const LineSettings& line) const
 {
-    return line.baud == options_.baud && line.eightNone;
+    return line.baud == options_.baud;
 }
 
 int EmulatorLoop::run(int signalFd)

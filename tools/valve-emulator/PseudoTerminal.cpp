@@ -100,7 +100,6 @@ LineSettings PseudoTerminal::lineSettings() const
     const speed_t in = ::cfgetispeed(&tio);
     // An input speed of 0 means "same as output" to the terminal layer.
     if (in == out || in == B0) line.baud = baudOf(out);
-    line.eightNone = (tio.c_cflag & CSIZE) == CS8 && (tio.c_cflag & PARENB) == 0;
     return line;
 }
 

@@ -3,10 +3,10 @@
 
 namespace pl::emulator {
 
-// The line settings a client has put on the slave side.
+// The line settings a client has put on the slave side. Only the rate matters: a
+// pseudo-terminal always keeps 8 data bits without parity, whatever the client asks.
 struct LineSettings {
-    int baud = 0;            // 0 when the speed is not a standard rate
-    bool eightNone = false;  // 8 data bits, no parity
+    int baud = 0;  // 0 when the speed is not a standard rate
 };
 
 // The master side of a pseudo-terminal, plus one slave descriptor held open by the

@@ -20,8 +20,7 @@ int main(int argc, char** argv)
     EmulatorOptions options;
     CLI::App app{
         "Plays a pressure regulator valve on a pseudo-terminal. The first line of output is the "
-        "path of the terminal to open; the valve answers only while that line is set to its rate, "
-        "8 data bits, no parity."};
+        "path of the terminal to open; the valve answers only while that line is set to its rate."};
     app.add_option("--baud", options.baud, "rate the valve listens at")
         ->check(CLI::IsMember({9600, 19200, 57600}))
         ->capture_default_str();
