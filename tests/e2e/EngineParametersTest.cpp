@@ -1,0 +1,252 @@
+// The engine on its real threads against valve-emulator on a pseudo-terminal: the baud-rate
+// test, a parameter read, a write and a read back, a device-info read.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Workspace.h"
+#include "engine/EngineHost.h"
+#include "engine/ParameterCodec.h"
+#include "link/Clock.h"
+#include "link/TraceLog.h"
+
+extern char** environ;
+
+namespace pl::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string emulatorPath()
+{
+#ifdef PL_VALVE_EMULATOR
+    return PL_VALVE_EMULATOR;
+#else
+    if (const char* env = std::getenv("PL_VALVE_EMULATOR")) return env;
+    // Beside this build's test programs.
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "tools/valve-emulator/valve-emulator").string();
+#endif
+}
+
+// One emulator process; its first line of output names the terminal to open.
+class Emulator {
+public:
+    explicit Emulator(std::vector<std::string> args)
+    {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string program = emulatorPath();
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (rc != 0) {
+            pid_ = -1;
+            ::close(out[0]);
+            return;
+        }
+        FILE* f = ::fdopen(out[0], "r");
+        char line[256] = {};
+        if (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
+            path_ = line;
+            while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
+        }
+        if (f != nullptr) std::fclose(f);
+    }
+    ~Emulator()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string path_;
+};
+
+// Notifications arrive on the action thread; the test thread waits for them.
+class WaitingListener final : public EngineListener {
+public:
+    void notify(int code, std::intptr_t, Delivery) override
+    {
+        std::lock_guard lock(mutex_);
+        codes_.push_back(code);
+        changed_.notify_all();
+    }
+    void message(EngineMessage kind, std::string_view) override
+    {
+        std::lock_guard lock(mutex_);
+        messages_.push_back(kind);
+        changed_.notify_all();
+    }
+    // Waits for the next notification; -1 when none came in time.
+    int next(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, timeout, [this] { return codes_.size() > taken_; })) return -1;
+        return codes_[taken_++];
+    }
+    std::vector<EngineMessage> messages()
+    {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> codes_;
+    std::vector<EngineMessage> messages_;
+    std::size_t taken_ = 0;
+};
+
+class EngineParametersTest : public ::testing::Test {
+protected:
+    void startWith(std::vector<std::string> emulatorArgs)
+    {
+        emulator_ = std::make_unique<Emulator>(std::move(emulatorArgs));
+        ASSERT_FALSE(emulator_->path().empty()) << "valve-emulator did not start: " << emulatorPath();
+        host_ = std::make_unique<EngineHost>(ws, trace, listener, clock);
+        host_->comPort().setDevicePath(0, emulator_->path());
+        ws.link.ComPortIndex.store(0);
+        host_->start();
+    }
+    void TearDown() override
+    {
+        if (host_) {
+            EXPECT_TRUE(host_->stop());
+        }
+        host_.reset();
+        emulator_.reset();
+    }
+    int run(std::uint32_t bits, std::chrono::milliseconds timeout = 20s)
+    {
+        host_->request(bits);
+        return listener.next(timeout);
+    }
+
+    Workspace ws;
+    link::TraceLog trace;
+    link::SteadyClock clock;
+    WaitingListener listener;
+    std::unique_ptr<Emulator> emulator_;
+    std::unique_ptr<EngineHost> host_;
+};
+
+TEST_F(EngineParametersTest, ReadWriteAndReadBack)
+{
+    startWith({"--baud", "19200"});
+    ASSERT_EQ(run(ReqReadParameters), NotifyParametersRead);
+    EXPECT_EQ(ws.link.BaudRateIndex.load(), 2);
+    EXPECT_EQ(ws.deviceParameterSet.READ_VALID, 1);
+
+    // New values for every parameter, all within their ranges; the custom set stays active.
+    blocks::ParameterSet p = ws.deviceParameterSet;
+    p.PARAMETER_SETTING = 0;
+    p.PROPORTIONAL_GAIN = 2.3f;
+    p.INTEGRATION_TIME = 0.55f;
+    p.DERIVATION_TIME = 12;
+    p.DEAD_BAND = 0.4f;
+    p.FORWARD_OFFSET = 7;
+    p.FORWARD_GAIN = 1.25f;
+    p.INTEGRATION_LIMIT = 80;
+    p.PWM_FREQUENCY = 1250;
+    p.CONTROL_CYCLE_TIME = 9;
+    p.CONTROLLER_STRUCTURE = 3;
+    p.SETPOINT_RANGE_DETECTION = 2;
+    p.SETPOINT_SIGNAL = 2;
+    p.SETPOINT_DIRECTION = 1;
+    p.SHUT_OFF = 1;
+    p.SHUT_OFF_LEVEL = 2.5f;
+    p.SETPOINT_OFFSET = -35;
+    p.SETPOINT_SPAN = 120;
+    p.SELECT_FUNCTION = 4;
+    p.RAMP_RISE_TIME = 12.5f;
+    p.RAMP_FALL_TIME = 3.3f;
+    p.ERROR_SELECT = 6;
+    p.ANALOG_IN_2_SIGNAL = 1;
+    p.OVERTEMPERATURE_LIMIT = 95;
+    p.DISPLAY_SELECT = 5;
+    p.CURRENT_LIMIT_LEVEL = 1500;
+    p.INPUT_PRESSURE_LIMIT = 40;
+    p.DELAY_TIME = 6;
+    p.COIL_ON_TIME = 2;
+    p.LED_RED = 3;
+    p.OUTPUT_DELAY = 1.5f;
+    p.OUTPUT_MODE = 1;
+    p.WINDOW_SIZE = 4.2f;
+    p.LIMIT_SIZE = 50.5f;
+    p.LIMIT_HYSTERESIS = 0.7f;
+    ws.parameterSet = p;
+
+    ASSERT_EQ(run(ReqWriteParameters), NotifyParametersWritten);
+    ASSERT_EQ(run(ReqReadParameters), NotifyParametersRead);
+    EXPECT_EQ(ws.deviceParameterSet.READ_VALID, 1);
+    // What comes back encodes to the same byte as what was written, parameter by parameter.
+    for (const ParameterRow& row : ParameterCodec::rows()) {
+        if (row.setCode == 0) continue;
+        EXPECT_EQ(ParameterCodec::sendByte(row, ws.deviceParameterSet, 0), ParameterCodec::sendByte(row, p, 0))
+            << row.stem;
+    }
+    EXPECT_FLOAT_EQ(ws.deviceParameterSet.PROPORTIONAL_GAIN, 2.3f);
+    EXPECT_EQ(ws.deviceParameterSet.SETPOINT_OFFSET, -35);
+    EXPECT_EQ(ws.deviceParameterSet.PWM_FREQUENCY, 1250);
+}
+
+TEST_F(EngineParametersTest, DeviceInfoRead)
+{
+    startWith({"--baud", "19200", "--firmware", "17"});
+    ASSERT_EQ(run(ReqReadDeviceInfo), NotifyDeviceInfoRead);
+    EXPECT_EQ(ws.deviceInfo.DeviceInfoValid, 1);
+    EXPECT_EQ(ws.deviceInfo.FirmwareVersion, 17);
+    EXPECT_GE(ws.deviceInfo.ValveTemperature, -50);
+}
+
+TEST_F(EngineParametersTest, ValveAt57600IsFoundAfterOneReceiveTimeout)
+{
+    startWith({"--baud", "57600"});
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(run(ReqReadStatus, 30s), NotifyStatusRead);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(ws.link.BaudRateIndex.load(), 3);
+    EXPECT_GE(took, 10s);
+    EXPECT_LT(took, 15s);
+    EXPECT_EQ(ws.statusInfo.StatusValid.load(), 1);
+}
+
+TEST_F(EngineParametersTest, OldFirmwareEndsTheTestOnce)
+{
+    startWith({"--baud", "19200", "--firmware", "3"});
+    ASSERT_EQ(run(ReqReadParameters), NotifyBaudRateError);
+    EXPECT_EQ(listener.next(300ms), -1);  // no read followed
+    EXPECT_EQ(listener.messages(), std::vector<EngineMessage>{EngineMessage::FirmwareTooOld});
+    EXPECT_EQ(ws.link.BaudRateIndex.load(), 0);
+    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+}
+
+}  // namespace
+}  // namespace pl::engine
