@@ -98,14 +98,15 @@ SerialPort::Wait PosixSerialPort::waitReadable(int timeoutMs)
     const int r = ::poll(&p, 1, timeoutMs);
     if (r < 0) return errno == EINTR ? Wait::Timeout : Wait::Failed;
     if (r == 0) return Wait::Timeout;
-    if ((p.revents & POLLIN) != 0) return Wait::Readable;
-    // Hang-up without data: the device is gone (a pty whose other side closed, a USB adapter
-    // pulled out). Readers must not spin on it.
     if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        // The device is gone (a pty whose other side closed, a USB adapter pulled out). Bytes
+        // that came before may still be taken; after that, readers must not spin on it.
+        int n = 0;
+        if ((p.revents & POLLNVAL) == 0 && ::ioctl(fd_, FIONREAD, &n) == 0 && n > 0) return Wait::Readable;
         failed_.store(true);
         return Wait::Failed;
     }
-    return Wait::Timeout;
+    return (p.revents & POLLIN) != 0 ? Wait::Readable : Wait::Timeout;
 }
 
 long PosixSerialPort::receiveQueueSize()

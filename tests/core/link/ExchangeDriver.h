@@ -1,0 +1,81 @@
+#pragma once
+// Plays the engine's side of the exchange contract, one small step per pass, so the link
+// threads can be run without the action engine: send a telegram, await a reply of a given
+// length, record it, repeat.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "link/LinkState.h"
+
+namespace pl::link::testing {
+
+class ExchangeDriver {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    ExchangeDriver(LinkState& s, Bytes telegram, int replyLength, int count)
+        : s_(s), telegram_(std::move(telegram)), replyLength_(replyLength), count_(count)
+    {
+    }
+
+    void pass()
+    {
+        switch (step_) {
+            case 0:
+                if (done_.load() + failed_.load() >= count_) return;
+                if (s_.SendState.load() == SendRequested || s_.ReceiveState.load() == ReceiveAwaited) return;
+                std::copy(telegram_.begin(), telegram_.end(), s_.TransmitBuffer.begin());
+                s_.TransmitLength = static_cast<int>(telegram_.size());
+                s_.SendState = SendRequested;
+                step_ = 1;
+                break;
+            case 1:
+                if (s_.SendState.load() == SendRequested) return;
+                if (s_.SendState.load() != SendDone) {
+                    ++failed_;
+                    step_ = 0;
+                    return;
+                }
+                s_.ReplyBuffer.fill(0);
+                s_.ExpectedReplyLength = replyLength_;
+                s_.ReceiveState = ReceiveAwaited;
+                step_ = 2;
+                break;
+            case 2: {
+                if (s_.ReceiveState.load() == ReceiveAwaited) return;
+                if (s_.ReceiveState.load() == ReceiveDone) {
+                    std::lock_guard lock(mutex_);
+                    replies_.emplace_back(s_.ReplyBuffer.begin(), s_.ReplyBuffer.begin() + replyLength_);
+                    ++done_;
+                } else {
+                    ++failed_;
+                }
+                step_ = 0;
+                break;
+            }
+        }
+    }
+    bool busy() const { return done_.load() + failed_.load() < count_; }
+    int done() const { return done_.load(); }
+    int failed() const { return failed_.load(); }
+    std::vector<Bytes> replies()
+    {
+        std::lock_guard lock(mutex_);
+        return replies_;
+    }
+
+private:
+    LinkState& s_;
+    Bytes telegram_;
+    int replyLength_;
+    int count_;
+    int step_ = 0;
+    std::atomic<int> done_{0};
+    std::atomic<int> failed_{0};
+    std::mutex mutex_;
+    std::vector<Bytes> replies_;
+};
+
+}  // namespace pl::link::testing

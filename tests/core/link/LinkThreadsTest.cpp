@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "ExchangeDriver.h"
+#include "PtyPeer.h"
+#include "TraceFixture.h"
+#include "link/LinkThreads.h"
+
+namespace pl::link {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using std::chrono::milliseconds;
+using SteadyNow = std::chrono::steady_clock;
+
+// The link with its real threads, the real clock and the real port layer.
+struct Link {
+    std::unique_ptr<LinkState> state = std::make_unique<LinkState>();
+    TraceLog trace;
+    std::atomic<int> testMode{0};
+    SteadyClock clock;
+    ComPort port{*state, trace, testMode};
+    DeviceSimulator sim{*state};
+    LinkLoop loop{*state, port, sim, testMode, clock};
+};
+
+template <typename Pred>
+bool waitFor(Pred pred, milliseconds limit)
+{
+    const auto deadline = SteadyNow::now() + limit;
+    while (!pred()) {
+        if (SteadyNow::now() > deadline) return false;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    return true;
+}
+
+TEST(LinkThreads, TestModeExchangesRunAndTheThreadsStop)
+{
+    Link link;
+    link.testMode = 1;
+    link.state->BaudRateIndex = 2;
+    ASSERT_TRUE(link.port.InitComPort());
+    testing::ExchangeDriver driver(*link.state, {2, 35, 0, 35}, 3, 50);
+    LinkThreads threads(link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    threads.start();
+    ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(10000)));
+    EXPECT_EQ(driver.done(), 50);
+    for (const auto& r : driver.replies()) EXPECT_EQ(r, (Bytes{2, 23, 23}));
+
+    EXPECT_TRUE(threads.stop());
+    for (const auto& w : link.state->ThreadState) EXPECT_EQ(w.load(), ThreadStopped);
+}
+
+TEST(LinkThreads, ExchangesOverAPseudoTerminal)
+{
+    testing::PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    Link link;
+    link.port.setDevicePath(0, pty.path());
+    link.state->BaudRateIndex = 3;
+    ASSERT_TRUE(link.port.InitComPort());
+
+    testing::ExchangeDriver driver(*link.state, {2, 2, 0, 2}, 3, 20);
+    LinkThreads threads(link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    threads.start();
+    // The peer answers every read request with its running number; the answer comes in two
+    // pieces so the reader has to gather it.
+    for (std::uint8_t i = 0; i < 20; ++i) {
+        ASSERT_EQ(pty.receive(4), (Bytes{2, 2, 0, 2})) << "telegram " << int(i);
+        pty.send({2});
+        std::this_thread::sleep_for(milliseconds(1));
+        pty.send({i, i});
+    }
+    ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(5000)));
+    ASSERT_EQ(driver.done(), 20);
+    const auto replies = driver.replies();
+    for (std::uint8_t i = 0; i < 20; ++i) EXPECT_EQ(replies[i], (Bytes{2, i, i}));
+    EXPECT_TRUE(threads.stop());
+}
+
+TEST(LinkThreads, UnpluggedDeviceEndsInAFailedSendNotAHang)
+{
+    testing::PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    Link link;
+    link.port.setDevicePath(0, pty.path());
+    link.state->BaudRateIndex = 2;
+    ASSERT_TRUE(link.port.InitComPort());
+    pty.closeMaster();
+    pty.closeHolder();
+
+    testing::ExchangeDriver driver(*link.state, {2, 2, 0, 2}, 3, 1);
+    LinkThreads threads(link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    threads.start();
+    ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(5000)));
+    EXPECT_EQ(driver.failed(), 1);
+    EXPECT_EQ(link.state->SendState.load(), SendWriteFailed);
+    EXPECT_TRUE(threads.stop());
+    link.port.CloseComPort();
+}
+
+TEST(LinkThreads, StopIsBoundedWhenTheActionCallbackHangs)
+{
+    Link link;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> inside{false};
+    LinkThreads threads(link.loop, [&] {
+        inside = true;
+        released.wait();
+    });
+    threads.start();
+    ASSERT_TRUE(waitFor([&] { return inside.load(); }, milliseconds(2000)));
+
+    const auto start = SteadyNow::now();
+    EXPECT_FALSE(threads.stop(milliseconds(300)));
+    EXPECT_LT(SteadyNow::now() - start, milliseconds(1500));
+    EXPECT_EQ(link.state->threadState(ThreadId::WriteCom).load(), ThreadStopped);
+    EXPECT_EQ(link.state->threadState(ThreadId::ReadCom).load(), ThreadStopped);
+    EXPECT_EQ(link.state->threadState(ThreadId::Action).load(), ThreadStopRequested);
+
+    release.set_value();  // the callback returns: the thread sees its stop request
+    EXPECT_TRUE(threads.stop(milliseconds(3000)));
+    for (const auto& w : link.state->ThreadState) EXPECT_EQ(w.load(), ThreadStopped);
+}
+
+TEST(LinkThreads, StopRightAfterStartAndStartAgain)
+{
+    Link link;
+    std::atomic<int> passes{0};
+    LinkThreads threads(link.loop, [&] { ++passes; });
+    for (int round = 0; round < 3; ++round) {
+        threads.start();
+        EXPECT_TRUE(threads.stop());
+        for (const auto& w : link.state->ThreadState) EXPECT_EQ(w.load(), ThreadStopped);
+    }
+    threads.start();
+    ASSERT_TRUE(waitFor([&] { return passes.load() > 5; }, milliseconds(2000)));
+    EXPECT_TRUE(threads.stop());
+}
+
+TEST(LinkThreads, IdleThreadsDoNotSpin)
+{
+    Link link;
+    LinkThreads threads(link.loop, [] {}, [] { return false; });
+    threads.start();
+    std::this_thread::sleep_for(milliseconds(100));
+    timespec a{}, b{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+    std::this_thread::sleep_for(milliseconds(1000));
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    EXPECT_TRUE(threads.stop());
+    const double cpu = (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9;
+    // A busy loop would use a whole core; the event-driven waits use well under 1 %.
+    EXPECT_LT(cpu, 0.05) << "CPU seconds in one idle second: " << cpu;
+}
+
+}  // namespace
+}  // namespace pl::link
