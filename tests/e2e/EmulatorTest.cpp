@@ -9,8 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -413,33 +415,48 @@ TEST_F(EmulatorTest, RollStreamRunsAtItsPeriodUntilStopped)
     }
 }
 
-TEST_F(EmulatorTest, StepStreamFollowsTheStepAndEndsAfterTheAcquisitionTime)
+TEST_F(EmulatorTest, StepAndRampStreamsFollowTheSetpointAndEndAfterTheAcquisitionTime)
 {
-    EmulatorProcess emulator({});
-    Line line(emulator.path(), B19200);
-    for (const Bytes& t : {telegram(33, 1), telegram(29, 20), telegram(31, 180), telegram(42, 0)})
-        ASSERT_EQ(line.ask(t, 1), kAck);
-    line.send(telegram(36, 0));
-    const Bytes ack = line.read(1);
-    ASSERT_EQ(ack, kAck);
-    const auto t0 = Clock::now();
-    const Bytes stream = line.read(250 * 6, milliseconds(4000));
-    const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-    ASSERT_EQ(stream.size(), 250u * 6);
-    EXPECT_GT(elapsed, 0.9);  // 4 ms per sample
-    EXPECT_TRUE(line.readFor(milliseconds(200)).empty()) << "a one-second record has 250 samples";
+    struct Case {
+        const char* name;
+        std::uint8_t mode;  // bit 0 = ramp
+    };
+    for (const Case c : {Case{"step", 0}, Case{"ramp", 1}}) {
+        SCOPED_TRACE(c.name);
+        EmulatorProcess emulator({});
+        Line line(emulator.path(), B19200);
+        // One second from 10 % to 90 %; a ramp of 0.5 s.
+        for (const Bytes& t :
+             {telegram(33, 1), telegram(29, 20), telegram(31, 180), telegram(86, 5), telegram(42, 0)})
+            ASSERT_EQ(line.ask(t, 1), kAck);
+        line.send(telegram(36, c.mode));
+        ASSERT_EQ(line.read(1), kAck);
+        const auto t0 = Clock::now();
+        const Bytes stream = line.read(250 * 6, milliseconds(4000));
+        const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+        ASSERT_EQ(stream.size(), 250u * 6);
+        EXPECT_GT(elapsed, 0.9);  // 4 ms per sample
+        EXPECT_TRUE(line.readFor(milliseconds(200)).empty()) << "a one-second record has 250 samples";
 
-    const std::vector<Sample> s = samplesOf(stream);
-    // Channel 1 is the setpoint, channel 2 the pressure following it with a lag.
-    EXPECT_NEAR(percent(s.front().b[1]), 10.0, 0.5);
-    EXPECT_NEAR(percent(s.front().b[2]), 10.0, 1.0);
-    EXPECT_NEAR(percent(s.back().b[1]), 90.0, 0.5);
-    EXPECT_NEAR(percent(s.back().b[2]), 90.0, 2.0);
-    std::size_t step = 0;
-    while (step < s.size() && s[step].b[1] == s.front().b[1]) ++step;
-    ASSERT_LT(step, s.size());
-    EXPECT_LT(percent(s[step].b[2]), 50.0) << "the pressure jumped with the setpoint";
-    EXPECT_GT(percent(s[step + 50].b[2]), percent(s[step + 5].b[2]));
+        const std::vector<Sample> s = samplesOf(stream);
+        // Channel 1 is the setpoint, channel 2 the pressure following it with a lag.
+        EXPECT_NEAR(percent(s.front().b[1]), 10.0, 0.5);
+        EXPECT_NEAR(percent(s.front().b[2]), 10.0, 1.0);
+        EXPECT_NEAR(percent(s.back().b[1]), 90.0, 0.5);
+        EXPECT_NEAR(percent(s.back().b[2]), 90.0, 2.0);
+        std::size_t change = 0;
+        while (change < s.size() && s[change].b[1] == s.front().b[1]) ++change;
+        ASSERT_LT(change + 60, s.size());
+        EXPECT_LT(percent(s[change].b[2]), 50.0) << "the pressure jumped with the setpoint";
+        EXPECT_GT(percent(s[change + 50].b[2]), percent(s[change + 5].b[2]));
+        if (c.mode == 0) {
+            EXPECT_NEAR(percent(s[change].b[1]), 90.0, 0.5);
+        } else {
+            // 125 samples of ramp: half way it stands near the middle.
+            EXPECT_NEAR(percent(s[change + 62].b[1]), 50.0, 2.0);
+            for (std::size_t i = 1; i < s.size(); ++i) EXPECT_GE(s[i].b[1], s[i - 1].b[1]) << i;
+        }
+    }
 }
 
 TEST_F(EmulatorTest, RollSignalCrossesTriggerLevels)
@@ -558,6 +575,59 @@ TEST_F(EmulatorTest, EndsCleanlyOnTerminationSignals)
         ASSERT_EQ(line.ask(telegram(40), 1), kAck);  // even while streaming
         EXPECT_EQ(emulator.stop(signal, milliseconds(1000)), 0);
     }
+}
+
+TEST_F(EmulatorTest, StreamAtItsRateIsNoiseAtAnotherAndStopsOnlyAtItsOwn)
+{
+    EmulatorProcess emulator({"--baud", "57600"});
+    Line line(emulator.path(), B57600);
+    ASSERT_EQ(line.ask(telegram(39, 10), 1), kAck);
+    ASSERT_EQ(line.ask(telegram(40, 0), 1), kAck);
+    line.setSpeed(B19200);
+    line.readFor(milliseconds(50));
+    // Samples every 10 ms keep coming, but not as samples, and a stop sent at the
+    // wrong rate does not reach the valve.
+    line.send(telegram(41));
+    const Bytes garbage = line.readFor(milliseconds(500));
+    EXPECT_GT(garbage.size(), 6u * 30);
+    std::size_t aligned = 0;
+    for (std::size_t i = 0; i < garbage.size(); i += 6) aligned += garbage[i] == 2;
+    EXPECT_LT(aligned, garbage.size() / 6 / 2);
+
+    line.setSpeed(B57600);
+    line.send(telegram(41));
+    const Bytes tail = line.readFor(milliseconds(300));
+    ASSERT_FALSE(tail.empty());
+    EXPECT_EQ(tail.back(), 6);
+    EXPECT_TRUE(line.readFor(milliseconds(200)).empty());
+}
+
+TEST_F(EmulatorTest, LogRecordsTelegramsAndAnswers)
+{
+    char name[] = "/tmp/emulator-log-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    {
+        EmulatorProcess emulator({"--log", name});
+        Line line(emulator.path(), B19200);
+        ASSERT_EQ(line.ask(telegram(35), 3), oneByteAnswer(23));
+        line.setSpeed(B57600);
+        line.send(telegram(2));
+        line.read(1, milliseconds(200));
+        EXPECT_EQ(emulator.stop(SIGTERM), 0);
+    }
+    std::string text;
+    if (std::FILE* f = std::fopen(name, "r")) {
+        char buf[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    ::unlink(name);
+    EXPECT_NE(text.find("RX 02 23 00 23  VER"), std::string::npos) << text;
+    EXPECT_NE(text.find("TX 02 17 17"), std::string::npos) << text;
+    EXPECT_NE(text.find("KPR value 0, ignored: line at 57600 baud"), std::string::npos) << text;
 }
 
 }  // namespace
