@@ -413,7 +413,10 @@ void AcquisitionAction::takeBlock(ActionContext& ctx)
         if (count > 0)
             ctx.workspace().sampleStore.repeatLast(static_cast<std::size_t>(count - 1), kRepeatSlots);
         announceDisplay(ctx);
-        // The valve ends a step or ramp recording by itself: no PAS.
+        // The valve ends a step or ramp recording by itself: no PAS. Its stream is over, so
+        // the link leaves sample alignment now; a request still pending would otherwise have
+        // its short answers held back as partial samples.
+        ctx.link().StreamingMode.store(0);
         ctx.finish(kFullRecordingBits, NotifyAcquisitionStopped);
         return;
     }

@@ -194,6 +194,25 @@ TEST_F(RecordingTest, RampRecordingSendsRampTimeAndSlaveStart)
     EXPECT_EQ(sampleNotices().back(), 1000);
 }
 
+TEST_F(RecordingTest, RequestPendingAtTheEndRunsWithoutSampleAlignment)
+{
+    ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
+    ws.scopeSetup.AcquisitionTime = 4;
+    afterBlock = [this](int blocks) {
+        if (blocks == 10) request(ReqReadDeviceInfo);
+    };
+    int streamingAtDir = -1;
+    peer.responder = [&](const SentTelegram& t) -> std::optional<Answer> {
+        if (t.code() == CmdDIR) streamingAtDir = ws.link.StreamingMode.load();
+        return std::nullopt;
+    };
+    request(ReqStep);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(framesSent, 1000);
+    EXPECT_EQ(streamingAtDir, 0);
+    EXPECT_EQ(listener.codes().back(), NotifyDeviceInfoRead);
+}
+
 TEST_F(RecordingTest, DisplayUpdateWaitsForTheViewButNoSampleIsLost)
 {
     viewDraws = false;

@@ -1,0 +1,224 @@
+// Recordings on the real threads against valve-emulator on a pseudo-terminal: a step
+// recording and a roll recording ended by a binary trigger.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Workspace.h"
+#include "engine/EngineHost.h"
+#include "link/Clock.h"
+#include "link/TraceLog.h"
+
+extern char** environ;
+
+namespace pl::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string emulatorProgram()
+{
+#ifdef PL_VALVE_EMULATOR
+    return PL_VALVE_EMULATOR;
+#else
+    if (const char* env = std::getenv("PL_VALVE_EMULATOR")) return env;
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "tools/valve-emulator/valve-emulator").string();
+#endif
+}
+
+// The emulator process; its first line of output is the terminal to open.
+class ValveProcess {
+public:
+    explicit ValveProcess(std::vector<std::string> args)
+    {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string program = emulatorProgram();
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (rc != 0) {
+            pid_ = -1;
+            ::close(out[0]);
+            return;
+        }
+        FILE* f = ::fdopen(out[0], "r");
+        char line[256] = {};
+        if (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
+            path_ = line;
+            while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
+        }
+        if (f != nullptr) std::fclose(f);
+    }
+    ~ValveProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string path_;
+};
+
+// Plays the scope view: notes every notification and "draws" each sample update at once,
+// which hands the display back to the engine.
+class ViewListener final : public EngineListener {
+public:
+    explicit ViewListener(Workspace& ws) : ws_(ws) {}
+    void notify(int code, std::intptr_t detail, Delivery) override
+    {
+        std::lock_guard lock(mutex_);
+        if (code == NotifySamples) {
+            sampleCounts_.push_back(detail);
+            ws_.engine.DisplayPending.store(0);
+        } else {
+            codes_.push_back(code);
+        }
+        changed_.notify_all();
+    }
+    void message(EngineMessage, std::string_view) override {}
+
+    // The next notification other than a sample update; -1 when none came in time.
+    int next(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, timeout, [this] { return codes_.size() > taken_; })) return -1;
+        return codes_[taken_++];
+    }
+    std::vector<std::intptr_t> sampleCounts()
+    {
+        std::lock_guard lock(mutex_);
+        return sampleCounts_;
+    }
+
+private:
+    Workspace& ws_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> codes_;
+    std::vector<std::intptr_t> sampleCounts_;
+    std::size_t taken_ = 0;
+};
+
+class EngineAcquisitionTest : public ::testing::Test {
+protected:
+    void startWith(std::vector<std::string> args)
+    {
+        valve_ = std::make_unique<ValveProcess>(std::move(args));
+        ASSERT_FALSE(valve_->path().empty()) << "valve-emulator did not start: " << emulatorProgram();
+        blocks::resetToDefaults(ws.scopeSetup);
+        ws.sampleStore.clear();
+        host_ = std::make_unique<EngineHost>(ws, trace, listener, clock);
+        host_->comPort().setDevicePath(0, valve_->path());
+        ws.link.ComPortIndex.store(0);
+        host_->start();
+    }
+    void TearDown() override
+    {
+        if (host_) {
+            EXPECT_TRUE(host_->stop());
+        }
+        host_.reset();
+        valve_.reset();
+    }
+
+    Workspace ws;
+    link::TraceLog trace;
+    link::SteadyClock clock;
+    ViewListener listener{ws};
+    std::unique_ptr<ValveProcess> valve_;
+    std::unique_ptr<EngineHost> host_;
+};
+
+TEST_F(EngineAcquisitionTest, StepRecordingReceivesEverySample)
+{
+    startWith({"--baud", "19200", "--pace"});
+    blocks::ScopeSetup& s = ws.scopeSetup;
+    s.AcquisitionMode = blocks::ScopeSetup::StepMode;
+    s.AcquisitionTime = 4;
+    s.SetpointBegin = 10.0f;
+    s.SetpointEnd = 90.0f;
+    const auto t0 = std::chrono::steady_clock::now();
+    host_->request(ReqStep);
+    ASSERT_EQ(listener.next(30s), NotifyAcquisitionStopped);
+    const auto took = std::chrono::steady_clock::now() - t0;
+
+    // The valve sends exactly the 1000 samples of 4 s; one lost would leave the record short
+    // and end in a receive timeout and a restart.
+    const std::vector<std::intptr_t> counts = listener.sampleCounts();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 1000);
+    EXPECT_GE(counts.size(), 2u);
+    EXPECT_EQ(ws.engine.AnswerErrorCount.load(), 0);
+    EXPECT_EQ(ws.link.BaudRateIndex.load(), 2);
+    EXPECT_GE(took, 4s);  // the stream comes at the sample rate
+    EXPECT_LT(took, 12s);
+
+    EXPECT_EQ(s.AcquisitionTimeEchoValid, 1);
+    EXPECT_EQ(s.AcquisitionTimeEcho, 4);
+    EXPECT_EQ(s.SetpointBeginEchoValid, 1);
+    EXPECT_FLOAT_EQ(s.SetpointBeginEcho, 10.0f);
+    EXPECT_FLOAT_EQ(s.SetpointEndEcho, 90.0f);
+    EXPECT_EQ(s.ChannelEchoValid, 1);
+    // Channel 1 shows the setpoint: the step from 10 % to 90 % lies within the record.
+    EXPECT_NEAR(ws.sampleStore.analog(0, 10), 10.0, 0.5);
+    EXPECT_NEAR(ws.sampleStore.analog(0, 999), 90.0, 0.5);
+    EXPECT_NEAR(ws.sampleStore.analog(0, 1002), 90.0, 0.5);
+
+    // The link still works afterwards: no stream left over.
+    host_->request(ReqReadStatus);
+    EXPECT_EQ(listener.next(15s), NotifyStatusRead);
+}
+
+TEST_F(EngineAcquisitionTest, RollRecordingEndsAfterTheTrigger)
+{
+    startWith({"--baud", "19200"});
+    blocks::ScopeSetup& s = ws.scopeSetup;
+    s.AcquisitionMode = blocks::ScopeSetup::TriggerMode;
+    s.AcquisitionTime = 4;  // 1000 samples at 4 ms
+    s.SampleRateIndex = 0;
+    s.TriggerChannel = 8;  // binary channel 4: the digital input, which rises every 4 s
+    s.TriggerSlope = 0;
+    host_->request(ReqRollTrigger);
+    ASSERT_EQ(listener.next(30s), NotifyAcquisitionStopped);
+
+    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+    EXPECT_EQ(ws.engine.AcquisitionRunning.load(), 0);
+    // 899 samples from the trigger on end the record, so the rise sits at 1000 - 899.
+    EXPECT_EQ(ws.sampleStore.binary(3, 100), 0);
+    EXPECT_EQ(ws.sampleStore.binary(3, 101), 1);
+    EXPECT_FALSE(listener.sampleCounts().empty());
+
+    host_->request(ReqReadStatus);
+    EXPECT_EQ(listener.next(15s), NotifyStatusRead);
+}
+
+}  // namespace
+}  // namespace pl::engine
