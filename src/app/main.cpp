@@ -1,11 +1,12 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "shell/Application.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Pneumalink Software"));
-    window.showMaximized();
+    pl::ui::Application application;
+    application.start(QCoreApplication::arguments());
+    // The last window closing ends the loop; the frame has stopped the threads by then.
     return QApplication::exec();
 }

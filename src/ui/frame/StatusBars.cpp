@@ -1,0 +1,135 @@
+#include "StatusBars.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStatusBar>
+
+#include "Workspace.h"
+#include "shell/UiContext.h"
+
+namespace pl::ui {
+
+namespace {
+
+// Pane templates: their built-in texts size the panes and fill them before the first refresh.
+constexpr unsigned kNameTemplate = 3;
+constexpr unsigned kValueTemplate = 9;
+constexpr unsigned kFileLabel = 4;
+constexpr unsigned kUnknownState = 8;
+constexpr unsigned kProjectLabel = 10;
+constexpr unsigned kSetpointLabel = 129;
+constexpr unsigned kCustom = 130;
+constexpr unsigned kFactory = 132;
+constexpr unsigned kParameterSetLabel = 133;
+constexpr unsigned kNormalSetpoint = 216;
+
+}  // namespace
+
+StatusBars::StatusBars(UiContext& context, int screenClass, const QFont& windowFont, QObject* parent)
+    : QObject(parent), context_(context), font_(barFontFor(windowFont, screenClass))
+{
+}
+
+QFont StatusBars::barFontFor(const QFont& windowFont, int screenClass)
+{
+    const int smaller = screenClass == 1024 ? 4 : 6;
+    const QFontMetrics metrics(windowFont);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, metrics.height() - smaller));
+    font.setWeight(QFont::Medium);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+QStatusBar* StatusBars::makeBar(QWidget* parent, const char* name, const char* leftName,
+                                const char* rightName, QLabel*& left, QLabel*& right)
+{
+    auto* bar = new QStatusBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setSizeGripEnabled(false);
+    bar->setFont(font_);
+    const QFontMetrics metrics(font_);
+    const auto makePane = [&](unsigned templateText, const char* paneName) {
+        auto* pane = new QLabel(UiContext::builtIn(templateText), bar);
+        pane->setObjectName(QLatin1String(paneName));
+        pane->setFont(font_);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        const int margins = 2 * pane->frameWidth() + 4;
+        pane->setFixedWidth(metrics.horizontalAdvance(UiContext::builtIn(templateText)) + margins);
+        bar->addWidget(pane);
+        return pane;
+    };
+    left = makePane(kNameTemplate, leftName);
+    right = makePane(kValueTemplate, rightName);
+    return bar;
+}
+
+void StatusBars::create(QWidget* parent)
+{
+    lower_ =
+        makeBar(parent, "lowerStatusBar", "filePane", "parameterSetPane", lowerFile_, lowerParameterSet_);
+    upper_ = makeBar(parent, "upperStatusBar", "projectPane", "setpointPane", upperName_, upperSetpoint_);
+}
+
+void StatusBars::StatusRefresh()
+{
+    Workspace& ws = context_.workspace();
+    snapshot_.ProjectName = ws.projectInfo.text(blocks::ProjectInfo::Text::ProjectName);
+    snapshot_.FileName = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
+
+    const blocks::ParameterSet& device = ws.deviceParameterSet;
+    snapshot_.SetpointRangeState = 0;
+    snapshot_.ParameterSetState = 0;
+    if (device.READ_VALID != 0) {
+        if (device.SETPOINT_ADJUSTMENT == 0) {
+            snapshot_.SetpointRangeState = 1;
+        } else if (device.SETPOINT_ADJUSTMENT == 1) {
+            snapshot_.SetpointRangeState = 2;
+        }
+        if (device.PARAMETER_SETTING == 1) {
+            snapshot_.ParameterSetState = 1;
+        } else if (device.PARAMETER_SETTING == 0) {
+            snapshot_.ParameterSetState = 2;
+        }
+    }
+
+    if (upperName_ == nullptr) {
+        return;
+    }
+    // Each text is fetched in the order the panes are written, label before value.
+    const auto stateText = [this](std::int32_t state, unsigned first) {
+        return context_.text(state == 1 ? first : state == 2 ? kCustom : kUnknownState);
+    };
+    upperName_->setText(context_.text(kProjectLabel) + QString::fromStdString(snapshot_.ProjectName));
+    lowerFile_->setText(context_.text(kFileLabel) + QString::fromStdString(snapshot_.FileName));
+    QString label = context_.text(kSetpointLabel);
+    upperSetpoint_->setText(label + stateText(snapshot_.SetpointRangeState, kNormalSetpoint));
+    label = context_.text(kParameterSetLabel);
+    lowerParameterSet_->setText(label + stateText(snapshot_.ParameterSetState, kFactory));
+}
+
+QString StatusBars::paneText(Pane pane) const
+{
+    const QLabel* label = nullptr;
+    switch (pane) {
+        case UpperName:
+            label = upperName_;
+            break;
+        case UpperSetpoint:
+            label = upperSetpoint_;
+            break;
+        case LowerFile:
+            label = lowerFile_;
+            break;
+        case LowerParameterSet:
+            label = lowerParameterSet_;
+            break;
+    }
+    return label != nullptr ? label->text() : QString();
+}
+
+}  // namespace pl::ui

@@ -1,0 +1,101 @@
+#include "Application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "Workspace.h"
+#include "frame/MainFrame.h"
+#include "shell/AboutDialog.h"
+#include "shell/EngineBridge.h"
+#include "shell/MessageService.h"
+#include "shell/UiContext.h"
+#include "shell/WorkerThreads.h"
+#include "text/LanguageLibraryPath.h"
+#include "text/Texts.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr unsigned kAppTitle = 57344;
+
+}  // namespace
+
+Application::Application(std::unique_ptr<MessageService> messages)
+    : workspace_(std::make_unique<Workspace>()),
+      messages_(messages ? std::move(messages) : std::make_unique<MessageService>())
+{
+    context_ = std::make_unique<UiContext>(*workspace_, workspace_->texts, *messages_);
+    workspace_->texts.setMissingReporter([this](const std::string& text, const std::string& caption) {
+        messages_->inform(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
+    });
+}
+
+Application::~Application()
+{
+    // The window first (it stops the threads if it has not closed yet), then the threads,
+    // then what they call; the language library goes last.
+    frame_.reset();
+    workers_.reset();
+    bridge_.reset();
+    workspace_->texts.unloadLibrary();
+}
+
+void Application::applyOptions(const QString& commandLine, StartupFlags& flags)
+{
+    const QString upper = commandLine.toUpper();
+    if (upper.contains(QLatin1String("-LOG"))) {
+        flags.TraceEnabled = true;
+    }
+    if (upper.contains(QLatin1String("-CAL"))) {
+        flags.CalibrationEnabled = true;
+    }
+    if (upper.contains(QLatin1String("-TESTSIO"))) {
+        flags.uTestMode.fetch_or(1);
+    }
+}
+
+QString Application::commandLineOf(const QStringList& arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+QString Application::workingDirectory()
+{
+    QString dir = QDir::currentPath();
+    while (dir.endsWith(QLatin1Char('/'))) {
+        dir.chop(1);
+    }
+    return dir;
+}
+
+void Application::start(const QStringList& arguments)
+{
+    Workspace& ws = *workspace_;
+    const QString workDir = workingDirectory();
+
+    const std::string libraryPath = text::findLanguageLibrary(
+        workDir.toStdString(), QCoreApplication::applicationDirPath().toStdString());
+    if (!ws.texts.loadLibrary(libraryPath)) {
+        messages_->inform(
+            nullptr, UiContext::builtIn(kAppTitle),
+            QStringLiteral("LANGUAGE DLL missing '%1' !").arg(QString::fromStdString(libraryPath)));
+    }
+
+    applyOptions(commandLineOf(arguments), ws.flags);
+
+    bridge_ = std::make_unique<EngineBridge>();
+    workers_ = std::make_unique<WorkerThreads>(ws, *bridge_);
+    frame_ = std::make_unique<MainFrame>(*context_, workers_.get(), bridge_.get());
+    frame_->createWindow();
+
+    // Known only when the program was started from its own directory.
+    const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    frame_->ProgramTimestamp =
+        program.isEmpty() ? QString() : AboutDialog::programTimestamp(workDir + QLatin1Char('/') + program);
+
+    frame_->showMaximized();
+}
+
+}  // namespace pl::ui

@@ -1,0 +1,119 @@
+#include "EngineBridge.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+namespace pl::ui {
+
+struct EngineBridge::Ticket {
+    bool done = false;
+};
+
+class EngineBridge::DeliveryEvent : public QEvent {
+public:
+    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 2);
+
+    DeliveryEvent(std::function<void()> work, std::shared_ptr<Ticket> ticket)
+        : QEvent(kType), work(std::move(work)), ticket(std::move(ticket))
+    {
+    }
+
+    std::function<void()> work;
+    std::shared_ptr<Ticket> ticket;  // null for posted deliveries
+};
+
+EngineBridge::EngineBridge(QObject* parent) : QObject(parent) {}
+
+EngineBridge::~EngineBridge()
+{
+    shutdown();
+}
+
+void EngineBridge::notify(int code, std::intptr_t detail, engine::Delivery delivery)
+{
+    deliver(
+        [this, code, detail] {
+            if (onNotification_) {
+                onNotification_(code, detail);
+            }
+        },
+        delivery == engine::Delivery::Sent);
+}
+
+void EngineBridge::message(engine::EngineMessage kind, std::string_view text)
+{
+    deliver(
+        [this, kind, copy = std::string(text)] {
+            if (onMessage_) {
+                onMessage_(kind, copy);
+            }
+        },
+        true);
+}
+
+void EngineBridge::deliver(std::function<void()> work, bool wait)
+{
+    if (isShutDown()) {
+        return;
+    }
+    if (QThread::currentThread() == thread()) {
+        // Called on the UI thread itself: a sent delivery is a direct call, as it must not
+        // wait for the loop it is running in.
+        if (wait) {
+            work();
+        } else {
+            QCoreApplication::postEvent(this, new DeliveryEvent(std::move(work), nullptr));
+        }
+        return;
+    }
+    if (!wait) {
+        QCoreApplication::postEvent(this, new DeliveryEvent(std::move(work), nullptr));
+        return;
+    }
+    auto ticket = std::make_shared<Ticket>();
+    QCoreApplication::postEvent(this, new DeliveryEvent(std::move(work), ticket));
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return ticket->done || shutDown_; });
+}
+
+void EngineBridge::finish(Ticket& ticket)
+{
+    {
+        std::lock_guard lock(mutex_);
+        ticket.done = true;
+    }
+    done_.notify_all();
+}
+
+void EngineBridge::shutdown()
+{
+    {
+        std::lock_guard lock(mutex_);
+        shutDown_ = true;
+    }
+    done_.notify_all();
+}
+
+bool EngineBridge::isShutDown() const
+{
+    std::lock_guard lock(mutex_);
+    return shutDown_;
+}
+
+bool EngineBridge::event(QEvent* event)
+{
+    if (event->type() != DeliveryEvent::kType) {
+        return QObject::event(event);
+    }
+    auto* delivery = static_cast<DeliveryEvent*>(event);
+    if (!isShutDown()) {
+        delivery->work();
+    }
+    if (delivery->ticket) {
+        finish(*delivery->ticket);
+    }
+    return true;
+}
+
+}  // namespace pl::ui
