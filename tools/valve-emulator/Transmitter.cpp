@@ -48,6 +48,12 @@ void Transmitter::flush(Clock::time_point now, int baud)
     const ssize_t n = ::write(fd_, chunk.data(), chunk.size());
     if (n < 0) {
         blocked_ = errno == EAGAIN || errno == EWOULDBLOCK;
+        if (!blocked_) {
+            // The terminal will not take these bytes; keeping them would only make the
+            // loop retry at once, forever.
+            lost_ += queue_.size();
+            queue_.clear();
+        }
         return;
     }
     if (static_cast<std::size_t>(n) < chunk.size()) blocked_ = true;
