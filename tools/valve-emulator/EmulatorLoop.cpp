@@ -118,10 +118,8 @@ void EmulatorLoop::answer(const Request& request, Clock::time_point now)
     }
     log_.bytes("RX", request.raw, note);
     const Reply reply = valve_.handle(request, now);
-    const bool wasStreaming = reply.stream == StreamChange::Stopped;
-    if (wasStreaming) {
+    if (reply.stream == StreamChange::Stopped)
         log_.event("stream stopped after " + std::to_string(streamedSamples_) + " samples");
-    }
     log_.bytes("TX", reply.bytes, "");
     send(reply.bytes, true, now);
     if (reply.stream == StreamChange::Started) {

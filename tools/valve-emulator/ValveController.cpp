@@ -241,8 +241,8 @@ Reply ValveController::handle(const Request& request, Clock::time_point now)
             reply.bytes = oneByte(static_cast<std::uint8_t>(firmware_));
             break;
         case 36:  // step, or ramp with bit 0; bit 7 (slave) changes nothing seen here
-            startStream((v & 1) ? RecordingKind::Ramp : RecordingKind::Step, 4, acquisitionTime_ * 250L);
-            if (samplesLeft_ == 0) samplesLeft_ = -1;
+            startStream((v & 1) ? RecordingKind::Ramp : RecordingKind::Step, 4,
+                        acquisitionTime_ > 0 ? acquisitionTime_ * 250L : -1);
             reply.bytes = ack(true);
             reply.stream = StreamChange::Started;
             break;
