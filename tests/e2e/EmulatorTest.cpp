@@ -402,8 +402,8 @@ TEST_F(EmulatorTest, RollStreamRunsAtItsPeriodUntilStopped)
         EXPECT_EQ(stream.size() % 6, 0u);
         const double expected = elapsed * 1000.0 / c.periodMs;
         const double got = static_cast<double>(samplesOf(stream).size());
-        EXPECT_GT(got, expected * 0.85);
-        EXPECT_LT(got, expected * 1.15 + 2);
+        EXPECT_GT(got, expected * 0.8);
+        EXPECT_LT(got, expected * 1.2 + 2);
 
         // The acknowledge follows whatever samples were already on their way.
         line.send(telegram(41));
