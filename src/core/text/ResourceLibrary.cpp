@@ -1,6 +1,8 @@
 #include "text/ResourceLibrary.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <iterator>
 
 namespace pl::text {
@@ -43,6 +45,8 @@ struct Section {
 
 constexpr std::uint32_t kHighBit = 0x80000000u;
 constexpr std::uint16_t kNeutralLanguage = 0;
+// The loader's own limit; every lookup walks the section table, so it is kept short.
+constexpr std::uint16_t kMaxSections = 96;
 // A resource tree has three levels (type, name, language). Entries may share subdirectories,
 // so the walk is capped to keep a hostile file from multiplying the work.
 constexpr std::size_t kMaxVisitedEntries = 1u << 16;
@@ -51,6 +55,9 @@ constexpr std::size_t kMaxVisitedEntries = 1u << 16;
 
 std::unique_ptr<ResourceLibrary> ResourceLibrary::open(const std::string& path)
 {
+    // Only a plain file: a pipe or device of that name must not block or stream forever.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     in.seekg(0, std::ios::end);
@@ -84,7 +91,7 @@ bool ResourceLibrary::parse()
     const std::uint64_t coff = std::uint64_t{*peOffset} + 4;
     const auto sectionCount = b.u16(coff + 2);
     const auto optionalSize = b.u16(coff + 16);
-    if (!sectionCount || !optionalSize) return false;
+    if (!sectionCount || !optionalSize || *sectionCount > kMaxSections) return false;
     const std::uint64_t opt = coff + 20;
     const auto magic = b.u16(opt);
     if (!magic) return false;
