@@ -409,9 +409,4 @@ std::optional<std::string_view> builtInText(unsigned n)
     return it->text;
 }
 
-std::size_t builtInTextCount()
-{
-    return std::size(kTable);
-}
-
 }  // namespace pl::text

@@ -7,6 +7,5 @@ namespace pl::text {
 
 // The program's own English string table (UTF-8).
 std::optional<std::string_view> builtInText(unsigned n);
-std::size_t builtInTextCount();
 
 }  // namespace pl::text

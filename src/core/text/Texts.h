@@ -12,8 +12,7 @@ class ResourceLibrary;
 
 // The numbered texts the user sees: the built-in English table, and translations from the
 // optional language library when one is loaded. Nothing is cached: every get() looks the
-// number up again, as a translation library may be swapped between runs only, but a lookup
-// failure must be reported at every attempt.
+// number up again, so a number the library lacks is reported at every attempt.
 class Texts {
 public:
     // Menu, accelerators, title and icon share this number.
