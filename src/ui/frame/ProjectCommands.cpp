@@ -1,0 +1,243 @@
+#include "frame/ProjectCommands.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "Workspace.h"
+#include "files/LinkSettings.h"
+#include "files/ProjectFile.h"
+#include "files/ProjectWorkspace.h"
+#include "frame/ProjectFileChooser.h"
+#include "frame/ProjectInfoDialog.h"
+#include "shell/MessageService.h"
+#include "shell/UiContext.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr unsigned kCouldNotOpen = 25;
+constexpr unsigned kOpenProject = 26;
+constexpr unsigned kNoProject = 27;
+constexpr unsigned kSaveProject = 28;
+constexpr unsigned kUnknown = 31;
+constexpr unsigned kSaveQuestion = 32;
+constexpr unsigned kProjectFiles = 50;
+constexpr unsigned kAllFiles = 51;
+
+// Opens and reads the file as a load will, so that a file that cannot be read is refused
+// before the current project is touched.
+bool readable(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    char buffer[16384];
+    qint64 total = 0;
+    while (total < static_cast<qint64>(files::ProjectFileSize)) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) break;
+        total += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+// What a load or save asks of the program: the trace record, the link settings file and the
+// status bar.
+class ProjectCommands::Hooks : public files::ProjectFileHooks {
+public:
+    explicit Hooks(ProjectCommands& owner) : owner_(owner) {}
+
+    void traceInfo(const std::string& text) override
+    {
+        // The record names the main frame as its source, as every project record does.
+        owner_.ui_.workspace().trace.write(text, link::TraceInfo, "MainFrm", static_cast<unsigned>(__LINE__));
+    }
+    void resetStatusSnapshot() override { emit owner_.statusSnapshotReset(); }
+    void saveLinkSettings() override
+    {
+        // Read first so the device of each slot stays as the file has it.
+        files::LinkSettings settings;
+        settings.read(owner_.startupDirectory_);
+        settings.comPortIndex = owner_.ui_.workspace().link.ComPortIndex.load();
+        settings.write(owner_.startupDirectory_);
+    }
+    void reloadLinkSettings() override
+    {
+        files::LinkSettings settings;
+        settings.read(owner_.startupDirectory_);
+        Workspace& ws = owner_.ui_.workspace();
+        ws.link.ComPortIndex.store(settings.comPortIndex);
+        for (int slot = 0; slot < files::LinkSettings::kSlotCount; ++slot) {
+            ws.port.setDevicePath(slot, settings.portDevices[slot]);
+        }
+    }
+
+private:
+    ProjectCommands& owner_;
+};
+
+ProjectCommands::ProjectCommands(UiContext& ui, ProjectFileChooser& chooser, QWidget* owner,
+                                 std::string startupDirectory, QObject* parent)
+    : QObject(parent),
+      ui_(ui),
+      chooser_(chooser),
+      owner_(owner),
+      startupDirectory_(std::move(startupDirectory))
+{
+}
+
+QString ProjectCommands::fileFilter() const
+{
+    const QString ext = files::ProjectExtension;
+    return QString("%1 (*.%2);;%3 (*)").arg(ui_.text(kProjectFiles), ext, ui_.text(kAllFiles));
+}
+
+bool ProjectCommands::maybeSave()
+{
+    if (!ui_.workspace().projectModified) return true;
+    const MessageAnswer answer =
+        ui_.messages().ask(owner_, ui_.text(kOpenProject), ui_.text(kSaveQuestion), MessageButtons::YesNo,
+                           MessageIcon::Warning, MessageAnswer::Yes);
+    if (answer != MessageAnswer::Yes) return true;
+    return saveProject() == Saved;
+}
+
+ProjectCommands::SaveResult ProjectCommands::saveProject()
+{
+    const QString path =
+        QString::fromStdString(ui_.workspace().projectInfo.text(blocks::ProjectInfo::Text::FilePath));
+    if (path.isEmpty()) {
+        ui_.messages().inform(owner_, ui_.text(kSaveProject), ui_.text(kNoProject), MessageIcon::Warning);
+        return NoProject;
+    }
+    return write(path);
+}
+
+ProjectCommands::SaveResult ProjectCommands::saveProjectAs()
+{
+    Workspace& ws = ui_.workspace();
+    const QString current = QString::fromStdString(ws.projectInfo.text(blocks::ProjectInfo::Text::FilePath));
+    if (current.isEmpty()) {
+        ui_.messages().inform(owner_, ui_.text(kSaveProject), ui_.text(kNoProject), MessageIcon::Warning);
+        return NoProject;
+    }
+    const QString chosen =
+        chooser_.chooseSave(owner_, ui_.text(kSaveProject), current, fileFilter(), files::ProjectExtension);
+    if (chosen.isEmpty()) return Cancelled;
+
+    // Whatever extension was chosen, the project is stored as <base>.RGL.
+    const std::string chosenPath = chosen.toStdString();
+    const std::string name = files::NormaliseFileName(files::FileNameOfPath(chosenPath));
+    const std::string path = files::ReplaceFileName(chosenPath, name);
+    blocks::ProjectInfo before = ws.projectInfo;
+    if (!ws.projectInfo.setText(blocks::ProjectInfo::Text::FileName, name)) {
+        ws.projectInfo = before;
+    }
+    const SaveResult result = write(QString::fromStdString(path));
+    if (result != Saved) {
+        // A refused or failed save leaves the project where it was saved before.
+        ws.projectInfo = before;
+    }
+    return result;
+}
+
+ProjectCommands::SaveResult ProjectCommands::write(const QString& path)
+{
+    Hooks hooks(*this);
+    files::ProjectData data = files::projectDataOf(ui_.workspace());
+    const files::ProjectFileResult r = files::WriteProjectFile(data, path.toStdString(), hooks);
+    emit titleChanged();
+    if (!r.ok()) {
+        reportWriteFailure(r, path);
+        return WriteFailed;
+    }
+    return Saved;
+}
+
+void ProjectCommands::reportWriteFailure(const files::ProjectFileResult& r, const QString& path)
+{
+    QString text;
+    if (r.status == files::ProjectFileResult::Status::WriteFailed) {
+        text = ui_.text(kCouldNotOpen) + path;
+        if (!r.detail.empty()) text += "\n" + QString::fromStdString(r.detail);
+    } else {
+        // Refused before writing: the core says why (path too long or not storable).
+        text = QString::fromStdString(r.detail);
+    }
+    ui_.messages().inform(owner_, ui_.text(kSaveProject), text, MessageIcon::Warning);
+}
+
+void ProjectCommands::newProject()
+{
+    if (!maybeSave()) return;
+    Workspace& ws = ui_.workspace();
+    Hooks hooks(*this);
+    files::ProjectData data = files::projectDataOf(ws);
+    files::ResetProjectData(data, hooks);
+    files::SetDefaultProjectNames(data, ui_.text(kUnknown).toStdString());
+    ws.writeEnable = false;
+    ws.parameterSet = ws.profileDefaults;
+    emit titleChanged();
+    ws.engine.ActionRequest.store(0);
+
+    ProjectInfoDialog dialog(ui_, ProjectInfoDialog::Mode::New, owner_);
+    if (dialog.exec() == QDialog::Accepted) {
+        if (dialog.modified()) ws.projectModified = true;
+        // The new project is created at once under its bare name, in the current directory.
+        const std::string fileName = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
+        std::fill(std::begin(ws.projectInfo.FilePath), std::end(ws.projectInfo.FilePath), std::uint8_t{0});
+        ws.projectInfo.setText(blocks::ProjectInfo::Text::FilePath, fileName);
+        write(QString::fromStdString(fileName));
+    }
+    emit scopeRangesReset();
+}
+
+void ProjectCommands::openProject()
+{
+    if (!maybeSave()) return;
+    Workspace& ws = ui_.workspace();
+    const QString path =
+        chooser_.chooseOpen(owner_, ui_.text(kOpenProject), fileFilter(), files::ProjectExtension);
+    if (path.isEmpty()) {
+        emit scopeRefreshRequested();
+        return;
+    }
+    if (!readable(path)) {
+        ui_.messages().inform(owner_, ui_.text(kOpenProject), ui_.text(kCouldNotOpen) + path,
+                              MessageIcon::Warning);
+        return;
+    }
+    ws.engine.ActionRequest.store(0);
+
+    Hooks hooks(*this);
+    files::ProjectData data = files::projectDataOf(ws);
+    const files::ProjectFileResult r = files::ReadProjectFile(data, path.toStdString(), hooks);
+    emit titleChanged();
+    if (!r.ok()) {
+        const QString text = r.status == files::ProjectFileResult::Status::PathTooLong ||
+                                     r.status == files::ProjectFileResult::Status::PathNotStorable
+                                 ? QString::fromStdString(r.detail)
+                                 : ui_.text(kCouldNotOpen) + path;
+        ui_.messages().inform(owner_, ui_.text(kOpenProject), text, MessageIcon::Warning);
+        if (r.status != files::ProjectFileResult::Status::ReadFailed) return;
+    }
+    ws.writeEnable = true;
+    emit scopeRangesReset();
+    ws.scopeSignalNames.select(ws.scopeSetup.MasterSlave);
+    emit scopeRefreshRequested();
+}
+
+void ProjectCommands::projectInfo()
+{
+    ProjectInfoDialog dialog(ui_, ProjectInfoDialog::Mode::Edit, owner_);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.modified()) ui_.workspace().projectModified = true;
+    emit titleChanged();
+}
+
+}  // namespace pl::ui
