@@ -115,6 +115,7 @@ DebugDialog::Words DebugDialog::readWords(const Workspace& ws)
     w[4] = ws.link.PublishedReceiveRetryCount.load();
     w[6] = ws.engine.ActionStep.load();
     w[7] = ws.engine.AnswerErrorCount.load();
+    w[8] = ws.engine.RestartStep.load();
     w[9] = ws.engine.CurrentCommand.load();
     return w;
 }

@@ -71,11 +71,12 @@ TEST_F(DebugDialogTest, RowsShowTheirWords)
     ws.link.PublishedReceiveRetryCount = 1;
     ws.engine.ActionStep = 0x1234;
     ws.engine.AnswerErrorCount = 4;
+    ws.engine.RestartStep = 0x310;
     ws.engine.CurrentCommand = -2;
     dialog.refresh();
-    const std::map<int, QString> expected = {{0, "0x00000007 "}, {1, "0xFFFFFFFF "}, {2, "0x00000002 "},
-                                             {3, "0x00000003 "}, {4, "0x00000001 "}, {5, "0x00000000 "},
-                                             {6, "0x00001234 "}, {7, "0x00000004 "}, {9, "0xFFFFFFFE "}};
+    const std::map<int, QString> expected = {
+        {0, "0x00000007 "}, {1, "0xFFFFFFFF "}, {2, "0x00000002 "}, {3, "0x00000003 "}, {4, "0x00000001 "},
+        {5, "0x00000000 "}, {6, "0x00001234 "}, {7, "0x00000004 "}, {8, "0x00000310 "}, {9, "0xFFFFFFFE "}};
     for (const auto& [k, text] : expected) EXPECT_EQ(value(k)->text(), text) << "row " << k;
 }
 
