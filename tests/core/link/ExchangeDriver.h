@@ -15,8 +15,17 @@ namespace pl::link::testing {
 class ExchangeDriver {
 public:
     using Bytes = std::vector<std::uint8_t>;
+    struct Exchange {
+        Bytes telegram;
+        int replyLength;
+    };
+    // count exchanges, taking the telegrams of `exchanges` in turn.
+    ExchangeDriver(LinkState& s, std::vector<Exchange> exchanges, int count)
+        : s_(s), exchanges_(std::move(exchanges)), count_(count)
+    {
+    }
     ExchangeDriver(LinkState& s, Bytes telegram, int replyLength, int count)
-        : s_(s), telegram_(std::move(telegram)), replyLength_(replyLength), count_(count)
+        : ExchangeDriver(s, {{std::move(telegram), replyLength}}, count)
     {
     }
 
@@ -26,8 +35,9 @@ public:
             case 0:
                 if (done_.load() + failed_.load() >= count_) return;
                 if (s_.SendState.load() == SendRequested || s_.ReceiveState.load() == ReceiveAwaited) return;
-                std::copy(telegram_.begin(), telegram_.end(), s_.TransmitBuffer.begin());
-                s_.TransmitLength = static_cast<int>(telegram_.size());
+                current_ = &exchanges_[static_cast<std::size_t>(done_.load() + failed_.load()) % exchanges_.size()];
+                std::copy(current_->telegram.begin(), current_->telegram.end(), s_.TransmitBuffer.begin());
+                s_.TransmitLength = static_cast<int>(current_->telegram.size());
                 s_.SendState = SendRequested;
                 step_ = 1;
                 break;
@@ -39,7 +49,7 @@ public:
                     return;
                 }
                 s_.ReplyBuffer.fill(0);
-                s_.ExpectedReplyLength = replyLength_;
+                s_.ExpectedReplyLength = current_->replyLength;
                 s_.ReceiveState = ReceiveAwaited;
                 step_ = 2;
                 break;
@@ -47,9 +57,11 @@ public:
                 if (s_.ReceiveState.load() == ReceiveAwaited) return;
                 if (s_.ReceiveState.load() == ReceiveDone) {
                     std::lock_guard lock(mutex_);
-                    replies_.emplace_back(s_.ReplyBuffer.begin(), s_.ReplyBuffer.begin() + replyLength_);
+                    replies_.emplace_back(s_.ReplyBuffer.begin(), s_.ReplyBuffer.begin() + current_->replyLength);
                     ++done_;
                 } else {
+                    std::lock_guard lock(mutex_);
+                    replies_.emplace_back();
                     ++failed_;
                 }
                 step_ = 0;
@@ -68,8 +80,8 @@ public:
 
 private:
     LinkState& s_;
-    Bytes telegram_;
-    int replyLength_;
+    std::vector<Exchange> exchanges_;
+    const Exchange* current_ = nullptr;
     int count_;
     int step_ = 0;
     std::atomic<int> done_{0};

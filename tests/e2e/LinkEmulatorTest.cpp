@@ -1,0 +1,182 @@
+// The link's real threads and termios port layer against the stand-in valve on a
+// pseudo-terminal, with bytes paced at wire time.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/link/ExchangeDriver.h"
+#include "core/link/TraceFixture.h"
+#include "link/LinkThreads.h"
+
+extern char** environ;
+
+namespace pl::link {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using std::chrono::milliseconds;
+using SteadyNow = std::chrono::steady_clock;
+
+std::string emulatorPath()
+{
+#ifdef PL_VALVE_EMULATOR
+    return PL_VALVE_EMULATOR;
+#else
+    const char* env = std::getenv("PL_VALVE_EMULATOR");
+    return env ? env : "";
+#endif
+}
+
+// valve-emulator in the background; its first output line is the terminal to open.
+class ValveProcess {
+public:
+    explicit ValveProcess(std::vector<std::string> args)
+    {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        args.insert(args.begin(), emulatorPath());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        const auto deadline = SteadyNow::now() + std::chrono::seconds(10);
+        char c = 0;
+        while (pid_ > 0 && SteadyNow::now() < deadline) {
+            pollfd p{out[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            if (::read(out[0], &c, 1) != 1 || c == '\n') break;
+            path_ += c;
+        }
+        ::close(out[0]);
+    }
+    ~ValveProcess()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 300 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+        if (::waitpid(pid_, &status, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    ValveProcess(const ValveProcess&) = delete;
+    ValveProcess& operator=(const ValveProcess&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string path_;
+};
+
+struct Link {
+    testing::TempDir dir;
+    std::unique_ptr<LinkState> state = std::make_unique<LinkState>();
+    TraceLog trace;
+    std::atomic<int> testMode{0};
+    SteadyClock clock;
+    ComPort port{*state, trace, testMode};
+    DeviceSimulator sim{*state};
+    LinkLoop loop{*state, port, sim, testMode, clock};
+};
+
+template <typename Pred>
+bool waitFor(Pred pred, milliseconds limit)
+{
+    const auto deadline = SteadyNow::now() + limit;
+    while (!pred()) {
+        if (SteadyNow::now() > deadline) return false;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
+}
+
+Bytes request(int code, int value) { return {2, std::uint8_t(code), std::uint8_t(value), std::uint8_t(code + value)}; }
+
+TEST(LinkEmulator, WriteThenReadBackAParameterAtFiftySevenSixHundred)
+{
+    if (emulatorPath().empty()) GTEST_SKIP() << "valve-emulator not built";
+    ValveProcess valve({"--baud", "57600", "--pace"});
+    ASSERT_FALSE(valve.path().empty());
+    Link link;
+    ASSERT_TRUE(link.trace.open(link.dir.path(), "Pneumalink Software", 0));
+    link.port.setDevicePath(4, valve.path());
+    link.state->ComPortIndex = 4;
+    link.state->BaudRateIndex = 3;
+    ASSERT_TRUE(link.port.InitComPort());
+
+    // KPS 17 (acknowledged), KPR (answers 17), KPS 42, KPR (answers 42).
+    testing::ExchangeDriver driver(
+        *link.state, {{request(1, 17), 1}, {request(2, 0), 3}, {request(1, 42), 1}, {request(2, 0), 3}}, 4);
+    LinkThreads threads(link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    threads.start();
+    ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(15000)));
+    EXPECT_TRUE(threads.stop());
+    link.port.CloseComPort();
+    link.trace.close();
+
+    EXPECT_EQ(driver.failed(), 0);
+    EXPECT_EQ(driver.replies(), (std::vector<Bytes>{{6}, {2, 17, 17}, {6}, {2, 42, 42}}));
+    // Every telegram and every reply is in the trace, in order.
+    std::vector<std::string> traffic;
+    for (const auto& r : testing::traceRecords(link.dir.path()))
+        if (r.prefix != "Info ") traffic.push_back(r.prefix + r.payload);
+    EXPECT_EQ(traffic, (std::vector<std::string>{"Snd  02011112", "Rcv  06", "Snd  02020002", "Rcv  021111",
+                                                 "Snd  02012A2B", "Rcv  06",
+                                                 "Snd  02020002", "Rcv  022A2A"}));
+}
+
+TEST(LinkEmulator, SilenceAtTheWrongRateIsAReceiveTimeoutThenTheRightRateAnswers)
+{
+    if (emulatorPath().empty()) GTEST_SKIP() << "valve-emulator not built";
+    ValveProcess valve({"--baud", "57600"});
+    ASSERT_FALSE(valve.path().empty());
+    Link link;
+    link.port.setDevicePath(0, valve.path());
+    link.state->BaudRateIndex = 2;
+    ASSERT_TRUE(link.port.InitComPort());
+
+    testing::ExchangeDriver driver(*link.state, request(35, 0), 3, 2);
+    LinkThreads threads(link.loop, [&] {
+        // Between the two attempts, reopen the port at the valve's rate, as the baud-rate test does.
+        if (driver.failed() == 1 && link.state->BaudRateIndex.load() == 2) {
+            link.port.CloseComPort();
+            link.state->BaudRateIndex = 3;
+            link.port.InitComPort();
+        }
+        driver.pass();
+    }, [&] { return driver.busy(); });
+    const auto start = SteadyNow::now();
+    threads.start();
+    ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(20000)));
+    const auto took = SteadyNow::now() - start;
+    EXPECT_TRUE(threads.stop());
+    EXPECT_EQ(driver.failed(), 1);
+    EXPECT_EQ(driver.done(), 1);
+    EXPECT_GE(took, milliseconds(10000));  // the whole reply deadline
+    ASSERT_EQ(driver.replies().size(), 2u);
+    const Bytes version = driver.replies()[1];
+    ASSERT_EQ(version.size(), 3u);
+    EXPECT_EQ(version[0], 2);
+    EXPECT_EQ(version[1], version[2]);
+    link.port.CloseComPort();
+}
+
+}  // namespace
+}  // namespace pl::link
