@@ -1,0 +1,210 @@
+// Request/reply exchanges (4-byte request, 3-byte reply) through the link's real threads and
+// termios port layer against valve-emulator on a pseudo-terminal at 57,600 baud, with and
+// without --pace (the emulator hands each byte it sends over only after its wire time; a
+// pseudo-terminal delivers the requests at once). Reports exchanges per second, the time per
+// exchange beside the wire time of its bytes, and the CPU time the four link threads use per
+// second while idle with the port open.
+//
+//   build/bench/link_exchange [exchanges]      (default 2000)
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/LinkThreads.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace pl::link;
+using std::chrono::milliseconds;
+using SteadyNow = std::chrono::steady_clock;
+
+std::string emulatorPath()
+{
+#ifdef PL_VALVE_EMULATOR
+    return PL_VALVE_EMULATOR;
+#else
+    const char* env = std::getenv("PL_VALVE_EMULATOR");
+    return env ? env : "valve-emulator";
+#endif
+}
+
+class Emulator {
+public:
+    explicit Emulator(std::vector<std::string> args)
+    {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        args.insert(args.begin(), emulatorPath());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        char c = 0;
+        const auto deadline = SteadyNow::now() + std::chrono::seconds(10);
+        while (pid_ > 0 && SteadyNow::now() < deadline) {
+            pollfd p{out[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            if (::read(out[0], &c, 1) != 1 || c == '\n') break;
+            path_ += c;
+        }
+        ::close(out[0]);
+    }
+    ~Emulator()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string path_;
+};
+
+// The engine's side of the exchange contract, reduced to: send KPR, await 3 bytes, repeat.
+class Driver {
+public:
+    explicit Driver(LinkState& s) : s_(s) {}
+    void arm(int count) { target_.store(count); }
+    void pass()
+    {
+        switch (step_) {
+            case 0:
+                if (done_.load() + failed_.load() >= target_.load()) return;
+                if (s_.SendState.load() == SendRequested || s_.ReceiveState.load() == ReceiveAwaited) return;
+                s_.TransmitBuffer[0] = 2;
+                s_.TransmitBuffer[1] = 2;
+                s_.TransmitBuffer[2] = 0;
+                s_.TransmitBuffer[3] = 2;
+                s_.TransmitLength = 4;
+                s_.SendState = SendRequested;
+                step_ = 1;
+                break;
+            case 1:
+                if (s_.SendState.load() == SendRequested) return;
+                if (s_.SendState.load() != SendDone) {
+                    ++failed_;
+                    step_ = 0;
+                    return;
+                }
+                s_.ReplyBuffer[0] = 0;
+                s_.ExpectedReplyLength = 3;
+                s_.ReceiveState = ReceiveAwaited;
+                step_ = 2;
+                break;
+            default:
+                if (s_.ReceiveState.load() == ReceiveAwaited) return;
+                if (s_.ReceiveState.load() == ReceiveDone && s_.ReplyBuffer[0] == 2)
+                    ++done_;
+                else
+                    ++failed_;
+                step_ = 0;
+                break;
+        }
+    }
+    bool busy() const { return done_.load() + failed_.load() < target_.load(); }
+    int done() const { return done_.load(); }
+    int failed() const { return failed_.load(); }
+
+private:
+    LinkState& s_;
+    int step_ = 0;
+    std::atomic<int> target_{0};
+    std::atomic<int> done_{0};
+    std::atomic<int> failed_{0};
+};
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+bool run(bool pace, int exchanges)
+{
+    std::vector<std::string> args = {"--baud", "57600"};
+    if (pace) args.push_back("--pace");
+    Emulator valve(args);
+    if (valve.path().empty()) {
+        std::fprintf(stderr, "valve-emulator did not start (%s)\n", emulatorPath().c_str());
+        return false;
+    }
+    auto state = std::make_unique<LinkState>();
+    TraceLog trace;
+    std::atomic<int> testMode{0};
+    SteadyClock clock;
+    ComPort port(*state, trace, testMode);
+    DeviceSimulator sim(*state);
+    LinkLoop loop(*state, port, sim, testMode, clock);
+    port.setDevicePath(0, valve.path());
+    state->BaudRateIndex = 3;
+    if (!port.InitComPort()) {
+        std::fprintf(stderr, "cannot open %s\n", valve.path().c_str());
+        return false;
+    }
+    Driver driver(*state);
+    LinkThreads threads(loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    threads.start();
+
+    // Warm-up, then the measured run.
+    driver.arm(20);
+    while (driver.busy()) std::this_thread::sleep_for(milliseconds(1));
+    const int before = driver.done();
+    const auto start = SteadyNow::now();
+    driver.arm(20 + exchanges);
+    while (driver.busy()) std::this_thread::sleep_for(milliseconds(1));
+    const double seconds = std::chrono::duration<double>(SteadyNow::now() - start).count();
+    const int done = driver.done() - before;
+
+    // Idle: port open, nothing requested.
+    std::this_thread::sleep_for(milliseconds(200));
+    const double cpu0 = cpuSeconds();
+    const auto idleStart = SteadyNow::now();
+    std::this_thread::sleep_for(milliseconds(3000));
+    const double idleCpu = (cpuSeconds() - cpu0) / std::chrono::duration<double>(SteadyNow::now() - idleStart).count();
+
+    threads.stop();
+    port.CloseComPort();
+
+    const double perExchangeMs = seconds * 1000.0 / done;
+    const double wireMs = 7 * 10 * 1000.0 / 57600.0;
+    const double replyWireMs = 3 * 10 * 1000.0 / 57600.0;
+    std::printf("%-9s exchanges=%d failed=%d  %.0f exchanges/s  %.3f ms/exchange  wire(7 bytes)=%.3f ms  "
+                "wire(reply)=%.3f ms  idle CPU of the link threads=%.3f %% of a core\n",
+                pace ? "--pace" : "unpaced", done, driver.failed(), done / seconds, perExchangeMs, wireMs,
+                replyWireMs, idleCpu * 100.0);
+    return driver.failed() == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int exchanges = argc > 1 ? std::atoi(argv[1]) : 2000;
+    bool ok = run(true, exchanges);
+    ok = run(false, exchanges) && ok;
+    return ok ? 0 : 1;
+}
