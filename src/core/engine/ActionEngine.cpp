@@ -112,6 +112,18 @@ void ActionEngine::pass()
     }
 }
 
+int ActionEngine::passWhileMoving(int maxPasses)
+{
+    int passes = 0;
+    while (passes < maxPasses) {
+        const int before = ws_.engine.ActionStep.load();
+        pass();
+        ++passes;
+        if (ws_.engine.ActionStep.load() == before) break;
+    }
+    return passes;
+}
+
 void ActionEngine::dispatch()
 {
     EngineState& e = ws_.engine;

@@ -33,6 +33,10 @@ public:
 
     void pass();
 
+    // Runs passes back to back while each one moves to another step (at most maxPasses):
+    // a step that only moves on needs no pause before the next. Returns the passes run.
+    int passWhileMoving(int maxPasses);
+
     // True while a request is pending or a step runs; the action thread polls faster then.
     bool busy() const;
 

@@ -1,6 +1,10 @@
 #include "engine/EngineHost.h"
 
 namespace pl::engine {
+namespace {
+// Bounds one run of the action thread so a stop request is seen soon.
+constexpr int kMaxPassesPerWake = 8;
+}  // namespace
 
 EngineHost::EngineHost(Workspace& ws, link::TraceLog& trace, EngineListener& listener, link::Clock& clock)
     : ws_(ws),
@@ -11,7 +15,7 @@ EngineHost::EngineHost(Workspace& ws, link::TraceLog& trace, EngineListener& lis
       engine_(ws, listener, engineLink_),
       acquisitionActions_(engine_),
       threads_(
-          loop_, [this] { engine_.pass(); }, [this] { return engine_.busy(); })
+          loop_, [this] { engine_.passWhileMoving(kMaxPassesPerWake); }, [this] { return engine_.busy(); })
 {
 }
 
@@ -25,7 +29,7 @@ EngineHost::EngineHost(Workspace& ws, link::TraceLog& trace, EngineListener& lis
       engine_(ws, listener, engineLink_),
       acquisitionActions_(engine_),
       threads_(
-          loop_, [this] { engine_.pass(); }, [this] { return engine_.busy(); })
+          loop_, [this] { engine_.passWhileMoving(kMaxPassesPerWake); }, [this] { return engine_.busy(); })
 {
 }
 
