@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "Report.h"
+#include "Workspace.h"
+
+namespace pl::cli {
+
+// The records that are not parameter or scope fields, in readable form: field names as in
+// the records, values as the dialogs show them.
+class BlockReport {
+public:
+    static void projectInfo(Report& report, const blocks::ProjectInfo& info);
+    static void operatingValues(Report& report, const blocks::OperatingValues& values);
+    static void calibrationData(Report& report, const blocks::CalibrationData& data);
+    static void deviceInfo(Report& report, const blocks::DeviceInfo& info);
+    static void statusInfo(Report& report, const blocks::StatusInfo& info);
+
+    // The part number as the Device Info dialog shows it: "64 12345A", or with a variant
+    // whose last three digits are not all 0, "64 12345A---12F".
+    static std::string partNumber(const blocks::DeviceInfo& info);
+};
+
+}  // namespace pl::cli

@@ -1,0 +1,57 @@
+#include "CliListener.h"
+
+#include "text/Texts.h"
+
+namespace pl::cli {
+
+void CliListener::notify(int code, std::intptr_t detail, engine::Delivery)
+{
+    SamplesHook hook;
+    {
+        std::lock_guard lock(mutex_);
+        hook = samplesHook_;
+    }
+    if (code == engine::NotifySamples) {
+        if (hook) hook(static_cast<int>(detail));
+        // Nothing is drawn here: the update is taken, so the engine may announce the next one.
+        displayPending_.store(0);
+    }
+    std::lock_guard lock(mutex_);
+    events_.push_back({code, detail});
+    changed_.notify_all();
+}
+
+void CliListener::message(engine::EngineMessage kind, std::string_view text)
+{
+    std::lock_guard lock(mutex_);
+    if (kind == engine::EngineMessage::FirmwareTooOld) {
+        constexpr unsigned kFirmwareTooOld = 348;
+        lastMessage_ = text::Texts::builtIn(kFirmwareTooOld);
+    } else {
+        lastMessage_ = std::string(text);
+    }
+    changed_.notify_all();
+}
+
+void CliListener::setSamplesHook(SamplesHook hook)
+{
+    std::lock_guard lock(mutex_);
+    samplesHook_ = std::move(hook);
+}
+
+std::optional<CliListener::Event> CliListener::next(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_until(lock, deadline, [this] { return !events_.empty(); })) return std::nullopt;
+    Event e = events_.front();
+    events_.pop_front();
+    return e;
+}
+
+std::string CliListener::lastMessage()
+{
+    std::lock_guard lock(mutex_);
+    return lastMessage_;
+}
+
+}  // namespace pl::cli

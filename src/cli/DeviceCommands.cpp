@@ -1,0 +1,273 @@
+#include "DeviceCommands.h"
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+#include "BlockReport.h"
+#include "DeviceSession.h"
+#include "FieldCatalog.h"
+#include "ProjectStore.h"
+#include "ValueRules.h"
+#include "engine/CommandTable.h"
+#include "engine/EngineState.h"
+#include "engine/ParameterCodec.h"
+
+namespace pl::cli {
+
+namespace {
+
+using engine::ParameterCodec;
+using engine::ParameterRow;
+
+// The Parameters dialog's bits for its two buttons; either starts the same send, which
+// takes the choice from PARAMETER_SETTING.
+constexpr std::uint32_t kFactoryButtonBits = 0x80000 | engine::ReqReadParameters;
+constexpr std::uint32_t kCustomButtonBits = 0x100000 | engine::ReqReadParameters;
+
+// A field the read leaves alone when the valve's answer is outside its values; this mark
+// shows afterwards that the answer was not taken.
+constexpr std::int32_t kNotTaken = -1;
+
+const char* const kTestFunctionNames[] = {"off", "ramp", "step", "multistep"};
+
+bool readIgnoresSomeAnswers(const ParameterRow& row)
+{
+    return row.intField != nullptr &&
+           (row.encoding == engine::Encoding::LimitedInt || row.encoding == engine::Encoding::OnOffInt);
+}
+
+std::string rowFields(const ParameterRow& row)
+{
+    if (row.encoding == engine::Encoding::Config) return std::string(row.stem) + " configuration byte";
+    for (const blocks::ParameterField& f : blocks::parameterFields()) {
+        if ((row.floatField != nullptr && f.floatField == row.floatField) ||
+            (row.intField != nullptr && f.intField == row.intField)) {
+            return f.name;
+        }
+    }
+    return std::string(row.stem);
+}
+
+std::string testFunctionName(int mode)
+{
+    return mode >= 0 && mode <= 3 ? kTestFunctionNames[mode] : "unknown";
+}
+
+}  // namespace
+
+Outcome DeviceCommands::readParameters(CliContext& ctx, const std::string& into)
+{
+    const std::string command = "read-parameters";
+    Workspace& ws = ctx.ws;
+    if (!into.empty()) {
+        if (Outcome loaded = ProjectStore::load(ws, command, into); !loaded.ok()) return loaded;
+    }
+    DeviceSession session(ws, command);
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok()) return o;
+
+    FieldCatalog::reportDeviceParameters(ctx.report, ws.deviceParameterSet);
+    if (!into.empty()) {
+        blocks::ParameterSet working;
+        blocks::copyFromDevice(ws.deviceParameterSet, ws.parameterSet, working);
+        if (Outcome saved = ProjectStore::save(ws, command, into); !saved.ok()) return saved;
+    }
+    return Outcome::done();
+}
+
+Outcome DeviceCommands::writeParameters(CliContext& ctx, const std::string& path)
+{
+    const std::string command = "write-parameters";
+    Workspace& ws = ctx.ws;
+    if (Outcome loaded = ProjectStore::load(ws, command, path); !loaded.ok()) return loaded;
+    DeviceSession session(ws, command);
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+
+    for (const ParameterRow& row : ParameterCodec::rows()) {
+        if (readIgnoresSomeAnswers(row)) ws.deviceParameterSet.*row.intField = kNotTaken;
+    }
+    // The dispatcher runs the write before the read.
+    session.request(engine::ReqWriteParameters | engine::ReqReadParameters);
+    const auto deadline = std::chrono::steady_clock::now() + DeviceSession::kDefaultTimeout;
+    if (Outcome o = session.waitFor(engine::NotifyParametersWritten, deadline); !o.ok()) return o;
+    if (Outcome o = session.waitFor(engine::NotifyParametersRead, deadline); !o.ok()) return o;
+
+    const int sentMode = ws.engine.TestFunctionMode.load();
+    const int echoMode = ws.engine.TestFunctionModeEcho.load();
+    Report::Json mismatches = Report::Json::array();
+    std::vector<std::string> lines;
+    std::string names;
+    int telegrams = 0;
+    for (const ParameterRow& row : ParameterCodec::rows()) {
+        if (row.setCode == 0) continue;  // read only
+        ++telegrams;
+        const int sent = ParameterCodec::sendByte(row, ws.parameterSet, sentMode);
+        const bool taken = !readIgnoresSomeAnswers(row) || ws.deviceParameterSet.*row.intField != kNotTaken;
+        const int back = ParameterCodec::sendByte(row, ws.deviceParameterSet, echoMode);
+        if (taken && sent == back) continue;
+        const std::string set(engine::CommandTable::mnemonic(row.setCode));
+        const std::string read(engine::CommandTable::mnemonic(row.readCode));
+        Report::Json m{{"Telegram", set}, {"ReadBack", read}, {"Field", rowFields(row)}, {"Sent", sent}};
+        m["Received"] = taken ? Report::Json(back) : Report::Json(nullptr);
+        mismatches.push_back(std::move(m));
+        lines.push_back("MISMATCH " + set + "/" + read + " " + rowFields(row) + ": sent " + std::to_string(sent) +
+                        ", read back " + (taken ? std::to_string(back) : std::string("a value out of range")));
+        names += (names.empty() ? "" : ", ") + set;
+    }
+    ctx.report.addInt("Telegrams", telegrams);
+    const std::size_t count = mismatches.size();
+    ctx.report.addJson("Mismatches", std::move(mismatches), std::move(lines));
+    if (count != 0) {
+        return Outcome::fail(ExitMismatch, command + ": " + std::to_string(count) + " of " +
+                                               std::to_string(telegrams) + " telegrams read back differently on " +
+                                               session.portName() + ": " + names);
+    }
+    return Outcome::done();
+}
+
+Outcome DeviceCommands::selectSet(CliContext& ctx, bool factory)
+{
+    const std::string command = "select-set";
+    Workspace& ws = ctx.ws;
+    DeviceSession session(ws, command);
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    // The send builds its whole CA byte from the current set; start from the valve's own
+    // values so only the choice changes.
+    if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok()) return o;
+    const std::int32_t wanted = factory ? 1 : 0;
+    if (ws.deviceParameterSet.PARAMETER_SETTING != wanted) {
+        blocks::ParameterSet working;
+        blocks::copyFromDevice(ws.deviceParameterSet, ws.parameterSet, working);
+        ws.parameterSet.PARAMETER_SETTING = wanted;
+        session.request(factory ? kFactoryButtonBits : kCustomButtonBits);
+        const auto deadline = std::chrono::steady_clock::now() + DeviceSession::kDefaultTimeout;
+        if (Outcome o = session.waitFor(engine::NotifyCustomFactorySent, deadline); !o.ok()) return o;
+        if (Outcome o = session.waitFor(engine::NotifyParametersRead, deadline); !o.ok()) return o;
+    }
+    FieldCatalog::reportDeviceParameters(ctx.report, ws.deviceParameterSet);
+    if (ws.deviceParameterSet.PARAMETER_SETTING != wanted) {
+        return Outcome::fail(ExitMismatch, command + ": the valve on " + session.portName() + " still reports the " +
+                                               (factory ? "custom" : "factory") + " set");
+    }
+    return Outcome::done();
+}
+
+Outcome DeviceCommands::deviceInfo(CliContext& ctx)
+{
+    DeviceSession session(ctx.ws, "device-info");
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    if (Outcome o = session.perform(engine::ReqReadDeviceInfo, engine::NotifyDeviceInfoRead); !o.ok()) return o;
+    BlockReport::deviceInfo(ctx.report, ctx.ws.deviceInfo);
+    return Outcome::done();
+}
+
+Outcome DeviceCommands::status(CliContext& ctx)
+{
+    DeviceSession session(ctx.ws, "status");
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    ctx.ws.statusInfo.clear();
+    if (Outcome o = session.perform(engine::ReqReadStatus, engine::NotifyStatusRead); !o.ok()) return o;
+    BlockReport::statusInfo(ctx.report, ctx.ws.statusInfo);
+    return Outcome::done();
+}
+
+Outcome DeviceCommands::setpoint(CliContext& ctx, const std::string& value)
+{
+    const std::string command = "setpoint";
+    Workspace& ws = ctx.ws;
+    blocks::OperatingValues& ov = ws.operatingValues;
+    if (value == "off") {
+        ov.SerialSetpointActive = 0;
+    } else {
+        const std::optional<double> typed = ValueRules::parseNumber(value);
+        if (!typed) return Outcome::fail(ExitUsage, command + ": '" + value + "' is not a number or off");
+        const float clamped = static_cast<float>(std::clamp(*typed, 0.0, 100.0) + 0.0);
+        ov.SerialSetpoint = ValueRules::halfPercentBelow(clamped);
+        ov.SerialSetpointActive = 1;
+        if (ValueRules::format("%1.1f", double{ov.SerialSetpoint}) != ValueRules::format("%1.1f", *typed)) {
+            std::cerr << command << ": " << value << " sent as " << ValueRules::format("%1.1f", ov.SerialSetpoint)
+                      << '\n';
+        }
+    }
+    DeviceSession session(ws, command);
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    if (Outcome o = session.perform(engine::ReqSerialSetpoint, engine::NotifySetpointSent); !o.ok()) return o;
+    BlockReport::operatingValues(ctx.report, ov);
+    return Outcome::done();
+}
+
+Outcome DeviceCommands::testFunctionRead(CliContext& ctx)
+{
+    Workspace& ws = ctx.ws;
+    DeviceSession session(ws, "test-function read");
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok()) return o;
+    const int echo = ws.engine.TestFunctionModeEcho.load();
+    ctx.report.add("TestFunctionModeEcho", echo, std::to_string(echo) + " (" + testFunctionName(echo) + ")");
+    ctx.report.addInt("TestFunctionEchoValid", ws.engine.TestFunctionEchoValid.load());
+    return Outcome::done();
+}
+
+Outcome DeviceCommands::testFunctionWrite(CliContext& ctx, int mode, const std::string& seconds)
+{
+    const std::string command = "test-function write";
+    Workspace& ws = ctx.ws;
+    float value = 1.0f;
+    if (!seconds.empty()) {
+        const std::optional<double> typed = ValueRules::parseNumber(seconds);
+        if (!typed) return Outcome::fail(ExitUsage, command + ": '" + seconds + "' is not a number");
+        value = ValueRules::decimalValue(*typed, 0.0, 20.0, "%1.1f");
+    }
+    DeviceSession session(ws, command);
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    // The write carries the controller structure, range detection and auto zero bits in the
+    // same byte as the mode: take them from the valve so that only the mode changes.
+    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok()) return o;
+    ws.parameterSet.CONTROLLER_STRUCTURE = ws.deviceParameterSet.CONTROLLER_STRUCTURE;
+    ws.parameterSet.SETPOINT_RANGE_DETECTION = ws.deviceParameterSet.SETPOINT_RANGE_DETECTION;
+    ws.parameterSet.AUTO_ZERO_FEEDBACK = ws.deviceParameterSet.AUTO_ZERO_FEEDBACK;
+    ws.engine.TestFunctionMode.store(mode);
+    ws.engine.TestFunctionValue.store(value);
+    if (Outcome o = session.perform(engine::ReqWriteTestFunction, engine::NotifyTestFunctionWritten); !o.ok()) {
+        return o;
+    }
+    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok()) return o;
+    const int echo = ws.engine.TestFunctionModeEcho.load();
+    ctx.report.add("TestFunctionMode", mode, std::to_string(mode) + " (" + testFunctionName(mode) + ")");
+    ctx.report.addFloat("TestFunctionValue", value, "%1.1f");
+    ctx.report.add("TestFunctionModeEcho", echo, std::to_string(echo) + " (" + testFunctionName(echo) + ")");
+    if (echo != mode) {
+        return Outcome::fail(ExitMismatch, command + ": the valve on " + session.portName() + " reports " +
+                                               testFunctionName(echo) + " instead of " + testFunctionName(mode));
+    }
+    return Outcome::done();
+}
+
+Outcome DeviceCommands::calibration(CliContext& ctx, bool write, const std::string& path)
+{
+    const std::string command = write ? "calibration write" : "calibration read";
+    Workspace& ws = ctx.ws;
+    if (Outcome loaded = ProjectStore::load(ws, command, path); !loaded.ok()) return loaded;
+    DeviceSession session(ws, command);
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    const blocks::CalibrationData& c = ws.calibrationData;
+    if (write) {
+        if (Outcome o = session.perform(engine::ReqWriteMatrix, engine::NotifyMatrixWritten); !o.ok()) return o;
+        ctx.report.addInt("OffsetDacTarget", c.OffsetDacTarget);
+        ctx.report.addInt("SpanDacTarget", c.SpanDacTarget);
+        ctx.report.addInt("OutsideTemperatureTarget", c.OutsideTemperatureTarget);
+        return Outcome::done();
+    }
+    if (Outcome o = session.perform(engine::ReqReadMatrix, engine::NotifyMatrixRead); !o.ok()) return o;
+    if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;
+    int validRows = 0;
+    for (std::size_t row = 0; row < blocks::CalibrationData::Rows; ++row) validRows += c.echoRowValid(row) ? 1 : 0;
+    ctx.report.addInt("OffsetDacEcho", c.OffsetDacEcho);
+    ctx.report.addInt("SpanDacEcho", c.SpanDacEcho);
+    ctx.report.addInt("OutsideTemperatureEcho", c.OutsideTemperatureEcho);
+    ctx.report.addInt("ValidEchoRows", validRows);
+    return Outcome::done();
+}
+
+}  // namespace pl::cli

@@ -1,0 +1,123 @@
+#include "DeviceSession.h"
+
+#include "engine/CommandTable.h"
+#include "files/LinkSettings.h"
+#include "link/PosixSerialPortFactory.h"
+
+namespace pl::cli {
+
+DeviceSession::DeviceSession(Workspace& ws, std::string command)
+    : ws_(ws), command_(std::move(command)), listener_(ws.engine.DisplayPending)
+{
+}
+
+DeviceSession::~DeviceSession()
+{
+    if (host_) host_->stop();
+}
+
+Outcome DeviceSession::open(const CliOptions& options, const std::string& directory)
+{
+    files::LinkSettings settings;
+    settings.read(directory);
+    int slot = settings.comPortIndex;
+    std::string device = settings.portDevices[static_cast<std::size_t>(slot)];
+    if (!options.port.empty()) {
+        slot = 0;
+        device = options.port;
+    } else if (options.com != 0) {
+        slot = options.com - 1;
+        device = settings.portDevices[static_cast<std::size_t>(slot)];
+    }
+
+    host_ = std::make_unique<engine::EngineHost>(ws_, ws_.trace, listener_, clock_);
+    for (int i = 0; i < files::LinkSettings::kSlotCount; ++i) {
+        host_->comPort().setDevicePath(i, settings.portDevices[static_cast<std::size_t>(i)]);
+    }
+    host_->comPort().setDevicePath(slot, device);
+    ws_.link.ComPortIndex.store(slot);
+    ws_.link.BaudRateIndex.store(0);
+
+    if (options.testsio) {
+        ws_.flags.uTestMode.fetch_or(1);
+        portName_ = "the built-in simulator";
+    } else {
+        portName_ = device;
+        // The engine would only report "no valve" for a port it cannot open; say why instead.
+        link::PosixSerialPortFactory factory;
+        link::OpenFailure failure;
+        if (!factory.open(device, 19200, failure)) {
+            return Outcome::fail(ExitCommunication, command_ + ": cannot open port " + device + ": " +
+                                                        (failure.errorText.empty() ? "failed" : failure.errorText));
+        }
+    }
+    host_->start();
+    return Outcome::done();
+}
+
+void DeviceSession::request(std::uint32_t bits) { host_->request(bits); }
+
+bool DeviceSession::isFailure(int code) const
+{
+    return code == engine::NotifySendFailed || code == engine::NotifyNoAnswer || code == engine::NotifyBadAnswer ||
+           code == engine::NotifyBaudRateError || code == engine::NotifyHardStopFailed;
+}
+
+Outcome DeviceSession::failure(int code)
+{
+    const std::string mnemonic(
+        engine::CommandTable::mnemonic(static_cast<std::uint8_t>(ws_.engine.CurrentCommand.load())));
+    switch (code) {
+    case engine::NotifySendFailed:
+        return Outcome::fail(ExitCommunication,
+                             command_ + ": communication error: " + mnemonic + " could not be sent on " + portName_);
+    case engine::NotifyNoAnswer:
+        return Outcome::fail(ExitCommunication,
+                             command_ + ": communication error: no answer to " + mnemonic + " on " + portName_);
+    case engine::NotifyBadAnswer:
+        return Outcome::fail(ExitCommunication,
+                             command_ + ": communication error: bad answer to " + mnemonic + " on " + portName_);
+    case engine::NotifyBaudRateError: {
+        const std::string message = listener_.lastMessage();
+        if (!message.empty()) {
+            return Outcome::fail(ExitNotFound, command_ + ": valve on " + portName_ + " refused: " + message +
+                                                   " (reports " +
+                                                   std::to_string(ws_.deviceInfo.FirmwareVersion) + ")");
+        }
+        return Outcome::fail(ExitNotFound,
+                             command_ + ": no valve answers on " + portName_ + " at 19200 or 57600 baud");
+    }
+    case engine::NotifyHardStopFailed:
+        return Outcome::fail(ExitNotFound, command_ + ": hard stop: no valve reached on " + portName_);
+    default:
+        return Outcome::fail(ExitCommunication, command_ + ": engine error " + std::to_string(code));
+    }
+}
+
+Outcome DeviceSession::waitFor(int doneCode, std::chrono::steady_clock::time_point deadline,
+                               const std::function<void(const CliListener::Event&)>& onOther, bool* timedOut)
+{
+    if (timedOut) *timedOut = false;
+    while (true) {
+        const std::optional<CliListener::Event> event = listener_.next(deadline);
+        if (!event) {
+            if (timedOut) *timedOut = true;
+            return Outcome::fail(ExitCommunication, command_ + ": no result from the valve on " + portName_ +
+                                                        " in time; request cancelled");
+        }
+        if (event->code == doneCode) return Outcome::done();
+        if (isFailure(event->code)) return failure(event->code);
+        if (onOther) onOther(*event);
+    }
+}
+
+Outcome DeviceSession::perform(std::uint32_t bits, int doneCode, std::chrono::seconds timeout)
+{
+    request(bits);
+    Outcome outcome = waitFor(doneCode, std::chrono::steady_clock::now() + timeout);
+    // A request left behind (timeout) must not run on after the command has given up.
+    if (!outcome.ok()) ws_.engine.ActionRequest.store(0);
+    return outcome;
+}
+
+}  // namespace pl::cli

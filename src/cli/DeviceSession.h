@@ -1,0 +1,61 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CliListener.h"
+#include "CliOptions.h"
+#include "ExitCode.h"
+#include "Workspace.h"
+#include "engine/EngineHost.h"
+#include "link/Clock.h"
+
+namespace pl::cli {
+
+// The valve side of a command: the engine host on its threads, and the waiting for the
+// notification that ends each request. Like a dialog, it only sets request bits and reads
+// the records the engine filled; it never builds a telegram.
+class DeviceSession {
+public:
+    static constexpr std::chrono::seconds kDefaultTimeout{180};
+
+    DeviceSession(Workspace& ws, std::string command);
+    ~DeviceSession();
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+
+    // Picks the port (--port, else --com through RGL_com.ini in `directory`, else the slot
+    // RGL_com.ini names), checks that it can be opened and starts the threads. The project
+    // must be loaded before: a load resets the port selection.
+    Outcome open(const CliOptions& options, const std::string& directory);
+
+    // Sets the request bits and waits for the notification doneCode; engine failures become
+    // outcomes naming the command, the telegram and the port.
+    Outcome perform(std::uint32_t bits, int doneCode, std::chrono::seconds timeout = kDefaultTimeout);
+
+    // Waits for the notification doneCode; onOther sees every other non-error notification.
+    // timedOut (when given) tells a passed deadline from an engine failure.
+    Outcome waitFor(int doneCode, std::chrono::steady_clock::time_point deadline,
+                    const std::function<void(const CliListener::Event&)>& onOther = {}, bool* timedOut = nullptr);
+
+    void request(std::uint32_t bits);
+    // The failure outcome of an engine error notification (3, 4, 6, 7, 8).
+    Outcome failure(int code);
+    bool isFailure(int code) const;
+
+    CliListener& listener() { return listener_; }
+    const std::string& portName() const { return portName_; }
+    const std::string& command() const { return command_; }
+
+private:
+    Workspace& ws_;
+    std::string command_;
+    std::string portName_;
+    CliListener listener_;
+    link::SteadyClock clock_;
+    std::unique_ptr<engine::EngineHost> host_;
+};
+
+}  // namespace pl::cli

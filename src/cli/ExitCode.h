@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <utility>
+
+namespace pl::cli {
+
+// The tool's exit codes; scripts rely on them.
+enum ExitCode : int {
+    ExitDone = 0,
+    ExitUsage = 1,          // bad arguments, unknown field, value that is no number
+    ExitCommunication = 2,  // the engine gave up on an exchange (notification 3, 4 or 6)
+    ExitNotFound = 3,       // no valve answered at any rate (7), hard stop failed (8)
+    ExitFile = 4,           // project or output file missing, unreadable or not writable
+    ExitMismatch = 5,       // the valve did not store what was written
+};
+
+// What a command ends with: an exit code and, unless done, the one line for standard error.
+struct Outcome {
+    int code = ExitDone;
+    std::string message;
+
+    static Outcome done() { return {}; }
+    static Outcome fail(int code, std::string message) { return {code, std::move(message)}; }
+    bool ok() const { return code == ExitDone; }
+};
+
+}  // namespace pl::cli

@@ -1,0 +1,129 @@
+#include "ProjectCommands.h"
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "BlockReport.h"
+#include "FieldCatalog.h"
+#include "ProjectStore.h"
+#include "files/ParameterProfile.h"
+#include "files/ProjectFile.h"
+#include "files/ProjectWorkspace.h"
+
+namespace pl::cli {
+
+namespace {
+
+constexpr unsigned kUnknownText = 31;  // "UNKNOWN", the default project name
+
+void reportAllBlocks(CliContext& ctx)
+{
+    Workspace& ws = ctx.ws;
+    Report& r = ctx.report;
+    r.section("ProjectInfo");
+    BlockReport::projectInfo(r, ws.projectInfo);
+    r.section("OperatingValues");
+    BlockReport::operatingValues(r, ws.operatingValues);
+    r.section("ParameterSet");
+    FieldCatalog::reportParameterSet(r, ws.parameterSet);
+    r.section("ScopeSetup");
+    FieldCatalog::reportScopeSetup(r, ws.scopeSetup);
+    r.section("CalibrationData");
+    BlockReport::calibrationData(r, ws.calibrationData);
+    r.section("DeviceInfo");
+    BlockReport::deviceInfo(r, ws.deviceInfo);
+    r.section("");
+    r.addInt("SampleCount", static_cast<std::int64_t>(blocks::recordLength(ws.scopeSetup)));
+}
+
+}  // namespace
+
+Outcome ProjectCommands::create(CliContext& ctx, const std::string& path, const std::string& name, bool overwrite)
+{
+    const std::string command = "project new";
+    std::error_code ec;
+    if (!overwrite && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        return Outcome::fail(ExitFile, command + ": " + path + " exists (--force replaces it)");
+    }
+    Workspace& ws = ctx.ws;
+    if (!name.empty()) {
+        blocks::ProjectInfo probe;
+        if (!probe.setText(blocks::ProjectInfo::Text::ProjectName, name)) {
+            return Outcome::fail(ExitUsage, command + ": project name '" + name + "' is longer than " +
+                                                std::to_string(blocks::ProjectInfo::maxChars(
+                                                    blocks::ProjectInfo::Text::ProjectName)) +
+                                                " characters or not storable");
+        }
+    }
+
+    files::ProjectFileHooks noHooks;
+    files::ProjectData data = files::projectDataOf(ws);
+    files::ResetProjectData(data, noHooks);
+    files::SetDefaultProjectNames(data, text::Texts::builtIn(kUnknownText));
+    ws.profileDefaults = blocks::ParameterSet{};
+    files::ParameterProfile::read(ctx.directory, ws.showFlags, ws.profileDefaults);
+    ws.parameterSet = ws.profileDefaults;
+    if (!name.empty()) ws.projectInfo.setText(blocks::ProjectInfo::Text::ProjectName, name);
+
+    if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;
+    reportAllBlocks(ctx);
+    return Outcome::done();
+}
+
+Outcome ProjectCommands::show(CliContext& ctx, const std::string& path)
+{
+    if (Outcome loaded = ProjectStore::load(ctx.ws, "project show", path); !loaded.ok()) return loaded;
+    reportAllBlocks(ctx);
+    return Outcome::done();
+}
+
+Outcome ProjectCommands::set(CliContext& ctx, const std::string& path, const std::vector<std::string>& assignments)
+{
+    const std::string command = "project set";
+    Workspace& ws = ctx.ws;
+    if (Outcome loaded = ProjectStore::load(ws, command, path); !loaded.ok()) return loaded;
+
+    const blocks::ScopeSetup before = ws.scopeSetup;
+    bool masterSlaveNamed = false;
+    std::vector<FieldCatalog::Assigned> results;
+    for (const std::string& assignment : assignments) {
+        const std::size_t eq = assignment.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            return Outcome::fail(ExitUsage, command + ": '" + assignment + "' is not NAME=VALUE");
+        }
+        FieldCatalog::Assigned result;
+        const std::string name = assignment.substr(0, eq);
+        if (Outcome o = FieldCatalog::assign(ws, name, assignment.substr(eq + 1), result); !o.ok()) {
+            return Outcome::fail(o.code, command + ": " + o.message);
+        }
+        masterSlaveNamed = masterSlaveNamed || name == "MasterSlave";
+        results.push_back(std::move(result));
+    }
+    if (masterSlaveNamed && FieldCatalog::applyMasterSlaveRule(ws)) {
+        for (FieldCatalog::Assigned& r : results) {
+            if (r.name == "MasterSlave") {
+                r.stored = "0";
+                r.json = 0;
+                r.corrected = true;
+            }
+        }
+        std::cerr << command << ": MasterSlave needs CONTROLLER_STRUCTURE 6 (cascaded control); Master kept\n";
+    }
+    // A changed set-up no longer describes the stored samples, as after the Scope Setup dialog.
+    const bool scopeChanged = std::memcmp(&before, &ws.scopeSetup, sizeof before) != 0;
+    if (scopeChanged) {
+        ws.sampleStore.clear();
+        ws.scopeSignalNames.select(ws.scopeSetup.MasterSlave);
+    }
+
+    if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;
+    for (const FieldCatalog::Assigned& r : results) {
+        if (r.corrected) std::cerr << command << ": " << r.name << " " << r.typed << " stored as " << r.stored << '\n';
+        ctx.report.add(r.name, r.json, r.stored);
+    }
+    if (scopeChanged) std::cerr << command << ": scope set-up changed, recorded samples cleared\n";
+    return Outcome::done();
+}
+
+}  // namespace pl::cli

@@ -1,0 +1,216 @@
+#include "RecordCommand.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "DeviceSession.h"
+#include "ProjectStore.h"
+#include "ValueRules.h"
+#include "engine/EngineState.h"
+
+namespace pl::cli {
+
+namespace {
+
+using blocks::ScopeSetup;
+using blocks::ScopeSignalNames;
+using List = ScopeSignalNames::List;
+
+constexpr std::uint32_t kAcquisitionBits = engine::ReqRollTrigger | engine::ReqRamp | engine::ReqStep;
+constexpr std::chrono::seconds kStopTimeout{60};
+constexpr unsigned kAnalogChannel1Text = 61;  // "Analog Channel 1" .. 64, then binary 65..68
+
+std::string channelName(const Workspace& ws, List list, std::int32_t signal, unsigned fallbackText)
+{
+    const std::optional<int> number = ws.scopeSignalNames.textNumber(list, signal);
+    return text::Texts::builtIn(number ? static_cast<unsigned>(*number) : fallbackText);
+}
+
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// Writes beside the target and renames, so a failed write never leaves half a file.
+bool writeFileAtomically(const std::string& path, const std::string& content, std::string& error)
+{
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot create " + temp;
+            return false;
+        }
+        out << content;
+        out.flush();
+        if (!out) {
+            error = "cannot write " + temp;
+            out.close();
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        error = ec.message();
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string RecordCommand::csv(const Workspace& ws, std::size_t sampleCount)
+{
+    const ScopeSetup& s = ws.scopeSetup;
+    const std::int32_t analogSignals[4] = {s.AnalogChannel1Signal, s.AnalogChannel2Signal, s.AnalogChannel3Signal,
+                                           s.AnalogChannel4Signal};
+    const List analogLists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
+                                 List::AnalogChannel4};
+    const std::int32_t binarySignals[4] = {s.BinaryChannel1Signal, s.BinaryChannel2Signal, s.BinaryChannel3Signal,
+                                           s.BinaryChannel4Signal};
+    std::string out = "time_s";
+    for (unsigned k = 0; k < 4; ++k) {
+        out += "," + csvField(channelName(ws, analogLists[k], analogSignals[k], kAnalogChannel1Text + k));
+    }
+    for (unsigned k = 0; k < 4; ++k) {
+        out += "," + csvField(channelName(ws, List::Binary, binarySignals[k], kAnalogChannel1Text + 4 + k));
+    }
+    out += '\n';
+    for (std::size_t i = 0; i < sampleCount && i < blocks::SampleStore::Slots; ++i) {
+        const blocks::Sample sample = ws.sampleStore.sampleAt(i);
+        char line[256];
+        int n = std::snprintf(line, sizeof line, "%.3f", blocks::sampleTime(s, i));
+        for (float a : sample.analog) n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.3f", double{a});
+        for (std::int32_t b : sample.binary) {
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%d", static_cast<int>(b));
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+Outcome RecordCommand::run(CliContext& ctx, const Options& options)
+{
+    const std::string command = "record";
+    Workspace& ws = ctx.ws;
+    if (Outcome loaded = ProjectStore::load(ws, command, options.path); !loaded.ok()) return loaded;
+    if (!options.csv.empty()) {
+        std::error_code ec;
+        const std::filesystem::path parent = std::filesystem::absolute(options.csv, ec).parent_path();
+        if (ec || !std::filesystem::is_directory(parent, ec)) {
+            return Outcome::fail(ExitFile, command + ": " + options.csv + ": no such directory");
+        }
+    }
+
+    ScopeSetup& setup = ws.scopeSetup;
+    if (options.mode == "step") setup.AcquisitionMode = ScopeSetup::StepMode;
+    if (options.mode == "ramp") setup.AcquisitionMode = ScopeSetup::RampMode;
+    if (options.mode == "trigger") setup.AcquisitionMode = ScopeSetup::TriggerMode;
+    std::uint32_t bits = 0;
+    switch (setup.AcquisitionMode) {
+    case ScopeSetup::StepMode:
+        bits = engine::ReqStep;
+        break;
+    case ScopeSetup::RampMode:
+        bits = engine::ReqRamp;
+        break;
+    case ScopeSetup::TriggerMode:
+        bits = engine::ReqRollTrigger;
+        break;
+    default:
+        return Outcome::fail(ExitUsage, command + ": " + options.path + " holds acquisition mode " +
+                                            std::to_string(setup.AcquisitionMode) + "; give --mode");
+    }
+    const bool trigger = setup.AcquisitionMode == ScopeSetup::TriggerMode;
+    const bool roll = trigger && setup.TriggerChannel == 0;
+    double timeout = options.timeout;
+    if (timeout <= 0.0) {
+        // A roll recording runs until it is stopped: one full window. The others end by
+        // themselves; allow for the set-up and the trigger.
+        timeout = roll ? setup.AcquisitionTime + 5.0 : setup.AcquisitionTime + 60.0;
+    }
+
+    ws.sampleStore.clear();
+    blocks::forceFixedBinaryChannels(setup);
+    const std::size_t length = blocks::recordLength(setup);
+
+    DeviceSession session(ws, command);
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    session.listener().setSamplesHook([length, trigger](int count) {
+        if (trigger) {
+            std::cerr << "record: samples streaming\n";
+        } else {
+            std::cerr << "record: " << count << "/" << length << " samples\n";
+        }
+    });
+    ws.trace.write(trigger ? " Acquisition Roll / Trigger Mode started"
+                           : (bits == engine::ReqStep ? " Acquisition Step Mode started"
+                                                      : " Acquisition Ramp Mode started"),
+                   link::TraceInfo, PL_TRACE_AT);
+    session.request(bits);
+    bool timedOut = false;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(timeout * 1000.0));
+    Outcome outcome = session.waitFor(engine::NotifyAcquisitionStopped, deadline, {}, &timedOut);
+    if (!outcome.ok() && !timedOut) return outcome;
+    if (timedOut) {
+        // Stop as the Stop Acquisition command does: a running acquisition is stopped on the
+        // open link, anything else by the hard stop.
+        auto& request = ws.engine.ActionRequest;
+        if ((request.load() & kAcquisitionBits) != 0) {
+            request.fetch_and(~kAcquisitionBits);
+            session.request(engine::ReqStopAcquisition);
+        } else {
+            session.request(engine::ReqHardStop);
+        }
+        ws.trace.write(" Acquisition stopped", link::TraceInfo, PL_TRACE_AT);
+        if (Outcome stopped = session.waitFor(engine::NotifyAcquisitionStopped,
+                                              std::chrono::steady_clock::now() + kStopTimeout);
+            !stopped.ok()) {
+            return stopped;
+        }
+        if (!roll) {
+            const std::string seconds = ValueRules::format("%g", timeout);
+            return Outcome::fail(ExitCommunication,
+                                 trigger ? command + ": no trigger on " + session.portName() + " within " + seconds +
+                                               " s; recording stopped, nothing saved"
+                                         : command + ": recording on " + session.portName() +
+                                               " did not complete within " + seconds +
+                                               " s; recording stopped, nothing saved");
+        }
+    }
+
+    if (Outcome saved = ProjectStore::save(ws, command, options.path); !saved.ok()) return saved;
+    if (!options.csv.empty()) {
+        std::string error;
+        if (!writeFileAtomically(options.csv, csv(ws, length), error)) {
+            return Outcome::fail(ExitFile, command + ": cannot write " + options.csv + ": " + error);
+        }
+    }
+    Report& r = ctx.report;
+    r.addInt("AcquisitionMode", setup.AcquisitionMode);
+    r.addInt("SampleCount", static_cast<std::int64_t>(length));
+    r.addInt("AcquisitionTimeEcho", setup.AcquisitionTimeEcho);
+    r.addInt("AcquisitionTimeEchoValid", setup.AcquisitionTimeEchoValid);
+    r.addFloat("SetpointBeginEcho", setup.SetpointBeginEcho, "%1.1f");
+    r.addInt("SetpointBeginEchoValid", setup.SetpointBeginEchoValid);
+    r.addFloat("SetpointEndEcho", setup.SetpointEndEcho, "%1.1f");
+    r.addInt("SetpointEndEchoValid", setup.SetpointEndEchoValid);
+    r.addInt("ChannelEchoValid", setup.ChannelEchoValid);
+    if (!options.csv.empty()) r.addText("Csv", options.csv);
+    return Outcome::done();
+}
+
+}  // namespace pl::cli

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "CliContext.h"
+#include "ExitCode.h"
+
+namespace pl::cli {
+
+// One acquisition with the project's scope set-up, as Start Acquisition runs it; the
+// samples and the valve's echoes go into the project, optionally also into a CSV file.
+class RecordCommand {
+public:
+    struct Options {
+        std::string path;
+        std::string mode;  // "step", "ramp", "trigger" or empty for the project's mode
+        std::string csv;   // empty: no CSV
+        double timeout = 0.0;  // seconds; 0 picks a default by mode
+    };
+
+    static Outcome run(CliContext& ctx, const Options& options);
+
+    // The CSV text of a recording: a header row (time_s and the eight channel names) and one
+    // row per sample, times by the store's rule for the set-up's mode.
+    static std::string csv(const Workspace& ws, std::size_t sampleCount);
+};
+
+}  // namespace pl::cli

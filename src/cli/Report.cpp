@@ -1,0 +1,64 @@
+#include "Report.h"
+
+#include "ValueRules.h"
+
+namespace pl::cli {
+
+Report::Json& Report::target()
+{
+    if (section_.empty()) return json_;
+    Json& object = json_[section_];
+    if (!object.is_object()) object = Json::object();
+    return object;
+}
+
+void Report::section(std::string_view name)
+{
+    section_ = std::string(name);
+    if (!section_.empty()) {
+        target();
+        lines_.push_back("[" + section_ + "]");
+    }
+}
+
+void Report::add(std::string_view key, Json value, std::string text)
+{
+    target()[std::string(key)] = std::move(value);
+    lines_.push_back(std::string(key) + "=" + text);
+}
+
+void Report::addInt(std::string_view key, std::int64_t value)
+{
+    add(key, value, std::to_string(value));
+}
+
+void Report::addFloat(std::string_view key, double value, const char* format)
+{
+    add(key, ValueRules::displayed(value, format), ValueRules::format(format, value));
+}
+
+void Report::addText(std::string_view key, std::string value)
+{
+    std::string text = value;
+    add(key, std::move(value), std::move(text));
+}
+
+void Report::addJson(std::string_view key, Json value, std::vector<std::string> textLines)
+{
+    target()[std::string(key)] = std::move(value);
+    for (std::string& line : textLines) lines_.push_back(std::move(line));
+}
+
+void Report::note(std::string line) { lines_.push_back(std::move(line)); }
+
+std::string Report::text() const
+{
+    std::string out;
+    for (const std::string& line : lines_) {
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace pl::cli

@@ -1,0 +1,173 @@
+// pneumalink-cli: the valve tool without windows, for scripts and production lines.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "CliContext.h"
+#include "DeviceCommands.h"
+#include "ExitCode.h"
+#include "PortList.h"
+#include "ProjectCommands.h"
+#include "RecordCommand.h"
+#include "Workspace.h"
+
+namespace {
+
+using namespace pl::cli;
+
+constexpr unsigned kWindowTitle = 32024;
+
+// Prints the outcome: the report on standard output (text or one JSON object), an error as
+// one line on standard error (and, with --json, as an object on standard output too).
+int finish(const CliContext& ctx, const Outcome& outcome)
+{
+    if (ctx.options.json) {
+        Report::Json out = ctx.report.json();
+        if (!outcome.ok()) {
+            out["Error"] = outcome.message;
+            out["ExitCode"] = outcome.code;
+        }
+        std::cout << out.dump(2) << '\n';
+    } else {
+        std::cout << ctx.report.text();
+    }
+    if (!outcome.ok()) std::cerr << "pneumalink-cli: " << outcome.message << '\n';
+    std::cout.flush();
+    return outcome.code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    auto ws = std::make_unique<pl::Workspace>();
+    std::error_code ec;
+    CliContext ctx{*ws, {}, std::filesystem::current_path(ec).string(), {}};
+    CliOptions& opt = ctx.options;
+
+    CLI::App app{"Configures and diagnoses a pressure regulator valve on a serial line."};
+    app.fallthrough();
+    app.require_subcommand(1);
+    auto* port = app.add_option("--port", opt.port, "serial device of the valve, e.g. /dev/ttyUSB0");
+    app.add_option("--com", opt.com, "port slot 1..8, its device as RGL_com.ini maps it")
+        ->check(CLI::Range(1, 8))
+        ->excludes(port);
+    app.add_flag("--testsio", opt.testsio, "use the built-in device simulator instead of a port");
+    app.add_flag("--log", opt.log, "write every telegram and event to debug.txt");
+    app.add_flag("--json", opt.json, "print one JSON object on standard output");
+
+    std::function<Outcome()> action;
+
+    app.add_subcommand("ports", "list the serial ports with their descriptions")->callback([&] {
+        action = [&] { return PortList::list(ctx); };
+    });
+
+    std::string into;
+    auto* readCmd = app.add_subcommand("read-parameters", "read and print the valve's parameter set");
+    readCmd->add_option("--into", into, "copy the set into this project (.RGL) and save it");
+    readCmd->callback([&] { action = [&] { return DeviceCommands::readParameters(ctx, into); }; });
+
+    std::string writeFile;
+    auto* writeCmd = app.add_subcommand("write-parameters", "write a project's parameter set and verify it");
+    writeCmd->add_option("FILE", writeFile, "project file (.RGL)")->required();
+    writeCmd->callback([&] { action = [&] { return DeviceCommands::writeParameters(ctx, writeFile); }; });
+
+    std::string setName;
+    auto* selectCmd = app.add_subcommand("select-set", "switch the valve to its factory or custom set");
+    selectCmd->add_option("SET", setName, "factory or custom")->required()->check(CLI::IsMember({"factory", "custom"}));
+    selectCmd->callback([&] { action = [&] { return DeviceCommands::selectSet(ctx, setName == "factory"); }; });
+
+    app.add_subcommand("device-info", "read and print the valve's identity and counters")->callback([&] {
+        action = [&] { return DeviceCommands::deviceInfo(ctx); };
+    });
+    app.add_subcommand("status", "read and print the valve's status and LEDs")->callback([&] {
+        action = [&] { return DeviceCommands::status(ctx); };
+    });
+
+    std::string setpointValue;
+    auto* setpointCmd = app.add_subcommand("setpoint", "send a serial setpoint, or switch it off");
+    setpointCmd->add_option("PERCENT", setpointValue, "0..100 (cut to the half percent below), or off")->required();
+    setpointCmd->callback([&] { action = [&] { return DeviceCommands::setpoint(ctx, setpointValue); }; });
+
+    auto* testCmd = app.add_subcommand("test-function", "read or write the valve's test function");
+    testCmd->require_subcommand(1);
+    testCmd->add_subcommand("read", "read which test function the valve runs")->callback([&] {
+        action = [&] { return DeviceCommands::testFunctionRead(ctx); };
+    });
+    std::string testMode;
+    std::string testSeconds;
+    auto* testWrite = testCmd->add_subcommand("write", "start or stop a test function");
+    testWrite->add_option("MODE", testMode, "off, ramp, step or multistep")
+        ->required()
+        ->check(CLI::IsMember({"off", "ramp", "step", "multistep"}));
+    testWrite->add_option("SECONDS", testSeconds, "ramp or step time 0..20 s (default 1.0)");
+    testWrite->callback([&] {
+        const int mode = testMode == "ramp" ? 1 : testMode == "step" ? 2 : testMode == "multistep" ? 3 : 0;
+        action = [&, mode] { return DeviceCommands::testFunctionWrite(ctx, mode, testSeconds); };
+    });
+
+    RecordCommand::Options record;
+    auto* recordCmd = app.add_subcommand("record", "record one acquisition into a project");
+    recordCmd->add_option("FILE", record.path, "project file (.RGL) with the scope set-up")->required();
+    recordCmd->add_option("--mode", record.mode, "step, ramp or trigger (overrides the project's mode)")
+        ->check(CLI::IsMember({"step", "ramp", "trigger"}));
+    recordCmd->add_option("--csv", record.csv, "also write the samples to this CSV file");
+    recordCmd->add_option("--timeout", record.timeout, "seconds to wait (a roll recording records this long)")
+        ->check(CLI::PositiveNumber);
+    recordCmd->callback([&] { action = [&] { return RecordCommand::run(ctx, record); }; });
+
+    std::string calibrationFile;
+    auto* calCmd = app.add_subcommand("calibration", "transfer the calibration matrices");
+    calCmd->require_subcommand(1);
+    auto* calRead = calCmd->add_subcommand("read", "read the matrices into the project's echoes");
+    calRead->add_option("FILE", calibrationFile, "project file (.RGL)")->required();
+    calRead->callback([&] { action = [&] { return DeviceCommands::calibration(ctx, false, calibrationFile); }; });
+    auto* calWrite = calCmd->add_subcommand("write", "write the project's target matrices to the valve");
+    calWrite->add_option("FILE", calibrationFile, "project file (.RGL)")->required();
+    calWrite->callback([&] { action = [&] { return DeviceCommands::calibration(ctx, true, calibrationFile); }; });
+
+    auto* projectCmd = app.add_subcommand("project", "create, show or edit a project file");
+    projectCmd->require_subcommand(1);
+    std::string projectFile;
+    std::string projectName;
+    bool force = false;
+    auto* newCmd = projectCmd->add_subcommand("new", "create a project with the defaults of RGL_para.ini");
+    newCmd->add_option("FILE", projectFile, "project file to create")->required();
+    newCmd->add_option("--name", projectName, "project name (at most 24 characters)");
+    newCmd->add_flag("--force", force, "replace an existing file");
+    newCmd->callback([&] { action = [&] { return ProjectCommands::create(ctx, projectFile, projectName, force); }; });
+    auto* showCmd = projectCmd->add_subcommand("show", "print every block of a project");
+    showCmd->add_option("FILE", projectFile, "project file (.RGL)")->required();
+    showCmd->callback([&] { action = [&] { return ProjectCommands::show(ctx, projectFile); }; });
+    std::vector<std::string> assignments;
+    auto* setCmd = projectCmd->add_subcommand("set", "set parameter and scope set-up fields");
+    setCmd->add_option("FILE", projectFile, "project file (.RGL)")->required();
+    setCmd->add_option("ASSIGNMENTS", assignments, "NAME=VALUE, e.g. PROPORTIONAL_GAIN=2.5")->required();
+    setCmd->callback([&] { action = [&] { return ProjectCommands::set(ctx, projectFile, assignments); }; });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return ExitUsage;
+    }
+    if (!action) return ExitUsage;
+
+    if (opt.testsio) ws->flags.uTestMode.fetch_or(1);
+    if (opt.log) {
+        std::string title = pl::text::Texts::builtIn(kWindowTitle);
+        if (opt.testsio) title += " TESTMODE ";
+        ws->flags.TraceEnabled = true;
+        if (!ws->trace.open(ctx.directory, title, ws->flags.uTestMode.load())) {
+            std::cerr << "pneumalink-cli: cannot open debug.txt in " << ctx.directory << "; continuing without it\n";
+        }
+    }
+    const int code = finish(ctx, action());
+    ws->trace.close();
+    return code;
+}
