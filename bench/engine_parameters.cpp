@@ -167,7 +167,17 @@ void ParameterWrite(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(ParameterRead)->Arg(19200)->Arg(57600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(ParameterWrite)->Arg(19200)->Arg(57600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(ParameterRead)
+    ->Arg(19200)
+    ->Arg(57600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+BENCHMARK(ParameterWrite)
+    ->Arg(19200)
+    ->Arg(57600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 BENCHMARK_MAIN();

@@ -209,7 +209,8 @@ TEST_F(EngineParametersTest, ReadWriteAndReadBack)
     // What comes back encodes to the same byte as what was written, parameter by parameter.
     for (const ParameterRow& row : ParameterCodec::rows()) {
         if (row.setCode == 0) continue;
-        EXPECT_EQ(ParameterCodec::sendByte(row, ws.deviceParameterSet, 0), ParameterCodec::sendByte(row, p, 0))
+        EXPECT_EQ(ParameterCodec::sendByte(row, ws.deviceParameterSet, 0),
+                  ParameterCodec::sendByte(row, p, 0))
             << row.stem;
     }
     EXPECT_FLOAT_EQ(ws.deviceParameterSet.PROPORTIONAL_GAIN, 2.3f);

@@ -73,12 +73,12 @@ void ActionContext::awaitBlock(int replyLength)
 AnswerState ActionContext::awaitAnswer() const
 {
     switch (ws_.link.ReceiveState.load()) {
-    case 1:
-        return AnswerState::Waiting;
-    case 2:
-        return AnswerState::Received;
-    default:
-        return AnswerState::Timeout;  // 3, or an exchange cancelled under us
+        case 1:
+            return AnswerState::Waiting;
+        case 2:
+            return AnswerState::Received;
+        default:
+            return AnswerState::Timeout;  // 3, or an exchange cancelled under us
     }
 }
 
@@ -93,24 +93,25 @@ std::span<const std::uint8_t> ActionContext::reply() const
     return std::span<const std::uint8_t>(ws_.link.ReplyBuffer.data(), static_cast<std::size_t>(n));
 }
 
-ExchangeResult ActionContext::exchange(int n, std::uint8_t code, std::uint8_t value, std::string_view errorName)
+ExchangeResult ActionContext::exchange(int n, std::uint8_t code, std::uint8_t value,
+                                       std::string_view errorName)
 {
     switch (step() - n) {
-    case 0:
-        if (!startSend(code, value)) return ExchangeResult::Waiting;
-        next();
-        return ExchangeResult::Moved;
-    case 1:
-        return awaitSent(CommandTable::replyLength(code), errorName);
-    case 2: {
-        const AnswerState state = awaitAnswer();
-        if (state == AnswerState::Waiting) return ExchangeResult::Waiting;
-        if (state == AnswerState::Received && replyValid()) return ExchangeResult::Answered;
-        answerFailed(state, errorName);
-        return ExchangeResult::Failed;
-    }
-    default:
-        return ExchangeResult::Waiting;
+        case 0:
+            if (!startSend(code, value)) return ExchangeResult::Waiting;
+            next();
+            return ExchangeResult::Moved;
+        case 1:
+            return awaitSent(CommandTable::replyLength(code), errorName);
+        case 2: {
+            const AnswerState state = awaitAnswer();
+            if (state == AnswerState::Waiting) return ExchangeResult::Waiting;
+            if (state == AnswerState::Received && replyValid()) return ExchangeResult::Answered;
+            answerFailed(state, errorName);
+            return ExchangeResult::Failed;
+        }
+        default:
+            return ExchangeResult::Waiting;
     }
 }
 
@@ -159,9 +160,9 @@ void ActionContext::answerFailed(AnswerState state, std::string_view errorName)
 void ActionContext::sendFailed(std::string_view errorName)
 {
     const int length = std::clamp(ws_.link.TransmitLength.load(), 0, link::kBufferSize);
-    trace(TraceSendError,
-          errorText(nameFor(errorName), ws_.link.SendState.load(),
-                    std::span<const std::uint8_t>(ws_.link.TransmitBuffer.data(), static_cast<std::size_t>(length))));
+    trace(TraceSendError, errorText(nameFor(errorName), ws_.link.SendState.load(),
+                                    std::span<const std::uint8_t>(ws_.link.TransmitBuffer.data(),
+                                                                  static_cast<std::size_t>(length))));
     ws_.engine.EngineErrorCode.store(ErrorSend);
     // A send that keeps failing (port gone) must not be retried for ever.
     if (++sendFailures_ >= kMaxSendFailures) {

@@ -89,8 +89,12 @@ public:
     void fail(int code);
 
     // Successful end: clear bits, notify, step 0.
-    void finish(std::uint32_t bitsToClear, int code, Delivery delivery = Delivery::Sent, std::intptr_t detail = 0);
-    void notify(int code, std::intptr_t detail, Delivery delivery) { listener_.notify(code, detail, delivery); }
+    void finish(std::uint32_t bitsToClear, int code, Delivery delivery = Delivery::Sent,
+                std::intptr_t detail = 0);
+    void notify(int code, std::intptr_t detail, Delivery delivery)
+    {
+        listener_.notify(code, detail, delivery);
+    }
     void message(EngineMessage kind, std::string_view text = {}) { listener_.message(kind, text); }
 
     void trace(int kind, std::string_view text, std::source_location where = std::source_location::current());
@@ -100,7 +104,10 @@ public:
     }
 
     void startTimer(int slot, int ms) { ws_.link.SoftTimer[static_cast<std::size_t>(slot)].store(ms); }
-    bool timerRunning(int slot) const { return ws_.link.SoftTimer[static_cast<std::size_t>(slot)].load() != 0; }
+    bool timerRunning(int slot) const
+    {
+        return ws_.link.SoftTimer[static_cast<std::size_t>(slot)].load() != 0;
+    }
 
     // "Action %s '0x%x' Step x%x, Error:%d " followed by the telegram's bytes and byte sum.
     std::string errorText(std::string_view name, int stateWord, std::span<const std::uint8_t> telegram) const;

@@ -165,23 +165,23 @@ void ActionEngine::retryStep(int step)
 {
     EngineState& e = ws_.engine;
     switch (step - kRetryStep) {
-    case 0:
-        ws_.link.SendState.store(0);
-        ws_.link.ReceiveState.store(0);
-        ctx_.startTimer(link::RetryTimer, kRetryPauseMs);
-        e.ActionStep.store(kRetryStep + 1);
-        break;
-    case 1:
-        if (ctx_.timerRunning(link::RetryTimer)) return;
-        ctx_.port().clearComPortInputBuffer();
-        ctx_.port().clearRcvQueue();
-        e.ActionStep.store(kRetryStep + 2);
-        break;
-    default:
-        ctx_.info(hexText("Retry %d ", static_cast<unsigned>(e.AnswerErrorCount.load())));
-        ctx_.clearRequest(RetryPending);
-        e.ActionStep.store(e.RestartStep.load());
-        break;
+        case 0:
+            ws_.link.SendState.store(0);
+            ws_.link.ReceiveState.store(0);
+            ctx_.startTimer(link::RetryTimer, kRetryPauseMs);
+            e.ActionStep.store(kRetryStep + 1);
+            break;
+        case 1:
+            if (ctx_.timerRunning(link::RetryTimer)) return;
+            ctx_.port().clearComPortInputBuffer();
+            ctx_.port().clearRcvQueue();
+            e.ActionStep.store(kRetryStep + 2);
+            break;
+        default:
+            ctx_.info(hexText("Retry %d ", static_cast<unsigned>(e.AnswerErrorCount.load())));
+            ctx_.clearRequest(RetryPending);
+            e.ActionStep.store(e.RestartStep.load());
+            break;
     }
 }
 

@@ -22,37 +22,37 @@ std::int32_t be24(std::span<const std::uint8_t> r, std::size_t at)
 void DeviceInfoAction::store(std::uint8_t code, std::span<const std::uint8_t> r, blocks::DeviceInfo& info)
 {
     switch (code) {
-    case CmdDIR:
-        info.PartNumberDigit1 = r[1] >> 4;
-        info.PartNumberDigit2 = r[1] & 0x0F;
-        info.PartNumberDigit3 = r[2] >> 4;
-        info.PartNumberDigit4 = r[2] & 0x0F;
-        info.PartNumberDigit5 = r[3] >> 4;
-        info.PartNumberDigit6 = r[3] & 0x0F;
-        info.PartNumberVariant = (r[4] << 8) | r[5];
-        info.SerialNumber = be24(r, 6);
-        info.ProductionYear = r[9];
-        info.ProductionWeek = r[10];
-        break;
-    case CmdVER:
-        info.FirmwareVersion = r[1];
-        break;
-    case CmdOCR:
-        info.OperatingMinutes = be24(r, 1);
-        info.CalibrationCounter = r[4];
-        info.CalibrationYear = r[5];
-        info.CalibrationMonth = r[6];
-        info.CalibrationDay = r[7];
-        info.CalibrationStatus = r[8];
-        break;
-    case CmdVTR:
-        info.ValveTemperature = static_cast<std::int32_t>(r[1]) - 50;
-        break;
-    case CmdCTR:
-        info.CalibrationTemperature = r[1];
-        break;
-    default:
-        break;
+        case CmdDIR:
+            info.PartNumberDigit1 = r[1] >> 4;
+            info.PartNumberDigit2 = r[1] & 0x0F;
+            info.PartNumberDigit3 = r[2] >> 4;
+            info.PartNumberDigit4 = r[2] & 0x0F;
+            info.PartNumberDigit5 = r[3] >> 4;
+            info.PartNumberDigit6 = r[3] & 0x0F;
+            info.PartNumberVariant = (r[4] << 8) | r[5];
+            info.SerialNumber = be24(r, 6);
+            info.ProductionYear = r[9];
+            info.ProductionWeek = r[10];
+            break;
+        case CmdVER:
+            info.FirmwareVersion = r[1];
+            break;
+        case CmdOCR:
+            info.OperatingMinutes = be24(r, 1);
+            info.CalibrationCounter = r[4];
+            info.CalibrationYear = r[5];
+            info.CalibrationMonth = r[6];
+            info.CalibrationDay = r[7];
+            info.CalibrationStatus = r[8];
+            break;
+        case CmdVTR:
+            info.ValveTemperature = static_cast<std::int32_t>(r[1]) - 50;
+            break;
+        case CmdCTR:
+            info.CalibrationTemperature = r[1];
+            break;
+        default:
+            break;
     }
 }
 

@@ -33,9 +33,15 @@ EngineHost::EngineHost(Workspace& ws, link::TraceLog& trace, EngineListener& lis
 {
 }
 
-EngineHost::~EngineHost() { stop(); }
+EngineHost::~EngineHost()
+{
+    stop();
+}
 
-void EngineHost::start() { threads_.start(); }
+void EngineHost::start()
+{
+    threads_.start();
+}
 
 bool EngineHost::stop()
 {

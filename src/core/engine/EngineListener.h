@@ -10,14 +10,14 @@ enum class Delivery { Sent, Posted };
 
 // Notification codes (the detail is 0 unless noted).
 enum Notification : int {
-    NotifySendFailed = 3,        // posted; detail: the text "stopped "
-    NotifyNoAnswer = 4,          // posted; detail: the text "stopped "
-    NotifyBadAnswer = 6,         // posted; detail: the text "stopped "
-    NotifyBaudRateError = 7,     // sent
-    NotifyHardStopFailed = 8,    // sent
-    NotifyMatrixRead = 34,       // posted
-    NotifyMatrixWritten = 35,    // posted
-    NotifySamples = 48,          // sent; detail: sample count
+    NotifySendFailed = 3,      // posted; detail: the text "stopped "
+    NotifyNoAnswer = 4,        // posted; detail: the text "stopped "
+    NotifyBadAnswer = 6,       // posted; detail: the text "stopped "
+    NotifyBaudRateError = 7,   // sent
+    NotifyHardStopFailed = 8,  // sent
+    NotifyMatrixRead = 34,     // posted
+    NotifyMatrixWritten = 35,  // posted
+    NotifySamples = 48,        // sent; detail: sample count
     NotifyAcquisitionStopped = 49,
     NotifyParametersRead = 64,
     NotifyParametersWritten = 65,
@@ -31,9 +31,9 @@ enum Notification : int {
 
 // Message boxes the engine raises itself. The engine waits until message() returns.
 enum class EngineMessage {
-    UnknownRequest,   // text given; caption: the window title (string 32024)
-    WrongStep,        // text given; caption: the window title
-    FirmwareTooOld,   // the UI shows string 348, no caption; text is empty
+    UnknownRequest,  // text given; caption: the window title (string 32024)
+    WrongStep,       // text given; caption: the window title
+    FirmwareTooOld,  // the UI shows string 348, no caption; text is empty
 };
 
 // The engine's only way of talking to the user interface.

@@ -10,9 +10,9 @@ using blocks::ParameterSet;
 using PS = ParameterSet;
 
 enum class BitsKind : std::uint8_t {
-    Value,        // index or flag; an index above max is sent as 0 and read as 0
-    InvertedFlag, // set when the field is 0; reads back as 0 when set, 1 when clear
-    TestMode,     // CC bits 6-7: test function mode, not a parameter field
+    Value,         // index or flag; an index above max is sent as 0 and read as 0
+    InvertedFlag,  // set when the field is 0; reads back as 0 when set, 1 when clear
+    TestMode,      // CC bits 6-7: test function mode, not a parameter field
 };
 
 struct ConfigField {
@@ -20,12 +20,12 @@ struct ConfigField {
     std::uint8_t shift;
     std::uint8_t width;
     std::uint8_t max;
-    std::int32_t PS::* field;
+    std::int32_t PS::*field;
     BitsKind kind;
     bool invertedInCustomFactory;  // CA bits 0 and 5 in the custom/factory switch
 };
 
-constexpr ConfigField F(ConfigByte b, int shift, int width, int max, std::int32_t PS::* field,
+constexpr ConfigField F(ConfigByte b, int shift, int width, int max, std::int32_t PS::*field,
                         BitsKind kind = BitsKind::Value, bool cfInverted = false)
 {
     return ConfigField{b,
@@ -77,29 +77,34 @@ constexpr std::array kConfigFields = {
     F(CB_::CE, 6, 2, 3, &PS::KEY_FUNCTION),
 };
 
-constexpr ParameterRow R(std::string_view stem, int readCode, int setCode, Encoding enc,
-                         float PS::* f, std::int32_t PS::* i, double readFactor = 1.0,
-                         double sendFactor = 1.0, int offsetOrLimit = 0, ConfigByte cfg = ConfigByte::CC,
-                         bool held = false)
+constexpr ParameterRow R(std::string_view stem, int readCode, int setCode, Encoding enc, float PS::*f,
+                         std::int32_t PS::*i, double readFactor = 1.0, double sendFactor = 1.0,
+                         int offsetOrLimit = 0, ConfigByte cfg = ConfigByte::CC, bool held = false)
 {
-    return ParameterRow{stem,       static_cast<std::uint8_t>(readCode), static_cast<std::uint8_t>(setCode),
-                        enc,        f,
-                        i,          readFactor,
-                        sendFactor, offsetOrLimit,
-                        cfg,        held};
+    return ParameterRow{stem,
+                        static_cast<std::uint8_t>(readCode),
+                        static_cast<std::uint8_t>(setCode),
+                        enc,
+                        f,
+                        i,
+                        readFactor,
+                        sendFactor,
+                        offsetOrLimit,
+                        cfg,
+                        held};
 }
 
-constexpr ParameterRow Scaled(std::string_view stem, int rd, int st, float PS::* f, double readFactor,
+constexpr ParameterRow Scaled(std::string_view stem, int rd, int st, float PS::*f, double readFactor,
                               double sendFactor)
 {
     return R(stem, rd, st, Encoding::ScaledFloat, f, nullptr, readFactor, sendFactor);
 }
-constexpr ParameterRow ScaledI(std::string_view stem, int rd, int st, std::int32_t PS::* i, double readFactor,
+constexpr ParameterRow ScaledI(std::string_view stem, int rd, int st, std::int32_t PS::*i, double readFactor,
                                double sendFactor)
 {
     return R(stem, rd, st, Encoding::ScaledInt, nullptr, i, readFactor, sendFactor);
 }
-constexpr ParameterRow Plain(std::string_view stem, int rd, int st, std::int32_t PS::* i)
+constexpr ParameterRow Plain(std::string_view stem, int rd, int st, std::int32_t PS::*i)
 {
     return R(stem, rd, st, Encoding::PlainInt, nullptr, i);
 }
@@ -146,7 +151,10 @@ constexpr std::array kRows = {
 };
 static_assert(kRows.size() == 33);
 
-std::uint8_t lowByte(std::int64_t v) { return static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) & 0xFFu); }
+std::uint8_t lowByte(std::int64_t v)
+{
+    return static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) & 0xFFu);
+}
 
 std::uint8_t fieldBits(const ConfigField& f, std::int32_t value, bool customFactory)
 {
@@ -173,7 +181,10 @@ std::uint8_t packImpl(ConfigByte which, const ParameterSet& ps, int testFunction
 
 }  // namespace
 
-std::span<const ParameterRow> ParameterCodec::rows() { return kRows; }
+std::span<const ParameterRow> ParameterCodec::rows()
+{
+    return kRows;
+}
 
 std::uint8_t ParameterCodec::toByte(double x, double factor)
 {
@@ -193,19 +204,19 @@ std::uint8_t ParameterCodec::toHalfPercentByte(double x)
 std::uint8_t ParameterCodec::sendByte(const ParameterRow& row, const ParameterSet& ps, int testFunctionMode)
 {
     switch (row.encoding) {
-    case Encoding::ScaledFloat:
-        return toByte(static_cast<double>(ps.*(row.floatField)), row.sendFactor);
-    case Encoding::ScaledInt:
-        return toByte(static_cast<double>(ps.*(row.intField)), row.sendFactor);
-    case Encoding::PlainInt:
-    case Encoding::LimitedInt:
-        return lowByte(ps.*(row.intField));
-    case Encoding::OffsetInt:
-        return lowByte(static_cast<std::int64_t>(ps.*(row.intField)) + row.offsetOrLimit);
-    case Encoding::OnOffInt:
-        return ps.*(row.intField) == 1 ? 1 : 0;
-    case Encoding::Config:
-        return pack(row.config, ps, testFunctionMode);
+        case Encoding::ScaledFloat:
+            return toByte(static_cast<double>(ps.*(row.floatField)), row.sendFactor);
+        case Encoding::ScaledInt:
+            return toByte(static_cast<double>(ps.*(row.intField)), row.sendFactor);
+        case Encoding::PlainInt:
+        case Encoding::LimitedInt:
+            return lowByte(ps.*(row.intField));
+        case Encoding::OffsetInt:
+            return lowByte(static_cast<std::int64_t>(ps.*(row.intField)) + row.offsetOrLimit);
+        case Encoding::OnOffInt:
+            return ps.*(row.intField) == 1 ? 1 : 0;
+        case Encoding::Config:
+            return pack(row.config, ps, testFunctionMode);
     }
     return 0;
 }
@@ -222,30 +233,30 @@ int ParameterCodec::applyRead(const ParameterRow& row, std::uint8_t v, Parameter
         return -1;
     }
     switch (row.encoding) {
-    case Encoding::ScaledFloat:
-        device.*(row.floatField) = static_cast<float>(v * row.readFactor);
-        break;
-    case Encoding::ScaledInt:
-        device.*(row.intField) = static_cast<std::int32_t>(std::lround(v * row.readFactor));
-        break;
-    case Encoding::PlainInt:
-        device.*(row.intField) = v;
-        break;
-    case Encoding::OffsetInt:
-        device.*(row.intField) = static_cast<std::int32_t>(v) - row.offsetOrLimit;
-        break;
-    case Encoding::LimitedInt:
-        if (v <= row.offsetOrLimit) device.*(row.intField) = v;
-        break;
-    case Encoding::OnOffInt:
-        if (v <= 1) device.*(row.intField) = v;
-        break;
-    case Encoding::Config:
-        if (row.config == ConfigByte::CC) {
-            device.FORWARD_OFFSET = hold.forwardOffset;
-            device.FORWARD_GAIN = hold.forwardGain;
-        }
-        return unpack(row.config, v, device);
+        case Encoding::ScaledFloat:
+            device.*(row.floatField) = static_cast<float>(v * row.readFactor);
+            break;
+        case Encoding::ScaledInt:
+            device.*(row.intField) = static_cast<std::int32_t>(std::lround(v * row.readFactor));
+            break;
+        case Encoding::PlainInt:
+            device.*(row.intField) = v;
+            break;
+        case Encoding::OffsetInt:
+            device.*(row.intField) = static_cast<std::int32_t>(v) - row.offsetOrLimit;
+            break;
+        case Encoding::LimitedInt:
+            if (v <= row.offsetOrLimit) device.*(row.intField) = v;
+            break;
+        case Encoding::OnOffInt:
+            if (v <= 1) device.*(row.intField) = v;
+            break;
+        case Encoding::Config:
+            if (row.config == ConfigByte::CC) {
+                device.FORWARD_OFFSET = hold.forwardOffset;
+                device.FORWARD_GAIN = hold.forwardGain;
+            }
+            return unpack(row.config, v, device);
     }
     return -1;
 }
@@ -255,7 +266,10 @@ std::uint8_t ParameterCodec::pack(ConfigByte which, const ParameterSet& ps, int 
     return packImpl(which, ps, testFunctionMode, false);
 }
 
-std::uint8_t ParameterCodec::packCustomFactoryCa(const ParameterSet& ps) { return packImpl(ConfigByte::CA, ps, 0, true); }
+std::uint8_t ParameterCodec::packCustomFactoryCa(const ParameterSet& ps)
+{
+    return packImpl(ConfigByte::CA, ps, 0, true);
+}
 
 int ParameterCodec::unpack(ConfigByte which, std::uint8_t byte, ParameterSet& ps)
 {
@@ -264,15 +278,15 @@ int ParameterCodec::unpack(ConfigByte which, std::uint8_t byte, ParameterSet& ps
         if (f.byte != which) continue;
         const int bits = (byte >> f.shift) & ((1 << f.width) - 1);
         switch (f.kind) {
-        case BitsKind::TestMode:
-            echo = bits;
-            break;
-        case BitsKind::InvertedFlag:
-            ps.*(f.field) = bits ? 0 : 1;
-            break;
-        case BitsKind::Value:
-            ps.*(f.field) = bits <= f.max ? bits : 0;
-            break;
+            case BitsKind::TestMode:
+                echo = bits;
+                break;
+            case BitsKind::InvertedFlag:
+                ps.*(f.field) = bits ? 0 : 1;
+                break;
+            case BitsKind::Value:
+                ps.*(f.field) = bits <= f.max ? bits : 0;
+                break;
         }
     }
     return echo;

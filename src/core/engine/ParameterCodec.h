@@ -26,8 +26,8 @@ struct ParameterRow {
     std::uint8_t readCode;
     std::uint8_t setCode;  // 0: read only, skipped by the write
     Encoding encoding;
-    float blocks::ParameterSet::* floatField;
-    std::int32_t blocks::ParameterSet::* intField;
+    float blocks::ParameterSet::*floatField;
+    std::int32_t blocks::ParameterSet::*intField;
     double readFactor;
     double sendFactor;
     int offsetOrLimit;
@@ -54,7 +54,8 @@ public:
     static std::uint8_t toHalfPercentByte(double x);
 
     // The byte the write sends for a row.
-    static std::uint8_t sendByte(const ParameterRow& row, const blocks::ParameterSet& ps, int testFunctionMode);
+    static std::uint8_t sendByte(const ParameterRow& row, const blocks::ParameterSet& ps,
+                                 int testFunctionMode);
 
     // Stores a read answer v of a row into the device copy. Returns the test function mode
     // echo when the row is CC (bits 6-7), else -1.

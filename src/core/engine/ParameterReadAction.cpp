@@ -30,7 +30,8 @@ void ParameterReadAction::run(ActionContext& ctx)
     const ParameterRow& row = rows[static_cast<std::size_t>(index)];
     if (ctx.exchange(n, row.readCode, 0) != ExchangeResult::Answered) return;
 
-    const int echo = ParameterCodec::applyRead(row, ctx.reply()[1], ctx.workspace().deviceParameterSet, hold_);
+    const int echo =
+        ParameterCodec::applyRead(row, ctx.reply()[1], ctx.workspace().deviceParameterSet, hold_);
     if (echo >= 0) {
         ctx.engine().TestFunctionModeEcho.store(echo);
         ctx.engine().TestFunctionEchoValid.store(1);

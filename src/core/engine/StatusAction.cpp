@@ -28,19 +28,19 @@ void StatusAction::run(ActionContext& ctx)
     const bool leds = step >= kLedStep;
     const int n = leds ? kLedStep : kFirstStep;
     switch (ctx.exchange(n, leds ? CmdLER : CmdSTR, 0)) {
-    case ExchangeResult::Answered:
-        if (leds) {
-            info.applyLedByte(ctx.reply()[1]);
-        } else {
-            info.applyStatusByte(ctx.reply()[1]);
-        }
-        ctx.goTo(n + 3);
-        break;
-    case ExchangeResult::Failed:
-        info.StatusValid = 0;
-        break;
-    default:
-        break;
+        case ExchangeResult::Answered:
+            if (leds) {
+                info.applyLedByte(ctx.reply()[1]);
+            } else {
+                info.applyStatusByte(ctx.reply()[1]);
+            }
+            ctx.goTo(n + 3);
+            break;
+        case ExchangeResult::Failed:
+            info.StatusValid = 0;
+            break;
+        default:
+            break;
     }
 }
 

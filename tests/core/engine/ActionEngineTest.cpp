@@ -20,10 +20,10 @@ TEST_F(EngineTest, WriteRunsBeforeReadWhenBothAreRequested)
     ASSERT_TRUE(runUntilIdle());
     const auto codes = peer.codes();
     ASSERT_EQ(codes.size(), 32u + 33u);
-    EXPECT_EQ(codes.front(), 1);   // KPS
-    EXPECT_EQ(codes[31], 62);      // SHS, last of the write
-    EXPECT_EQ(codes[32], 2);       // KPR, first of the read
-    EXPECT_EQ(codes.back(), 63);   // SHR
+    EXPECT_EQ(codes.front(), 1);  // KPS
+    EXPECT_EQ(codes[31], 62);     // SHS, last of the write
+    EXPECT_EQ(codes[32], 2);      // KPR, first of the read
+    EXPECT_EQ(codes.back(), 63);  // SHR
     EXPECT_EQ(listener.codes(), (std::vector<int>{NotifyParametersWritten, NotifyParametersRead}));
     for (const Notice& n : listener.notices) EXPECT_EQ(n.delivery, Delivery::Sent);
     // Both actions drained the port first.
@@ -75,9 +75,13 @@ TEST_F(EngineTest, BaudRateTestFailures)
         Answer verAnswer;
         std::vector<std::string> calls;
     } cases[] = {
-        {"silent valve", [](int) { return true; }, Answer::timeout(),
+        {"silent valve",
+         [](int) { return true; },
+         Answer::timeout(),
          {"close", "init2", "drain", "clearRing", "close", "init3", "drain", "clearRing", "close"}},
-        {"garbage at both rates", [](int) { return true; }, Answer::of({2, 9, 8}),
+        {"garbage at both rates",
+         [](int) { return true; },
+         Answer::of({2, 9, 8}),
          {"close", "init2", "drain", "clearRing", "close", "init3", "drain", "clearRing", "close"}},
         {"no port", [](int) { return false; }, Answer::read(5), {"close", "init2", "close"}},
     };
@@ -91,7 +95,8 @@ TEST_F(EngineTest, BaudRateTestFailures)
         fl.portOpens = c.portOpens;
         p.responder = [&](const SentTelegram&) { return std::optional<Answer>(c.verAnswer); };
         w.engine.ActionRequest.store(ReqReadParameters | ReqReadStatus);
-        for (int i = 0; i < 30000 && (w.engine.ActionRequest.load() != 0 || w.engine.ActionStep.load() != 0); ++i) {
+        for (int i = 0; i < 30000 && (w.engine.ActionRequest.load() != 0 || w.engine.ActionStep.load() != 0);
+             ++i) {
             e.pass();
             p.service();
         }
@@ -136,11 +141,13 @@ TEST_F(EngineTest, ThreeFailedAnswersThenSuccessCompletes)
     EXPECT_EQ(ws.statusInfo.StatusValid.load(), 1);
     EXPECT_EQ(ws.engine.RestartStep.load(), 400);
     // Each retry restarts at the first step: STR again after every failure.
-    EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdSTR, CmdLER, CmdSTR, CmdLER, CmdSTR, CmdSTR, CmdLER}));
+    EXPECT_EQ(peer.codes(),
+              (std::vector<std::uint8_t>{CmdSTR, CmdLER, CmdSTR, CmdLER, CmdSTR, CmdSTR, CmdLER}));
     // Three pauses of a second each.
     EXPECT_GE(elapsedMs, 3 * 1000 + 10000);
     EXPECT_TRUE(link.recorded(TraceInfo, "Retry 3 "));
-    EXPECT_TRUE(link.recorded(TraceFramingError, "Action STR '0x6c' Step x192, Error:2 0:0x3 1:0x0 2:0x0 bcc:0"));
+    EXPECT_TRUE(
+        link.recorded(TraceFramingError, "Action STR '0x6c' Step x192, Error:2 0:0x3 1:0x0 2:0x0 bcc:0"));
 }
 
 TEST_F(EngineTest, FourthFailedAnswerEndsTheActionAndClearsEveryRequest)
@@ -169,7 +176,8 @@ TEST_F(EngineTest, FourthFailedAnswerEndsTheActionAndClearsEveryRequest)
             return std::nullopt;
         };
         w.engine.ActionRequest.store((isRead ? ReqReadParameters : ReqWriteParameters) | ReqReadDeviceInfo);
-        for (int i = 0; i < 100000 && (w.engine.ActionRequest.load() != 0 || w.engine.ActionStep.load() != 0); ++i) {
+        for (int i = 0; i < 100000 && (w.engine.ActionRequest.load() != 0 || w.engine.ActionStep.load() != 0);
+             ++i) {
             e.pass();
             p.service();
             for (auto& t : w.link.SoftTimer) t.store(std::max(0, t.load() - 1));
@@ -182,11 +190,14 @@ TEST_F(EngineTest, FourthFailedAnswerEndsTheActionAndClearsEveryRequest)
         EXPECT_EQ(l.notices[0].code, c.code);
         EXPECT_EQ(l.notices[0].delivery, Delivery::Posted);
         EXPECT_STREQ(reinterpret_cast<const char*>(l.notices[0].detail), "stopped ");
-        EXPECT_EQ(std::count(fl.records.begin(), fl.records.end(), std::pair<int, std::string>(TraceInfo, "stopped ")), 1);
+        EXPECT_EQ(std::count(fl.records.begin(), fl.records.end(),
+                             std::pair<int, std::string>(TraceInfo, "stopped ")),
+                  1);
         EXPECT_EQ(countCode(p.codes(), isRead ? 97 : 96), 4);
         EXPECT_EQ(countCode(p.codes(), CmdDIR), 0);  // the other request was dropped
         int kindCount = 0;
-        for (const auto& r : fl.records) kindCount += r.first == c.traceKind && r.second.rfind("Action CA", 0) == 0;
+        for (const auto& r : fl.records)
+            kindCount += r.first == c.traceKind && r.second.rfind("Action CA", 0) == 0;
         EXPECT_EQ(kindCount, 4);
         if (isRead) {
             EXPECT_EQ(w.deviceParameterSet.READ_VALID, 0);
@@ -203,7 +214,8 @@ TEST_F(EngineTest, RepeatedSendFailuresEndWithNotification3)
     ASSERT_EQ(listener.notices.size(), 1u);
     EXPECT_EQ(listener.notices[0].code, NotifySendFailed);
     EXPECT_EQ(listener.notices[0].delivery, Delivery::Posted);
-    EXPECT_TRUE(link.recorded(TraceSendError, "Action DIR '0x70' Step x171, Error:4 0:0x2 1:0x70 2:0x0 3:0x70 bcc:224"));
+    EXPECT_TRUE(link.recorded(TraceSendError,
+                              "Action DIR '0x70' Step x171, Error:4 0:0x2 1:0x70 2:0x0 3:0x70 bcc:224"));
 }
 
 TEST_F(EngineTest, SendFailureRetriesTheCurrentActionFromItsFirstStep)
@@ -243,7 +255,8 @@ TEST_F(EngineTest, WritingZeroCancelsAtTheNextPass)
 
 TEST_F(EngineTest, UnknownRequestBitsAreReportedAndCleared)
 {
-    for (const std::uint32_t word : {std::uint32_t{RetryPending}, std::uint32_t{0x4}, std::uint32_t{0x80000000}}) {
+    for (const std::uint32_t word :
+         {std::uint32_t{RetryPending}, std::uint32_t{0x4}, std::uint32_t{0x80000000}}) {
         ws.link.BaudRateIndex.store(0);
         link.calls.clear();
         listener.messages.clear();

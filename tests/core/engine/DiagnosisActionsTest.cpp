@@ -21,8 +21,8 @@ TEST_F(EngineTest, DeviceInfoReadDecodesAllFiveAnswers)
     EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdDIR, CmdVER, CmdOCR, CmdVTR, CmdCTR}));
     EXPECT_EQ(peer.sent[0].expectedReplyLength, 12);
     EXPECT_EQ(peer.sent[2].expectedReplyLength, 10);
-    EXPECT_EQ((std::vector<int>{d.PartNumberDigit1, d.PartNumberDigit2, d.PartNumberDigit3, d.PartNumberDigit4,
-                                d.PartNumberDigit5, d.PartNumberDigit6}),
+    EXPECT_EQ((std::vector<int>{d.PartNumberDigit1, d.PartNumberDigit2, d.PartNumberDigit3,
+                                d.PartNumberDigit4, d.PartNumberDigit5, d.PartNumberDigit6}),
               (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(d.PartNumberVariant, 1);
     EXPECT_EQ(d.SerialNumber, 12345);
@@ -76,8 +76,8 @@ TEST_F(EngineTest, StatusAndLedRead)
     request(ReqReadStatus);
     ASSERT_TRUE(runUntilIdle());
     const blocks::StatusInfo& s = ws.statusInfo;
-    EXPECT_EQ((std::vector<int>{s.Overvoltage, s.Undervoltage, s.Overtemperature, s.DigitalOut, s.Jumper, s.KeyLock,
-                                s.ManualSetpoint, s.Reserve}),
+    EXPECT_EQ((std::vector<int>{s.Overvoltage, s.Undervoltage, s.Overtemperature, s.DigitalOut, s.Jumper,
+                                s.KeyLock, s.ManualSetpoint, s.Reserve}),
               (std::vector<int>{2, 1, 2, 2, 2, 2, 1, 2}));
     EXPECT_EQ(s.RedLed.load(), 3);
     EXPECT_EQ(s.YellowLed.load(), 3);

@@ -37,7 +37,10 @@ struct RecordingListener final : EngineListener {
         notices.push_back({code, detail, delivery});
         if (onNotify) onNotify(code);
     }
-    void message(EngineMessage kind, std::string_view text) override { messages.emplace_back(kind, std::string(text)); }
+    void message(EngineMessage kind, std::string_view text) override
+    {
+        messages.emplace_back(kind, std::string(text));
+    }
     std::vector<int> codes() const
     {
         std::vector<int> c;
@@ -106,8 +109,8 @@ class FakePeer {
 public:
     explicit FakePeer(Workspace& ws) : ws_(ws) {}
 
-    std::map<std::uint8_t, std::vector<std::uint8_t>> values;  // code -> data bytes of the answer
-    std::deque<Answer> script;                                 // overrides, one per telegram
+    std::map<std::uint8_t, std::vector<std::uint8_t>> values;             // code -> data bytes of the answer
+    std::deque<Answer> script;                                            // overrides, one per telegram
     std::function<std::optional<Answer>(const SentTelegram&)> responder;  // before the default
     std::vector<SentTelegram> sent;
     int timeouts = 0;
@@ -144,8 +147,8 @@ public:
             }
             if (pending_.kind == Answer::Bytes) {
                 std::fill(l.ReplyBuffer.begin(), l.ReplyBuffer.end(), std::uint8_t{0});
-                const std::size_t n = std::min<std::size_t>(pending_.bytes.size(),
-                                                            static_cast<std::size_t>(l.ExpectedReplyLength.load()));
+                const std::size_t n = std::min<std::size_t>(
+                    pending_.bytes.size(), static_cast<std::size_t>(l.ExpectedReplyLength.load()));
                 if (n == static_cast<std::size_t>(l.ExpectedReplyLength.load())) {
                     std::copy_n(pending_.bytes.begin(), n, l.ReplyBuffer.begin());
                     l.ReceiveState.store(2);

@@ -87,8 +87,8 @@ TEST_F(EngineSimulatorTest, WriteCustomSendDeviceInfoAndStatus)
     EXPECT_EQ(listener.codes(), (std::vector<int>{NotifyCustomFactorySent, NotifyParametersWritten,
                                                   NotifyDeviceInfoRead, NotifyStatusRead}));
     const blocks::DeviceInfo& i = ws.deviceInfo;
-    EXPECT_EQ((std::vector<int>{i.PartNumberDigit1, i.PartNumberDigit2, i.PartNumberDigit3, i.PartNumberDigit4,
-                                i.PartNumberDigit5, i.PartNumberDigit6}),
+    EXPECT_EQ((std::vector<int>{i.PartNumberDigit1, i.PartNumberDigit2, i.PartNumberDigit3,
+                                i.PartNumberDigit4, i.PartNumberDigit5, i.PartNumberDigit6}),
               (std::vector<int>{0, 0, 0, 1, 0, 2}));
     EXPECT_EQ(i.PartNumberVariant, 3 * 256 + 4);
     EXPECT_EQ(i.SerialNumber, 5 * 65536 + 6 * 256 + 7);

@@ -11,16 +11,16 @@ namespace {
 
 TEST_F(EngineTest, ReadFillsTheDeviceCopy)
 {
-    peer.setRead(2, 17);     // KPR
-    peer.setRead(14, 30);    // OFR
-    peer.setRead(85, 128);   // AZR
-    peer.setRead(101, 0xC5); // CCR
-    peer.setRead(97, 0x40);  // CAR
-    peer.setRead(18, 3);     // SRR, out of range
-    peer.setRead(24, 1);     // SOR
-    peer.setRead(51, 20);    // FOR
-    peer.setRead(53, 150);   // FGR
-    peer.setRead(57, 200);   // PFR
+    peer.setRead(2, 17);      // KPR
+    peer.setRead(14, 30);     // OFR
+    peer.setRead(85, 128);    // AZR
+    peer.setRead(101, 0xC5);  // CCR
+    peer.setRead(97, 0x40);   // CAR
+    peer.setRead(18, 3);      // SRR, out of range
+    peer.setRead(24, 1);      // SOR
+    peer.setRead(51, 20);     // FOR
+    peer.setRead(53, 150);    // FGR
+    peer.setRead(57, 200);    // PFR
     ws.deviceParameterSet.SETPOINT_SIGNAL = 2;
     ws.deviceParameterSet.PARAMETER_SETTING = 1;
     ws.deviceParameterSet.SLAVE_GAIN = 0.5f;  // never read: must survive
@@ -106,12 +106,12 @@ TEST_F(EngineTest, WriteSendsTheCurrentSetAndSkipsAutoZero)
     EXPECT_EQ(peer.sent.size(), 32u);
     EXPECT_EQ(valueOf.count(85), 0u);  // no AZ telegram of any kind
     EXPECT_EQ(valueOf.count(84), 0u);
-    EXPECT_EQ(valueOf[1], 17);    // KPS
-    EXPECT_EQ(valueOf[3], 5);     // TIS
-    EXPECT_EQ(valueOf[7], 1);     // DBS
-    EXPECT_EQ(valueOf[56], 200);  // PFS
-    EXPECT_EQ(valueOf[72], 10);   // ASS
-    EXPECT_EQ(valueOf[13], 30);   // OFS
+    EXPECT_EQ(valueOf[1], 17);      // KPS
+    EXPECT_EQ(valueOf[3], 5);       // TIS
+    EXPECT_EQ(valueOf[7], 1);       // DBS
+    EXPECT_EQ(valueOf[56], 200);    // PFS
+    EXPECT_EQ(valueOf[72], 10);     // ASS
+    EXPECT_EQ(valueOf[13], 30);     // OFS
     EXPECT_EQ(valueOf[100], 0xA3);  // CCS: structure 3, auto zero, test mode 2
     EXPECT_EQ(std::memcmp(&deviceBefore, &ws.deviceParameterSet, sizeof deviceBefore), 0);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyParametersWritten});

@@ -1,5 +1,3 @@
-#include "engine/ParameterCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "engine/CommandTable.h"
+#include "engine/ParameterCodec.h"
 
 namespace pl::engine {
 namespace {

@@ -1,5 +1,3 @@
-#include "engine/Telegram.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "engine/CommandTable.h"
+#include "engine/Telegram.h"
 
 namespace pl::engine {
 namespace {
@@ -44,19 +43,23 @@ TEST(Telegram, AnswerJudgement)
         int length;
         bool valid;
     } cases[] = {
-        {{2, 0, 0}, 3, true},        // a read of 0
-        {{2, 200, 200}, 3, true},    //
-        {{2, 200, 201}, 3, false},   // wrong check byte
-        {{3, 200, 200}, 3, false},   // wrong start byte
-        {{6}, 1, true},              // acknowledge
-        {{21}, 1, false},            // refused
-        {{2}, 1, false},             // a data start byte is no acknowledge
-        {{2, 0x12, 0x34, 0x56, 0x00, 0x01, 0x00, 0x30, 0x39, 0x15, 0x07, 0x12 + 0x34 + 0x56 + 1 + 0x30 + 0x39 + 0x15 + 7 - 256}, 12, true},
+        {{2, 0, 0}, 3, true},       // a read of 0
+        {{2, 200, 200}, 3, true},   //
+        {{2, 200, 201}, 3, false},  // wrong check byte
+        {{3, 200, 200}, 3, false},  // wrong start byte
+        {{6}, 1, true},             // acknowledge
+        {{21}, 1, false},           // refused
+        {{2}, 1, false},            // a data start byte is no acknowledge
+        {{2, 0x12, 0x34, 0x56, 0x00, 0x01, 0x00, 0x30, 0x39, 0x15, 0x07,
+          0x12 + 0x34 + 0x56 + 1 + 0x30 + 0x39 + 0x15 + 7 - 256},
+         12,
+         true},
         {{2, 0, 17, 34, 51, 68, 85, 102, 119, 220}, 10, true},
         {{2, 0, 17, 34, 51, 68, 85, 102, 119, 221}, 10, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Telegram::isValid(c.reply, c.length), c.valid) << "length " << c.length << " first " << int(c.reply[0]);
+        EXPECT_EQ(Telegram::isValid(c.reply, c.length), c.valid)
+            << "length " << c.length << " first " << int(c.reply[0]);
     }
 }
 
@@ -67,9 +70,9 @@ TEST(CommandTable, MnemonicsAndReplyLengths)
         const char* mnemonic;
         int length;
     } cases[] = {
-        {2, "KPR", 3},  {1, "KPS", 1},   {85, "AZR", 3},  {35, "VER", 3},  {112, "DIR", 12},
-        {113, "OCR", 10}, {117, "WAR", 12}, {116, "WAS", 1}, {36, "SAS", 1}, {108, "STR", 3},
-        {110, "LER", 3}, {41, "PAS", 1},
+        {2, "KPR", 3},    {1, "KPS", 1},    {85, "AZR", 3},   {35, "VER", 3},
+        {112, "DIR", 12}, {113, "OCR", 10}, {117, "WAR", 12}, {116, "WAS", 1},
+        {36, "SAS", 1},   {108, "STR", 3},  {110, "LER", 3},  {41, "PAS", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CommandTable::mnemonic(c.code), c.mnemonic);
