@@ -1,0 +1,513 @@
+// pneumalink-cli as a user runs it: a real process in a scratch directory, against
+// valve-emulator on a pseudo-terminal or the built-in simulator.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+#ifdef PL_CLI
+const std::string kCli = PL_CLI;
+#else
+const std::string kCli;
+#endif
+#ifdef PL_VALVE_EMULATOR
+const std::string kEmulator = PL_VALVE_EMULATOR;
+#else
+const std::string kEmulator;
+#endif
+
+constexpr std::size_t kProjectSize = 173624;
+constexpr std::size_t kParameterSetOffset = 1280;
+constexpr std::size_t kCalibrationOffset = 2412;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void patchInt32(const fs::path& path, std::size_t offset, std::int32_t value)
+{
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(offset));
+    unsigned char bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+    f.write(reinterpret_cast<const char*>(bytes), 4);
+}
+
+struct CliRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+
+    Json json() const
+    {
+        Json j = Json::parse(out, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << "not JSON: " << out;
+        return j;
+    }
+};
+
+// One emulator process; its first line of output names the terminal to open.
+class Emulator {
+public:
+    explicit Emulator(std::vector<std::string> args)
+    {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            args.insert(args.begin(), kEmulator);
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(kEmulator.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        FILE* f = ::fdopen(out[0], "r");
+        char line[256] = {};
+        if (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
+            path_ = line;
+            while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
+        }
+        if (f != nullptr) std::fclose(f);
+    }
+    ~Emulator()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string path_;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (kCli.empty()) GTEST_SKIP() << "pneumalink-cli not built";
+        char pattern[] = "/tmp/pl-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+    // Runs the tool in the scratch directory (where it finds RGL_com.ini and RGL_para.ini).
+    CliRun cli(std::vector<std::string> args)
+    {
+        const fs::path out = dir_ / ".stdout";
+        const fs::path err = dir_ / ".stderr";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            std::FILE* o = std::freopen(out.c_str(), "w", stdout);
+            std::FILE* e = std::freopen(err.c_str(), "w", stderr);
+            if (o == nullptr || e == nullptr) ::_exit(126);
+            args.insert(args.begin(), kCli);
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(kCli.c_str(), argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        CliRun r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = readFile(out);
+        r.err = readFile(err);
+        return r;
+    }
+
+    CliRun cliOn(const Emulator& emulator, std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--port", emulator.path()});
+        return cli(std::move(args));
+    }
+
+    fs::path newProject(const std::string& name)
+    {
+        const CliRun r = cli({"project", "new", name});
+        EXPECT_EQ(r.code, 0) << r.err;
+        return dir_ / name;
+    }
+
+    std::unique_ptr<Emulator> emulator(std::vector<std::string> args = {})
+    {
+        auto e = std::make_unique<Emulator>(std::move(args));
+        EXPECT_FALSE(e->path().empty()) << "valve-emulator did not start: " << kEmulator;
+        return e;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CliTest, NewProjectTakesProfileDefaultsAndShowsEveryBlock)
+{
+    std::ofstream(dir_ / "RGL_para.ini") << "[CONTROL_PARAMETER]\nVALUE_PROPORTIONAL_GAIN=2.5\n";
+    const fs::path project = newProject("job.RGL");
+    EXPECT_EQ(fs::file_size(project), kProjectSize);
+    // The tool only reads the profile; the desktop program is the one that rewrites it.
+    EXPECT_EQ(readFile(dir_ / "RGL_para.ini"), "[CONTROL_PARAMETER]\nVALUE_PROPORTIONAL_GAIN=2.5\n");
+
+    const Json j = cli({"--json", "project", "show", "job.RGL"}).json();
+    for (const char* block : {"ProjectInfo", "OperatingValues", "ParameterSet", "ScopeSetup", "CalibrationData",
+                              "DeviceInfo"}) {
+        EXPECT_TRUE(j.contains(block)) << block;
+    }
+    EXPECT_EQ(j["ProjectInfo"]["ProjectName"], "UNKNOWN");
+    EXPECT_EQ(j["ProjectInfo"]["FileName"], "job.RGL");
+    EXPECT_DOUBLE_EQ(j["ParameterSet"]["PROPORTIONAL_GAIN"].get<double>(), 2.5);
+    EXPECT_DOUBLE_EQ(j["ParameterSet"]["WINDOW_SIZE"].get<double>(), 3.0);
+    EXPECT_EQ(j["ParameterSet"]["SETPOINT_OFFSET"], -50);
+    // Floats carry their display precision, not the float's binary tail.
+    EXPECT_EQ(j["ParameterSet"]["DEAD_BAND"].dump(), "0.1");
+    EXPECT_EQ(j["ScopeSetup"]["AcquisitionMode"], 2);
+    EXPECT_EQ(j["SampleCount"], 2000);  // 8 s at 4 ms
+
+    EXPECT_EQ(cli({"project", "new", "job.RGL"}).code, 4) << "an existing project is not replaced silently";
+    const CliRun named = cli({"project", "new", "job.RGL", "--force", "--name", "Line 3"});
+    EXPECT_EQ(named.code, 0) << named.err;
+    EXPECT_NE(named.out.find("ProjectName=Line 3\n"), std::string::npos) << named.out;
+}
+
+TEST_F(CliTest, SetCorrectsValuesByTheDialogRulesAndPrintsWhatWasStored)
+{
+    newProject("job.RGL");
+    struct Case {
+        const char* assignment;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"PROPORTIONAL_GAIN=25", "PROPORTIONAL_GAIN=20.0"},  // clamped to the range
+        {"INTEGRATION_TIME=0.27", "INTEGRATION_TIME=0.25"},  // snapped to the 0.05 grid
+        {"PWM_FREQUENCY=1234", "PWM_FREQUENCY=1234"},        // no rounding to the step of 10
+        {"SETPOINT_OFFSET=-80", "SETPOINT_OFFSET=-50"},
+        {"DEAD_BAND=1.26", "DEAD_BAND=1.3"},  // as the box shows it
+        {"FORWARD_GAIN=1.234", "FORWARD_GAIN=1.23"},
+        {"INTEGRATION_LIMIT=12.9", "INTEGRATION_LIMIT=12"},  // whole part
+        {"CONTROLLER_STRUCTURE=9", "CONTROLLER_STRUCTURE=7"},
+        {"AcquisitionTime=2", "AcquisitionTime=4"},
+        {"SetpointBegin=33.33", "SetpointBegin=33.3"},
+        {"TriggerValue=-150", "TriggerValue=-100"},
+        {"BinaryChannel4Signal=1", "BinaryChannel4Signal=4"},  // always Digital Input
+        {"MasterSlave=1", "MasterSlave=0"},  // Slave only with cascaded control
+    };
+    std::vector<std::string> args{"project", "set", "job.RGL"};
+    for (const Case& c : cases) args.push_back(c.assignment);
+    const CliRun r = cli(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const Case& c : cases) EXPECT_NE(r.out.find(std::string(c.printed) + "\n"), std::string::npos) << c.printed;
+    EXPECT_NE(r.err.find("PROPORTIONAL_GAIN 25 stored as 20.0"), std::string::npos) << r.err;
+
+    const Json j = cli({"--json", "project", "show", "job.RGL"}).json();
+    EXPECT_DOUBLE_EQ(j["ParameterSet"]["INTEGRATION_TIME"].get<double>(), 0.25);
+    EXPECT_EQ(j["ScopeSetup"]["AcquisitionTime"], 4);
+    EXPECT_EQ(j["ScopeSetup"]["MasterSlave"], 0);
+
+    const CliRun cascaded = cli({"project", "set", "job.RGL", "CONTROLLER_STRUCTURE=6", "MasterSlave=1"});
+    EXPECT_NE(cascaded.out.find("MasterSlave=1\n"), std::string::npos) << cascaded.out;
+}
+
+TEST_F(CliTest, BadInputGivesItsExitCodeAndWritesNothing)
+{
+    const fs::path project = newProject("job.RGL");
+    std::ofstream(dir_ / "notes.RGL") << "not a project";
+    const std::string before = readFile(project);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"project", "show", "missing.RGL"}, 4, "missing.RGL: no such file"},
+        {{"project", "show", "notes.RGL"}, 4, "not a project file"},
+        {{"project", "show", "."}, 4, "not a regular file"},
+        {{"project", "set", "job.RGL", "PROPORTIONAL_GAIN=2", "NO_SUCH_FIELD=1"}, 1, "unknown field 'NO_SUCH_FIELD'"},
+        {{"project", "set", "job.RGL", "PROPORTIONAL_GAIN=fast"}, 1, "'fast' is not a number"},
+        {{"project", "set", "job.RGL", "DEAD_BAND=1,5"}, 1, "is not a number"},
+        {{"project", "set", "job.RGL", "AUTO_ZERO_VALUE=3"}, 1, "cannot be set"},
+        {{"project", "set", "job.RGL", "SetpointBeginEcho=3"}, 1, "cannot be set"},
+        {{"project", "set", "job.RGL", "PROPORTIONAL_GAIN"}, 1, "is not NAME=VALUE"},
+        {{"project", "new", "other.RGL", "--name", "a name far longer than the field holds"}, 1, "longer than"},
+        {{"--port", "/dev/no-such-port", "status"}, 2, "cannot open port /dev/no-such-port"},
+        {{"write-parameters", "missing.RGL"}, 4, "missing.RGL"},
+        {{"--com", "9", "status"}, 1, ""},
+        {{"--port", "/dev/null", "--com", "1", "status"}, 1, ""},
+        {{"setpoint", "--testsio", "high"}, 1, "not a number"},
+        {{}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(c.args);
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        EXPECT_EQ(r.code, c.code) << line << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << line << r.err;
+    }
+    EXPECT_EQ(readFile(project), before);
+    EXPECT_FALSE(fs::exists(dir_ / "other.RGL"));
+
+    const CliRun j = cli({"--json", "project", "show", "missing.RGL"});
+    EXPECT_EQ(j.json()["ExitCode"], 4);
+}
+
+TEST_F(CliTest, SimulatorAnswersWithoutAPort)
+{
+    const CliRun info = cli({"--testsio", "--json", "device-info"});
+    ASSERT_EQ(info.code, 0) << info.err;
+    EXPECT_EQ(info.json()["DeviceInfoValid"], 1);
+    const CliRun read = cli({"--testsio", "--log", "read-parameters"});
+    ASSERT_EQ(read.code, 0) << read.err;
+    EXPECT_NE(read.out.find("READ_VALID=1\n"), std::string::npos);
+    EXPECT_NE(readFile(dir_ / "debug.txt").find("Read Parameter"), std::string::npos);
+}
+
+TEST_F(CliTest, ReadParametersPrintsTheProfileOrderAndCopiesIntoAProject)
+{
+    auto valve = emulator();
+    const fs::path project = newProject("job.RGL");
+    const CliRun r = cliOn(*valve, {"read-parameters", "--into", "job.RGL"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("FORWARD_OFFSET=", 0), 0u) << "profile order starts with FORWARD_OFFSET";
+    const std::size_t tail = r.out.find("READ_VALID=1\nPARAMETER_SETTING=");
+    EXPECT_NE(tail, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("AUTO_ZERO_VALUE=", tail), std::string::npos);
+
+    const Json device = cliOn(*valve, {"--json", "read-parameters"}).json();
+    const Json shown = cli({"--json", "project", "show", "job.RGL"}).json()["ParameterSet"];
+    EXPECT_EQ(shown["READ_VALID"], 1) << "Copy takes READ_VALID along";
+    for (const auto& [key, value] : device.items()) EXPECT_EQ(shown[key], value) << key;
+}
+
+TEST_F(CliTest, WriteParametersVerifiesEveryTelegram)
+{
+    auto valve = emulator();
+    const fs::path project = newProject("job.RGL");
+    ASSERT_EQ(cli({"project", "set", "job.RGL", "PROPORTIONAL_GAIN=3.7", "PWM_FREQUENCY=1500", "LIMIT_SIZE=42.5",
+                   "SETPOINT_OFFSET=-20", "CONTROLLER_STRUCTURE=5", "LED_RED=2"})
+                  .code,
+              0);
+    const CliRun ok = cliOn(*valve, {"--json", "write-parameters", "job.RGL"});
+    ASSERT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(ok.json()["Telegrams"], 32);
+    EXPECT_TRUE(ok.json()["Mismatches"].empty());
+    const Json back = cliOn(*valve, {"--json", "read-parameters"}).json();
+    EXPECT_DOUBLE_EQ(back["PROPORTIONAL_GAIN"].get<double>(), 3.7);
+    EXPECT_EQ(back["PWM_FREQUENCY"], 1500);
+    EXPECT_EQ(back["SETPOINT_OFFSET"], -20);
+    EXPECT_EQ(back["LED_RED"], 2);
+
+    // A set signal the valve stores but the read refuses (3 is no signal type).
+    patchInt32(project, kParameterSetOffset + 0x30, 3);
+    const CliRun bad = cliOn(*valve, {"write-parameters", "job.RGL"});
+    EXPECT_EQ(bad.code, 5) << bad.err;
+    EXPECT_NE(bad.out.find("MISMATCH SRS/SRR SETPOINT_SIGNAL"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.err.find("1 of 32 telegrams"), std::string::npos) << bad.err;
+}
+
+TEST_F(CliTest, SelectSetSwitchesAndReadsBack)
+{
+    auto valve = emulator();
+    const CliRun factory = cliOn(*valve, {"--json", "select-set", "factory"});
+    ASSERT_EQ(factory.code, 0) << factory.err;
+    EXPECT_EQ(factory.json()["PARAMETER_SETTING"], 1);
+    const CliRun custom = cliOn(*valve, {"--json", "select-set", "custom"});
+    ASSERT_EQ(custom.code, 0) << custom.err;
+    EXPECT_EQ(custom.json()["PARAMETER_SETTING"], 0);
+}
+
+TEST_F(CliTest, DeviceInfoAndStatus)
+{
+    auto valve = emulator();
+    const CliRun info = cliOn(*valve, {"--json", "device-info"});
+    ASSERT_EQ(info.code, 0) << info.err;
+    const Json d = info.json();
+    EXPECT_EQ(d["DeviceInfoValid"], 1);
+    char expected[64];
+    const unsigned variant = d["PartNumberVariant"].get<unsigned>() & 0xFFFF;
+    char v[8];
+    std::snprintf(v, sizeof v, "%04X", variant);
+    const int n = std::snprintf(expected, sizeof expected, "6%X %X%X%X%X%X%c", d["PartNumberDigit1"].get<unsigned>(),
+                                d["PartNumberDigit2"].get<unsigned>(), d["PartNumberDigit3"].get<unsigned>(),
+                                d["PartNumberDigit4"].get<unsigned>(), d["PartNumberDigit5"].get<unsigned>(),
+                                d["PartNumberDigit6"].get<unsigned>(), v[0]);
+    if (std::string(v + 1) != "000") std::snprintf(expected + n, sizeof expected - n, "---%s", v + 1);
+    EXPECT_EQ(d["PartNumber"], expected);
+
+    const CliRun status = cliOn(*valve, {"--json", "status"});
+    ASSERT_EQ(status.code, 0) << status.err;
+    const Json s = status.json();
+    EXPECT_EQ(s["StatusValid"], 1);
+    for (const char* key : {"Overvoltage", "Undervoltage", "DigitalOut", "Jumper", "Reserve"}) {
+        EXPECT_TRUE(s[key] == 1 || s[key] == 2) << key;
+    }
+}
+
+TEST_F(CliTest, SetpointIsCutToTheHalfPercentBelow)
+{
+    auto valve = emulator();
+    const CliRun on = cliOn(*valve, {"--json", "setpoint", "33.7"});
+    ASSERT_EQ(on.code, 0) << on.err;
+    EXPECT_DOUBLE_EQ(on.json()["SerialSetpoint"].get<double>(), 33.5);
+    EXPECT_EQ(on.json()["SerialSetpointActive"], 1);
+    const CliRun off = cliOn(*valve, {"--json", "setpoint", "off"});
+    ASSERT_EQ(off.code, 0) << off.err;
+    EXPECT_EQ(off.json()["SerialSetpointActive"], 0);
+}
+
+TEST_F(CliTest, TestFunctionWriteKeepsTheValveConfigurationAndReadsBack)
+{
+    auto valve = emulator();
+    const Json before = cliOn(*valve, {"--json", "read-parameters"}).json();
+    const CliRun write = cliOn(*valve, {"--json", "test-function", "write", "step", "2.56"});
+    ASSERT_EQ(write.code, 0) << write.err;
+    EXPECT_EQ(write.json()["TestFunctionModeEcho"], 2);
+    EXPECT_DOUBLE_EQ(write.json()["TestFunctionValue"].get<double>(), 2.6);
+    const CliRun read = cliOn(*valve, {"--json", "test-function", "read"});
+    ASSERT_EQ(read.code, 0) << read.err;
+    EXPECT_EQ(read.json()["TestFunctionModeEcho"], 2);
+    const Json after = cliOn(*valve, {"--json", "read-parameters"}).json();
+    EXPECT_EQ(after["CONTROLLER_STRUCTURE"], before["CONTROLLER_STRUCTURE"]);
+    EXPECT_EQ(after["SETPOINT_RANGE_DETECTION"], before["SETPOINT_RANGE_DETECTION"]);
+    EXPECT_EQ(cliOn(*valve, {"test-function", "write", "off"}).code, 0);
+}
+
+TEST_F(CliTest, StepRecordingGoesIntoTheProjectAndTheCsv)
+{
+    auto valve = emulator();
+    newProject("job.RGL");
+    ASSERT_EQ(cli({"project", "set", "job.RGL", "AcquisitionTime=4", "SetpointBegin=20", "SetpointEnd=80"}).code, 0);
+    const CliRun r = cliOn(*valve, {"--json", "record", "job.RGL", "--mode", "step", "--csv", "rec.csv"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("1000/1000 samples"), std::string::npos) << "progress on standard error";
+    EXPECT_EQ(r.json()["SampleCount"], 1000);
+
+    const Json shown = cli({"--json", "project", "show", "job.RGL"}).json();
+    EXPECT_EQ(shown["ScopeSetup"]["AcquisitionMode"], 0);
+    EXPECT_EQ(shown["ScopeSetup"]["AcquisitionTimeEcho"], 4);
+    EXPECT_EQ(shown["ScopeSetup"]["SetpointEndEchoValid"], 1);
+    EXPECT_EQ(shown["SampleCount"], 1000);
+
+    std::istringstream csv(readFile(dir_ / "rec.csv"));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "time_s,Setpoint,Internal Sensor,none,none,Digital Output,Shut Off,Autosafe,Digital Input");
+    std::vector<std::string> rows;
+    while (std::getline(csv, line)) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 1000u);
+    EXPECT_EQ(rows[1].rfind("0.004,", 0), 0u);
+    EXPECT_EQ(rows[999].rfind("3.996,", 0), 0u);
+    EXPECT_EQ(std::count(rows[500].begin(), rows[500].end(), ','), 8);
+}
+
+TEST_F(CliTest, TriggerThatNeverComesIsStoppedAndSavesNothing)
+{
+    auto valve = emulator();
+    const fs::path project = newProject("job.RGL");
+    // Analog channel 1 never rises through 100 %.
+    ASSERT_EQ(cli({"project", "set", "job.RGL", "AcquisitionTime=4", "TriggerChannel=1", "TriggerValue=100"}).code, 0);
+    const std::string before = readFile(project);
+    const CliRun r = cliOn(*valve, {"record", "job.RGL", "--mode", "trigger", "--timeout", "2", "--csv", "x.csv"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("no trigger"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(project), before);
+    EXPECT_FALSE(fs::exists(dir_ / "x.csv"));
+    // The stop went through: the valve answers the next command at once.
+    EXPECT_EQ(cliOn(*valve, {"status"}).code, 0);
+}
+
+TEST_F(CliTest, CalibrationRoundTrip)
+{
+    auto valve = emulator();
+    const fs::path source = newProject("targets.RGL");
+    const fs::path target = newProject("echoes.RGL");
+    constexpr std::size_t kMatrixTarget = kCalibrationOffset + 0x3c;
+    const int rows[] = {0, 10, 69, 79};  // matrix 0, 1, 6 range 9, 7 range 9
+    for (int row : rows) {
+        for (int i = 0; i < 10; ++i) patchInt32(source, kMatrixTarget + (row * 11 + i) * 4, (row * 7 + i * 13) % 256);
+    }
+    patchInt32(source, kCalibrationOffset + 0x2c, 0x234);  // OffsetDacTarget
+    patchInt32(source, kCalibrationOffset + 0x38, 4095);   // SpanDacTarget
+    patchInt32(source, kCalibrationOffset + 0x10, 31);     // OutsideTemperatureTarget
+
+    const CliRun write = cliOn(*valve, {"calibration", "write", "targets.RGL"});
+    ASSERT_EQ(write.code, 0) << write.err;
+    const CliRun read = cliOn(*valve, {"--json", "calibration", "read", "echoes.RGL"});
+    ASSERT_EQ(read.code, 0) << read.err;
+    EXPECT_EQ(read.json()["ValidEchoRows"], 26);
+
+    const Json c = cli({"--json", "project", "show", "echoes.RGL"}).json()["CalibrationData"];
+    EXPECT_EQ(c["OffsetDacEcho"], 0x234);
+    EXPECT_EQ(c["SpanDacEcho"], 4095);
+    EXPECT_EQ(c["OutsideTemperatureEcho"], 31);
+    for (int row : rows) {
+        EXPECT_EQ(c["MatrixEchoValid"][row], 1) << row;
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(c["MatrixEcho"][row][i], (row * 7 + i * 13) % 256) << row << "/" << i;
+    }
+}
+
+// These wait out the link's 10 s answer deadlines.
+TEST_F(CliTest, SilentLineIsNotFoundAndAMuteValveIsACommunicationError)
+{
+    {
+        auto slow = emulator({"--baud", "9600"});  // never tried by the rate test
+        const CliRun r = cliOn(*slow, {"status"});
+        EXPECT_EQ(r.code, 3);
+        EXPECT_NE(r.err.find("no valve answers on " + slow->path()), std::string::npos) << r.err;
+    }
+    {
+        auto old = emulator({"--firmware", "3"});
+        const CliRun r = cliOn(*old, {"status"});
+        EXPECT_EQ(r.code, 3);
+        EXPECT_NE(r.err.find("Controller Firmware must be greater 4"), std::string::npos) << r.err;
+    }
+    {
+        auto mute = emulator({"--silent-after", "1"});  // answers the rate test only
+        const CliRun r = cliOn(*mute, {"--json", "status"});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("no answer to STR on " + mute->path()), std::string::npos) << r.err;
+        EXPECT_EQ(r.json()["ExitCode"], 2);
+    }
+}
+
+TEST_F(CliTest, PortsListsWithoutFailing)
+{
+    const CliRun r = cli({"--json", "ports"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.json()["Ports"].is_array());
+}
+
+}  // namespace
