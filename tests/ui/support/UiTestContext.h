@@ -12,13 +12,12 @@ namespace pl::ui::test {
 // everything a widget under test needs, independent of every other test.
 struct UiTestContext {
     std::unique_ptr<Workspace> workspace = std::make_unique<Workspace>();
-    text::Texts texts;
     RecordingMessageService messages;
-    UiContext context{*workspace, texts, messages};
+    UiContext context{*workspace, workspace->texts, messages};
 
     UiTestContext()
     {
-        texts.setMissingReporter([this](const std::string& text, const std::string& caption) {
+        workspace->texts.setMissingReporter([this](const std::string& text, const std::string& caption) {
             messages.inform(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
         });
     }

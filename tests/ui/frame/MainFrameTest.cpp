@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include "FrameFixture.h"
+#include "frame/MainFrame.h"
+#include "frame/ProjectCommands.h"
+#include "scope/ScopeView.h"
+#include "shell/DialogBase.h"
+
+namespace pl::ui {
+namespace {
+
+// A dialog standing in an occupied slot; records what reaches it.
+class ProbeDialog : public DialogBase {
+public:
+    ProbeDialog(UiContext& context, std::vector<std::pair<int, int>>& log, int tag)
+        : DialogBase(100 + tag, context, nullptr), log_(log), tag_(tag)
+    {
+    }
+
+protected:
+    void engineNotification(int code, std::intptr_t /*detail*/) override { log_.emplace_back(tag_, code); }
+
+private:
+    std::vector<std::pair<int, int>>& log_;
+    int tag_;
+};
+
+class MainFrameTest : public test::FrameFixture {
+protected:
+    void openAllSlots()
+    {
+        for (int i = 0; i < kDialogSlotCount; ++i) {
+            probes.push_back(std::make_unique<ProbeDialog>(ui.context, received, i));
+            frame->setDialogSlot(static_cast<DialogSlotId>(i), probes.back().get());
+        }
+    }
+    std::vector<std::pair<int, int>> deliver(int code, std::intptr_t detail = 0)
+    {
+        received.clear();
+        ui.messages.clear();
+        frame->routeNotification(code, detail);
+        QCoreApplication::sendPostedEvents();
+        return received;
+    }
+
+    std::vector<std::unique_ptr<ProbeDialog>> probes;
+    std::vector<std::pair<int, int>> received;  // (slot, code)
+};
+
+TEST_F(MainFrameTest, ConstructionResetsTheProjectAndShowsTheWholeCaution)
+{
+    ws().projectModified = true;
+    ws().writeEnable = true;
+    build();
+    EXPECT_FALSE(ws().projectModified);
+    EXPECT_FALSE(ws().writeEnable);
+    EXPECT_EQ(ws().projectInfo.text(blocks::ProjectInfo::Text::ProjectName), "UNKNOWN");
+    ASSERT_EQ(ui.messages.shown.size(), 1u);
+    const Message& caution = ui.messages.shown.front();
+    EXPECT_EQ(caution.caption, "Pneumalink Software");
+    EXPECT_EQ(caution.icon, MessageIcon::Error);
+    EXPECT_TRUE(caution.text.startsWith(" !!! Caution !!! \n Only authorized personnel"));
+    EXPECT_TRUE(caution.text.endsWith("damage to property."));
+    for (const auto& state : ws().link.ThreadState) {
+        EXPECT_EQ(state.load(), link::ThreadStopped);
+    }
+}
+
+TEST_F(MainFrameTest, WindowCreationWritesBothSettingsFilesAndTakesTheProfileDefaults)
+{
+    build();
+    EXPECT_TRUE(QFile::exists(scratch.path() + "/RGL_com.ini"));
+    EXPECT_TRUE(QFile::exists(scratch.path() + "/RGL_para.ini"));
+    EXPECT_EQ(frame->StartupDirectory, QDir::currentPath());
+    EXPECT_EQ(std::memcmp(&ws().parameterSet, &ws().profileDefaults, sizeof(blocks::ParameterSet)), 0);
+    EXPECT_EQ(ws().link.ComPortIndex.load(), 0);
+}
+
+TEST_F(MainFrameTest, TitleIsBuiltFromItsPieces)
+{
+    build();
+    struct Case {
+        bool testMode;
+        bool modified;
+        const char* path;
+        const char* title;
+    };
+    const Case cases[] = {
+        {false, false, "UNKNOWN.RGL", "Pneumalink Software -  [ UNKNOWN.RGL ]"},
+        {true, false, "UNKNOWN.RGL", "Pneumalink Software TESTMODE  -  [ UNKNOWN.RGL ]"},
+        {false, true, "/data/valve7.RGL", "Pneumalink Software -  [ /data/valve7.RGL *]"},
+        {true, true, "", "Pneumalink Software TESTMODE  -  [  *]"},
+    };
+    for (const Case& c : cases) {
+        ws().flags.uTestMode.store(c.testMode ? 1 : 0);
+        ws().projectModified = c.modified;
+        std::fill(std::begin(ws().projectInfo.FilePath), std::end(ws().projectInfo.FilePath), 0);
+        ASSERT_TRUE(ws().projectInfo.setText(blocks::ProjectInfo::Text::FilePath, c.path));
+        frame->UpdateTitle();
+        EXPECT_EQ(frame->windowTitle(), QString(c.title));
+    }
+}
+
+TEST_F(MainFrameTest, CommunicationErrorsGoToEveryOpenDialogThenToTheUser)
+{
+    build();
+    openAllSlots();
+    for (int code = 1; code <= 8; ++code) {
+        const auto got = deliver(code);
+        ASSERT_EQ(got.size(), 8u) << code;
+        for (int slot = 0; slot < 8; ++slot) {
+            EXPECT_EQ(got[static_cast<std::size_t>(slot)], std::make_pair(slot, code));
+        }
+        ASSERT_EQ(ui.messages.shown.size(), 1u) << code;
+        EXPECT_EQ(ui.messages.shown[0].caption, "Pneumalink Software");
+        EXPECT_EQ(ui.messages.shown[0].text, code == 7 ? "Baudrate Error" : "Communication Error") << code;
+    }
+}
+
+TEST_F(MainFrameTest, EachCodeReachesOnlyItsDialogs)
+{
+    build();
+    openAllSlots();
+    using S = DialogSlotId;
+    const auto slot = [](S s) { return static_cast<int>(s); };
+    struct Case {
+        int code;
+        std::vector<int> targets;
+    };
+    const std::vector<Case> cases = {
+        {32, {slot(S::Calibration), slot(S::Calibration2), slot(S::CalibrationMatrix)}},
+        {34, {slot(S::Calibration), slot(S::Calibration2), slot(S::CalibrationMatrix)}},
+        {38, {slot(S::Calibration), slot(S::Calibration2), slot(S::CalibrationMatrix)}},
+        {64, {slot(S::Parameters)}},
+        {65, {slot(S::Parameters)}},
+        {66, {slot(S::Parameters)}},
+        {80, {slot(S::ValveInfo)}},
+        {96, {slot(S::SerialSetpoint)}},
+        {112, {slot(S::StatusInfo)}},
+        {128, {slot(S::TestFunction)}},
+        {129, {slot(S::TestFunction)}},
+        {48, {}},
+        {49, {}},
+    };
+    for (const Case& c : cases) {
+        const auto got = deliver(c.code);
+        std::vector<int> targets;
+        for (const auto& [s, code] : got) {
+            EXPECT_EQ(code, c.code);
+            targets.push_back(s);
+        }
+        EXPECT_EQ(targets, c.targets) << c.code;
+        EXPECT_TRUE(ui.messages.shown.empty()) << c.code;
+    }
+}
+
+TEST_F(MainFrameTest, UnknownCodesAreReported)
+{
+    build();
+    openAllSlots();
+    for (int code : {0, 9, 31, 39, 50, 67, 81, 130, 32769}) {
+        EXPECT_TRUE(deliver(code).empty()) << code;
+        ASSERT_EQ(ui.messages.shown.size(), 1u) << code;
+        EXPECT_EQ(ui.messages.shown[0].caption, "KEM");
+        EXPECT_EQ(ui.messages.shown[0].text, "ERROR OnMsgReceive ");
+    }
+}
+
+TEST_F(MainFrameTest, ClosedDialogsReceiveNothing)
+{
+    build();
+    for (int code : {4, 34, 64, 80, 96, 112, 128}) {
+        EXPECT_TRUE(deliver(code).empty()) << code;
+    }
+}
+
+TEST_F(MainFrameTest, ParametersWrittenWithTheDialogClosedCopiesTheCurrentSet)
+{
+    build();
+    ws().parameterSet.PARAMETER_SETTING = 1;
+    ws().parameterSet.SETPOINT_ADJUSTMENT = 1;
+    ws().deviceParameterSet = blocks::ParameterSet{};
+    deliver(65);
+    EXPECT_EQ(std::memcmp(&ws().deviceParameterSet, &ws().parameterSet, sizeof(blocks::ParameterSet)), 0);
+
+    // With the dialog open it is the dialog's business.
+    openAllSlots();
+    ws().deviceParameterSet = blocks::ParameterSet{};
+    deliver(65);
+    EXPECT_EQ(ws().deviceParameterSet.PARAMETER_SETTING, 0);
+}
+
+TEST_F(MainFrameTest, SampleNotificationMovesTheProgressAndReleasesTheEngine)
+{
+    build();
+    ScopeView* view = frame->scopeView();
+    ws().scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
+    ws().scopeSetup.AcquisitionTime = 8;
+    view->recomputeTimeScale();
+    ws().engine.DisplayPending.store(1);
+    deliver(48, 1000);  // 1000 samples x 4 ms of 8 s: half the bar
+    EXPECT_EQ(view->ProgressX, 350);
+    EXPECT_EQ(view->LastProgressX, 350);
+    EXPECT_EQ(ws().engine.DisplayPending.load(), 0);
+    deliver(48, 100000);
+    EXPECT_EQ(view->ProgressX, 700);
+}
+
+TEST_F(MainFrameTest, StartAcquisitionSetsTheBitOfTheMode)
+{
+    build();
+    struct Case {
+        std::int32_t mode;
+        std::uint32_t bit;
+    };
+    const Case cases[] = {
+        {blocks::ScopeSetup::StepMode, engine::ReqStep},
+        {blocks::ScopeSetup::RampMode, engine::ReqRamp},
+        {blocks::ScopeSetup::TriggerMode, engine::ReqRollTrigger},
+        {7, 0},
+    };
+    ScopeView* view = frame->scopeView();
+    for (const Case& c : cases) {
+        ws().engine.ActionRequest.store(0);
+        ws().scopeSetup.AcquisitionMode = c.mode;
+        blocks::Sample s;
+        s.analog[0] = 42.0f;
+        ws().sampleStore.store(17, s);
+        view->WindowStart = 1.0f;  // zoomed in
+        view->ProgressX = 123;
+        EXPECT_TRUE(frame->command(CmdStartAcquisition));
+        EXPECT_EQ(request(), c.bit) << c.mode;
+        EXPECT_EQ(ws().sampleStore.analog(0, 17), 0.0f) << c.mode;
+        EXPECT_EQ(view->WindowStart, 0.0f);
+        if (c.mode == blocks::ScopeSetup::TriggerMode) {
+            EXPECT_EQ(view->ReadoutTime, 0.0f);
+            EXPECT_EQ(view->ProgressX, 700);
+        } else {
+            EXPECT_EQ(view->ProgressX, 0) << c.mode;
+        }
+    }
+}
+
+TEST_F(MainFrameTest, StopAcquisitionRewritesOnlyTheAcquisitionBits)
+{
+    build();
+    struct Case {
+        std::uint32_t before;
+        std::uint32_t after;
+    };
+    const Case cases[] = {
+        {engine::ReqStep, engine::ReqStopAcquisition},
+        {engine::ReqRamp | engine::ReqRollTrigger, engine::ReqStopAcquisition},
+        {engine::ReqStep | engine::ReqReadStatus, engine::ReqStopAcquisition | engine::ReqReadStatus},
+        {0, engine::ReqHardStop},
+        {engine::ReqReadParameters, engine::ReqReadParameters | engine::ReqHardStop},
+    };
+    for (const Case& c : cases) {
+        ws().engine.ActionRequest.store(c.before);
+        EXPECT_TRUE(frame->command(CmdStopAcquisition));
+        EXPECT_EQ(request(), c.after) << std::hex << c.before;
+    }
+}
+
+TEST_F(MainFrameTest, ExitIsRefusedWhileAnAcquisitionRunsAndAllowedAfterStop)
+{
+    build();
+    frame->show();
+    ws().scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
+    ASSERT_TRUE(frame->command(CmdStartAcquisition));
+    ui.messages.clear();
+    frame->command(CmdExit);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.messages.texts(), QStringList{"Communication active. Exit not possible!"});
+    EXPECT_EQ(ui.messages.shown[0].caption, "Pneumalink Software");
+    EXPECT_TRUE(frame->isVisible());
+
+    // The window's close button goes the same way.
+    ui.messages.clear();
+    frame->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.messages.shown.size(), 1u);
+    EXPECT_TRUE(frame->isVisible());
+
+    ASSERT_TRUE(frame->command(CmdStopAcquisition));
+    EXPECT_EQ(request(), engine::ReqStopAcquisition);
+    ui.messages.clear();
+    frame->command(CmdExit);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.messages.shown.empty());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(frame->Closing);
+    EXPECT_EQ(frame->scopeView()->FocusIndex, ScopeView::kFocusReleased);
+}
+
+TEST_F(MainFrameTest, ExitAsksToSaveAModifiedProject)
+{
+    struct Case {
+        MessageAnswer answer;
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {
+        {MessageAnswer::Cancel, false, false},
+        {MessageAnswer::No, true, false},
+        {MessageAnswer::Yes, true, true},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        ui.messages.clear();
+        build();
+        frame->show();
+        const QString path = scratch.path() + "/job.RGL";
+        QFile::remove(path);
+        ws().projectInfo.setText(blocks::ProjectInfo::Text::FilePath, path.toStdString());
+        ws().projectModified = true;
+        ui.messages.clear();
+        ui.messages.answers.push_back(c.answer);
+        frame->command(CmdExit);
+        QCoreApplication::processEvents();
+        ASSERT_GE(ui.messages.shown.size(), 1u);
+        const Message& q = ui.messages.shown[0];
+        EXPECT_EQ(q.text, "Do you want to save the modified project ? ");
+        EXPECT_EQ(q.caption, "Pneumalink Software");
+        EXPECT_EQ(q.buttons, MessageButtons::YesNoCancel);
+        EXPECT_EQ(q.defaultAnswer, MessageAnswer::No);
+        EXPECT_EQ(q.icon, MessageIcon::Warning);
+        EXPECT_EQ(frame->isVisible(), !c.closes) << static_cast<int>(c.answer);
+        EXPECT_EQ(QFile::exists(path), c.saved) << static_cast<int>(c.answer);
+    }
+}
+
+TEST_F(MainFrameTest, ExitStaysOpenWhenTheSaveFails)
+{
+    build();
+    frame->show();
+    ws().projectInfo.setText(blocks::ProjectInfo::Text::FilePath, "/nonexistent-dir/job.RGL");
+    ws().projectModified = true;
+    ui.messages.clear();
+    ui.messages.answers.push_back(MessageAnswer::Yes);
+    frame->command(CmdExit);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_GE(ui.messages.shown.size(), 2u);  // the question, then the failure
+}
+
+TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheCurrentDirectory)
+{
+    build();
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
+    EXPECT_TRUE(frame->command(CmdHelp));
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], (QStringList{"xdg-open", QDir::currentPath() + "/RGL.HLP"}));
+}
+
+TEST_F(MainFrameTest, ScreenClassThreshold)
+{
+    EXPECT_EQ(MainFrame::screenClassFor(1000), 800);
+    EXPECT_EQ(MainFrame::screenClassFor(1001), 1024);
+    EXPECT_EQ(MainFrame::screenClassFor(640), 800);
+}
+
+TEST_F(MainFrameTest, DialogSlotIsClearedWhenTheDialogCloses)
+{
+    build();
+    std::vector<std::pair<int, int>> log;
+    ProbeDialog dialog(ui.context, log, 1);
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(frame->dialogSlot(DialogSlotId::Parameters), &dialog);
+        frame->routeNotification(64, 0);
+        QCoreApplication::sendPostedEvents(&dialog);
+        dialog.accept();
+    });
+    frame->runInSlot(DialogSlotId::Parameters, dialog);
+    EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{1, 64}}));
+    EXPECT_EQ(frame->dialogSlot(DialogSlotId::Parameters), nullptr);
+}
+
+}  // namespace
+}  // namespace pl::ui

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+
+#include "FrameFixture.h"
+#include "frame/MainFrame.h"
+#include "frame/StatusBars.h"
+
+namespace pl::ui {
+namespace {
+
+class StatusBarTest : public test::FrameFixture {
+protected:
+    QStringList panes()
+    {
+        StatusBars* bars = frame->statusBars();
+        return {bars->paneText(StatusBars::UpperName), bars->paneText(StatusBars::UpperSetpoint),
+                bars->paneText(StatusBars::LowerFile), bars->paneText(StatusBars::LowerParameterSet)};
+    }
+};
+
+TEST_F(StatusBarTest, PanesShowTheirTemplatesUntilTheFirstRefresh)
+{
+    build();
+    EXPECT_EQ(panes(), (QStringList{"Project: MMMMMMMMMMMMMMMMMMMMMMMM", QString(30, 'M'),
+                                    "Project: MMMMMMMMMMMMMMMMMMMMMMMM", QString(30, 'M')}));
+}
+
+TEST_F(StatusBarTest, StartUpPanesAfterTheFirstRefresh)
+{
+    build();
+    frame->statusBars()->StatusRefresh();
+    EXPECT_EQ(panes(),
+              (QStringList{"Project: UNKNOWN", "Setpoint: --", "File: UNKNOWN.RGL", "Parameter Set: --"}));
+    EXPECT_TRUE(ui.messages.shown.size() == 1u);  // only the caution: no lookup message
+}
+
+TEST_F(StatusBarTest, TheOneSecondTimerRefreshes)
+{
+    build();
+    QTRY_COMPARE_WITH_TIMEOUT(frame->statusBars()->paneText(StatusBars::UpperName),
+                              QString("Project: UNKNOWN"), 2500);
+}
+
+TEST_F(StatusBarTest, StatesFollowTheParameterSetLastRead)
+{
+    build();
+    struct Case {
+        std::uint8_t readValid;
+        std::int32_t adjustment;
+        std::int32_t setting;
+        const char* setpoint;
+        const char* parameterSet;
+    };
+    const Case cases[] = {
+        {1, 1, 1, "Setpoint: Custom", "Parameter Set: Factory"},
+        {1, 0, 0, "Setpoint: Normal (0 - 100%)", "Parameter Set: Custom"},
+        {1, 2, 5, "Setpoint: --", "Parameter Set: --"},
+        {0, 1, 1, "Setpoint: --", "Parameter Set: --"},  // not a complete read
+    };
+    for (const Case& c : cases) {
+        ws().deviceParameterSet.READ_VALID = c.readValid;
+        ws().deviceParameterSet.SETPOINT_ADJUSTMENT = c.adjustment;
+        ws().deviceParameterSet.PARAMETER_SETTING = c.setting;
+        frame->statusBars()->StatusRefresh();
+        EXPECT_EQ(frame->statusBars()->paneText(StatusBars::UpperSetpoint), c.setpoint);
+        EXPECT_EQ(frame->statusBars()->paneText(StatusBars::LowerParameterSet), c.parameterSet);
+    }
+}
+
+TEST_F(StatusBarTest, NameAndFileFollowTheProject)
+{
+    build();
+    ws().projectInfo.setText(blocks::ProjectInfo::Text::ProjectName, "Line 4 dosing");
+    ws().projectInfo.setText(blocks::ProjectInfo::Text::FileName, "dosing.RGL");
+    frame->statusBars()->StatusRefresh();
+    EXPECT_EQ(frame->statusBars()->paneText(StatusBars::UpperName), "Project: Line 4 dosing");
+    EXPECT_EQ(frame->statusBars()->paneText(StatusBars::LowerFile), "File: dosing.RGL");
+    EXPECT_EQ(frame->statusBars()->snapshot().ProjectName, "Line 4 dosing");
+}
+
+TEST_F(StatusBarTest, LowerBarIsAtTheBottomAndPanesFitTheirTemplates)
+{
+    build();
+    frame->resize(1024, 768);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    StatusBars* bars = frame->statusBars();
+    EXPECT_GT(bars->lowerBar()->geometry().top(), bars->upperBar()->geometry().top());
+    const QFontMetrics metrics(bars->barFont());
+    auto* pane = bars->upperBar()->findChild<QLabel*>("projectPane");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_GE(pane->width(), metrics.horizontalAdvance("Project: MMMMMMMMMMMMMMMMMMMMMMMM"));
+}
+
+TEST(StatusBarFont, SmallerByTheScreenClass)
+{
+    QFont window;
+    window.setPixelSize(20);
+    const int height = QFontMetrics(window).height();
+    EXPECT_EQ(StatusBars::barFontFor(window, 1024).pixelSize(), height - 4);
+    EXPECT_EQ(StatusBars::barFontFor(window, 800).pixelSize(), height - 6);
+    EXPECT_EQ(StatusBars::barFontFor(window, 800).weight(), QFont::Medium);
+}
+
+}  // namespace
+}  // namespace pl::ui

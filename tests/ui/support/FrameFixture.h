@@ -1,0 +1,87 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "UiTestContext.h"
+#include "frame/MainFrame.h"
+#include "frame/ProjectFileChooser.h"
+#include "shell/EngineBridge.h"
+#include "shell/WorkerThreads.h"
+
+namespace pl::ui::test {
+
+// Answers the project file dialogs without showing one: the queued path, or cancel.
+class ScriptedFileChooser : public ProjectFileChooser {
+public:
+    QString nextPath;
+    QString chooseOpen(QWidget*, const QString&, const QString&, const QString&) override { return take(); }
+    QString chooseSave(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return take();
+    }
+
+private:
+    QString take()
+    {
+        QString path = nextPath;
+        nextPath.clear();
+        return path;
+    }
+};
+
+// Runs a test in a fresh empty working directory (the frame writes its settings files there)
+// and restores the previous one afterwards.
+class ScratchDirectory {
+public:
+    ScratchDirectory() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    ~ScratchDirectory() { QDir::setCurrent(previous_); }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+// A main frame with its window created, on recorded message boxes, in a scratch directory.
+// With threads, the real link loop and action engine run under -TESTSIO behind the bridge.
+class FrameFixture : public ::testing::Test {
+protected:
+    void build(bool withThreads = false)
+    {
+        if (withThreads) {
+            ui.workspace->flags.uTestMode.fetch_or(1);
+            bridge = std::make_unique<EngineBridge>();
+            workers = std::make_unique<WorkerThreads>(*ui.workspace, *bridge);
+        }
+        frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
+        frame->createWindow();
+        frame->setLauncher([this](const QString& program, const QStringList& arguments) {
+            launched.push_back(QStringList{program} + arguments);
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        workers.reset();
+        bridge.reset();
+    }
+
+    Workspace& ws() { return *ui.workspace; }
+    std::uint32_t request() { return ui.workspace->engine.ActionRequest.load(); }
+
+    ScratchDirectory scratch;
+    UiTestContext ui;
+    ScriptedFileChooser chooser;
+    std::unique_ptr<EngineBridge> bridge;
+    std::unique_ptr<WorkerThreads> workers;
+    std::unique_ptr<MainFrame> frame;
+    std::vector<QStringList> launched;
+};
+
+}  // namespace pl::ui::test
