@@ -166,7 +166,8 @@ bool run(bool pace, int exchanges)
         return false;
     }
     Driver driver(*state);
-    LinkThreads threads(loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    LinkThreads threads(
+        loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
     threads.start();
 
     // Warm-up, then the measured run.
@@ -184,7 +185,8 @@ bool run(bool pace, int exchanges)
     const double cpu0 = cpuSeconds();
     const auto idleStart = SteadyNow::now();
     std::this_thread::sleep_for(milliseconds(3000));
-    const double idleCpu = (cpuSeconds() - cpu0) / std::chrono::duration<double>(SteadyNow::now() - idleStart).count();
+    const double idleCpu =
+        (cpuSeconds() - cpu0) / std::chrono::duration<double>(SteadyNow::now() - idleStart).count();
 
     threads.stop();
     port.CloseComPort();
@@ -192,10 +194,11 @@ bool run(bool pace, int exchanges)
     const double perExchangeMs = seconds * 1000.0 / done;
     const double wireMs = 7 * 10 * 1000.0 / 57600.0;
     const double replyWireMs = 3 * 10 * 1000.0 / 57600.0;
-    std::printf("%-9s exchanges=%d failed=%d  %.0f exchanges/s  %.3f ms/exchange  wire(7 bytes)=%.3f ms  "
-                "wire(reply)=%.3f ms  idle CPU of the link threads=%.3f %% of a core\n",
-                pace ? "--pace" : "unpaced", done, driver.failed(), done / seconds, perExchangeMs, wireMs,
-                replyWireMs, idleCpu * 100.0);
+    std::printf(
+        "%-9s exchanges=%d failed=%d  %.0f exchanges/s  %.3f ms/exchange  wire(7 bytes)=%.3f ms  "
+        "wire(reply)=%.3f ms  idle CPU of the link threads=%.3f %% of a core\n",
+        pace ? "--pace" : "unpaced", done, driver.failed(), done / seconds, perExchangeMs, wireMs,
+        replyWireMs, idleCpu * 100.0);
     return driver.failed() == 0;
 }
 

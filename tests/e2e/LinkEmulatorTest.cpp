@@ -107,7 +107,10 @@ bool waitFor(Pred pred, milliseconds limit)
     return true;
 }
 
-Bytes request(int code, int value) { return {2, std::uint8_t(code), std::uint8_t(value), std::uint8_t(code + value)}; }
+Bytes request(int code, int value)
+{
+    return {2, std::uint8_t(code), std::uint8_t(value), std::uint8_t(code + value)};
+}
 
 TEST(LinkEmulator, WriteThenReadBackAParameterAtFiftySevenSixHundred)
 {
@@ -124,7 +127,8 @@ TEST(LinkEmulator, WriteThenReadBackAParameterAtFiftySevenSixHundred)
     // KPS 17 (acknowledged), KPR (answers 17), KPS 42, KPR (answers 42).
     testing::ExchangeDriver driver(
         *link.state, {{request(1, 17), 1}, {request(2, 0), 3}, {request(1, 42), 1}, {request(2, 0), 3}}, 4);
-    LinkThreads threads(link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    LinkThreads threads(
+        link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
     threads.start();
     ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(15000)));
     EXPECT_TRUE(threads.stop());
@@ -137,9 +141,9 @@ TEST(LinkEmulator, WriteThenReadBackAParameterAtFiftySevenSixHundred)
     std::vector<std::string> traffic;
     for (const auto& r : testing::traceRecords(link.dir.path()))
         if (r.prefix != "Info ") traffic.push_back(r.prefix + r.payload);
-    EXPECT_EQ(traffic, (std::vector<std::string>{"Snd  02011112", "Rcv  06", "Snd  02020002", "Rcv  021111",
-                                                 "Snd  02012A2B", "Rcv  06",
-                                                 "Snd  02020002", "Rcv  022A2A"}));
+    EXPECT_EQ(traffic,
+              (std::vector<std::string>{"Snd  02011112", "Rcv  06", "Snd  02020002", "Rcv  021111",
+                                        "Snd  02012A2B", "Rcv  06", "Snd  02020002", "Rcv  022A2A"}));
 }
 
 TEST(LinkEmulator, SilenceAtTheWrongRateIsAReceiveTimeoutThenTheRightRateAnswers)
@@ -153,15 +157,18 @@ TEST(LinkEmulator, SilenceAtTheWrongRateIsAReceiveTimeoutThenTheRightRateAnswers
     ASSERT_TRUE(link.port.InitComPort());
 
     testing::ExchangeDriver driver(*link.state, request(35, 0), 3, 2);
-    LinkThreads threads(link.loop, [&] {
-        // Between the two attempts, reopen the port at the valve's rate, as the baud-rate test does.
-        if (driver.failed() == 1 && link.state->BaudRateIndex.load() == 2) {
-            link.port.CloseComPort();
-            link.state->BaudRateIndex = 3;
-            link.port.InitComPort();
-        }
-        driver.pass();
-    }, [&] { return driver.busy(); });
+    LinkThreads threads(
+        link.loop,
+        [&] {
+            // Between the two attempts, reopen the port at the valve's rate, as the baud-rate test does.
+            if (driver.failed() == 1 && link.state->BaudRateIndex.load() == 2) {
+                link.port.CloseComPort();
+                link.state->BaudRateIndex = 3;
+                link.port.InitComPort();
+            }
+            driver.pass();
+        },
+        [&] { return driver.busy(); });
     const auto start = SteadyNow::now();
     threads.start();
     ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(20000)));

@@ -41,7 +41,8 @@ ComPort::ComPort(LinkState& state, TraceLog& trace, const std::atomic<int>& test
                  std::unique_ptr<SerialPortFactory> factory)
     : s_(state), trace_(trace), testMode_(testMode), factory_(std::move(factory)), ring_(state)
 {
-    for (int i = 0; i < kSlotCount; ++i) devicePaths_[static_cast<std::size_t>(i)] = "/dev/ttyS" + std::to_string(i);
+    for (int i = 0; i < kSlotCount; ++i)
+        devicePaths_[static_cast<std::size_t>(i)] = "/dev/ttyS" + std::to_string(i);
 }
 
 ComPort::~ComPort()
@@ -87,7 +88,8 @@ bool ComPort::InitComPort()
             rate = 57600;
             break;
         default:
-            trace_.write(format(" Init Com Port, not supported Baudrate: %d", rateIndex), TraceInfo, PL_TRACE_AT);
+            trace_.write(format(" Init Com Port, not supported Baudrate: %d", rateIndex), TraceInfo,
+                         PL_TRACE_AT);
             return false;
     }
     const int slot = s_.ComPortIndex.load();
@@ -126,7 +128,8 @@ bool ComPort::InitComPort()
                     trace_.write(" Close Com Port", TraceInfo, PL_TRACE_AT);
                     break;
                 default:
-                    trace_.write(format(" Init Com Port, Handle error: %d (%s)", code, text), TraceInfo, PL_TRACE_AT);
+                    trace_.write(format(" Init Com Port, Handle error: %d (%s)", code, text), TraceInfo,
+                                 PL_TRACE_AT);
                     break;
             }
             s_.PortOpen.store(0);
@@ -180,7 +183,8 @@ void ComPort::clearInputLocked()
     while (total < kDrainLimit) {
         const long waiting = port_->bytesWaiting();
         if (waiting <= 0) break;
-        const long got = port_->read(scratch, static_cast<std::size_t>(std::min<long>(waiting, sizeof scratch)));
+        const long got =
+            port_->read(scratch, static_cast<std::size_t>(std::min<long>(waiting, sizeof scratch)));
         if (got <= 0) break;
         total += got;
     }
@@ -318,7 +322,8 @@ void ComPort::waitForInput(int timeoutMs)
     }
     // No port or a dead one: wait out the time rather than spin; the reply deadline of the
     // link loop turns the silence into a receive timeout.
-    if (outcome == SerialPort::Wait::Failed) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    if (outcome == SerialPort::Wait::Failed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
 }
 
 }  // namespace pl::link

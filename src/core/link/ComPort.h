@@ -65,11 +65,11 @@ public:
 
     // What the reader thread should do before its next pass.
     enum class ReadWait {
-        Idle,       // port closed, test mode or no reply awaited: wait for a state change
-        Line,       // waiting for bytes from the line
-        Short,      // nothing could be taken now: wait about 1 ms
-        Backoff,    // ring nearly full in streaming mode: wait about 10 ms
-        Again,      // run the next pass at once
+        Idle,     // port closed, test mode or no reply awaited: wait for a state change
+        Line,     // waiting for bytes from the line
+        Short,    // nothing could be taken now: wait about 1 ms
+        Backoff,  // ring nearly full in streaming mode: wait about 10 ms
+        Again,    // run the next pass at once
     };
     struct ReadResult {
         int appended = 0;  // bytes put into the ring
@@ -110,7 +110,7 @@ private:
     int waiters_ = 0;
     bool closing_ = false;
 
-    std::array<std::uint8_t, kBufferSize> readScratch_{};      // reader thread only
+    std::array<std::uint8_t, kBufferSize> readScratch_{};       // reader thread only
     std::array<std::uint8_t, kBufferSize + 1> replyStaging_{};  // link loop only
 };
 

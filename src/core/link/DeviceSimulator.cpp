@@ -39,14 +39,15 @@ std::vector<std::uint8_t> withCheck(std::vector<std::uint8_t> bytes)
 
 Entry entryFor(int code)
 {
-    if (contains({1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 23, 25, 29, 31, 33, 37, 38, 39, 42, 48, 50, 52, 54, 56, 58, 60,
-                  62, 64, 66, 68, 70, 72, 74, 83, 86, 87, 89, 91, 93, 96, 98, 100, 102, 104, 106, 115, 36, 40},
+    if (contains({1,  3,  5,  7,  9,  11, 13, 15, 17, 19,  23,  25,  29,  31,  33, 37,
+                  38, 39, 42, 48, 50, 52, 54, 56, 58, 60,  62,  64,  66,  68,  70, 72,
+                  74, 83, 86, 87, 89, 91, 93, 96, 98, 100, 102, 104, 106, 115, 36, 40},
                  code))
         return {Answer::Ack, {}, {}};
     if (code == 41) return {Answer::AckIfStopped, {}, {}};
     if (code == 116) return {Answer::AckLong, {}, {}};
-    if (contains({2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 24, 26, 49, 51, 53, 55, 57, 59, 61, 65, 67, 69, 71, 73, 75, 85, 97,
-                  99, 101, 103, 105, 107},
+    if (contains({2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 24, 26, 49,  51,  53,  55,
+                  57, 59, 61, 65, 67, 69, 71, 73, 75, 85, 97, 99, 101, 103, 105, 107},
                  code))
         return {Answer::ReadFixed, {kStx, 64, 64}, {}};
     if (contains({30, 32, 34, 43, 63, 82, 84}, code)) return {Answer::Data, {kStx, 27, 27}, {kStx, kNak, 0}};
@@ -56,8 +57,10 @@ Entry entryFor(int code)
     if (code == 90 || code == 94) return {Answer::Data, {kStx, 3, 3}, {kStx, kNak, 0}};
     if (code == 108) return {Answer::Data, {kStx, 0, 0}, {kStx, kNak, 0}};
     if (code == 110) return {Answer::ReadFixed, {kStx, 255, 255}, {}};
-    if (code == 112) return {Answer::Data, withCheck({kStx, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {kStx, kNak, kNak}};
-    if (code == 113) return {Answer::Data, withCheck({kStx, 0, 17, 34, 51, 68, 85, 102, 119}), {kStx, kNak, 0}};
+    if (code == 112)
+        return {Answer::Data, withCheck({kStx, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {kStx, kNak, kNak}};
+    if (code == 113)
+        return {Answer::Data, withCheck({kStx, 0, 17, 34, 51, 68, 85, 102, 119}), {kStx, kNak, 0}};
     if (code == 117) return {Answer::Data, withCheck({kStx, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), {kStx, kNak, 0}};
     if (code == 254 || code == 255) return {Answer::Samples, {}, {}};
     return {Answer::Other, {0, 1, 2, 0}, {}};
@@ -132,7 +135,10 @@ int DeviceSimulator::buildAnswer(const std::uint8_t* request, int length, int re
     return n;
 }
 
-void DeviceSimulator::append(const std::uint8_t* data, int n) { ReceiveRing(s_).append(data, n); }
+void DeviceSimulator::append(const std::uint8_t* data, int n)
+{
+    ReceiveRing(s_).append(data, n);
+}
 
 void DeviceSimulator::answer()
 {
@@ -145,7 +151,8 @@ void DeviceSimulator::answer()
 
 void DeviceSimulator::answerCode(int code, int replyLength)
 {
-    const std::uint8_t request[4] = {kStx, static_cast<std::uint8_t>(code), 0, static_cast<std::uint8_t>(code)};
+    const std::uint8_t request[4] = {kStx, static_cast<std::uint8_t>(code), 0,
+                                     static_cast<std::uint8_t>(code)};
     std::vector<std::uint8_t> out(kRingSize);
     const int n = buildAnswer(request, 4, replyLength, out.data(), static_cast<int>(out.size()));
     append(out.data(), n);

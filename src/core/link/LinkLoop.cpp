@@ -5,8 +5,8 @@
 
 namespace pl::link {
 
-LinkLoop::LinkLoop(LinkState& state, ComPort& port, DeviceSimulator& simulator, const std::atomic<int>& testMode,
-                   Clock& clock)
+LinkLoop::LinkLoop(LinkState& state, ComPort& port, DeviceSimulator& simulator,
+                   const std::atomic<int>& testMode, Clock& clock)
     : s_(state), port_(port), simulator_(simulator), testMode_(testMode), timers_(state, clock)
 {
 }

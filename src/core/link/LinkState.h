@@ -24,7 +24,14 @@ enum class ThreadId : int { MainCtrl = 0, Action = 1, WriteCom = 2, ReadCom = 3 
 enum ThreadRun : int { ThreadNotStarted = 0, ThreadRunning = 1, ThreadStopRequested = 2, ThreadStopped = 3 };
 
 // SendState values.
-enum SendPhase : int { SendIdle = 0, SendRequested = 1, SendDone = 2, SendTimeout = 3, SendWriteFailed = 4, SendShortWrite = 5 };
+enum SendPhase : int {
+    SendIdle = 0,
+    SendRequested = 1,
+    SendDone = 2,
+    SendTimeout = 3,
+    SendWriteFailed = 4,
+    SendShortWrite = 5
+};
 // ReceiveState values.
 enum ReceivePhase : int { ReceiveIdle = 0, ReceiveAwaited = 1, ReceiveDone = 2, ReceiveTimeout = 3 };
 

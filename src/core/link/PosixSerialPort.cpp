@@ -12,7 +12,10 @@ namespace pl::link {
 
 namespace {
 
-bool deviceGone(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == EBADF; }
+bool deviceGone(int err)
+{
+    return err == EIO || err == ENXIO || err == ENODEV || err == EBADF;
+}
 
 }  // namespace
 
@@ -72,9 +75,9 @@ long PosixSerialPort::write(const std::uint8_t* data, std::size_t n)
             noteError(errno);
             return done > 0 ? static_cast<long>(done) : -1;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0) break;
         pollfd p{fd_, POLLOUT, 0};
         const int r = ::poll(&p, 1, static_cast<int>(left));

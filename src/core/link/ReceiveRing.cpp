@@ -11,7 +11,10 @@ namespace {
 constexpr std::uint8_t kStartByte = 2;
 constexpr int kSyncWindow = 10;
 
-int wrap(int i) { return i >= kRingSize ? i - kRingSize : i; }
+int wrap(int i)
+{
+    return i >= kRingSize ? i - kRingSize : i;
+}
 
 int waitingOf(const LinkState& s)
 {
@@ -66,11 +69,20 @@ bool takeLocked(LinkState& s, std::uint8_t* out, int n)
 
 }  // namespace
 
-int ReceiveRing::waiting() const { return waitingOf(s_); }
+int ReceiveRing::waiting() const
+{
+    return waitingOf(s_);
+}
 
-int ReceiveRing::room() const { return roomOf(s_); }
+int ReceiveRing::room() const
+{
+    return roomOf(s_);
+}
 
-std::uint32_t ReceiveRing::epoch() const { return s_.RingEpoch.load(std::memory_order_acquire); }
+std::uint32_t ReceiveRing::epoch() const
+{
+    return s_.RingEpoch.load(std::memory_order_acquire);
+}
 
 int ReceiveRing::append(const std::uint8_t* data, int n)
 {

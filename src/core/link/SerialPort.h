@@ -51,7 +51,8 @@ struct OpenFailure {
 class SerialPortFactory {
 public:
     virtual ~SerialPortFactory() = default;
-    virtual std::unique_ptr<SerialPort> open(const std::string& device, int baudRate, OpenFailure& failure) = 0;
+    virtual std::unique_ptr<SerialPort> open(const std::string& device, int baudRate,
+                                             OpenFailure& failure) = 0;
 };
 
 }  // namespace pl::link

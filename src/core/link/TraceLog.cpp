@@ -49,7 +49,10 @@ void writeAll(int fd, const std::string& record)
 
 }  // namespace
 
-TraceLog::~TraceLog() { close(); }
+TraceLog::~TraceLog()
+{
+    close();
+}
 
 std::string_view TraceLog::sourceBaseName(std::string_view path)
 {
@@ -65,8 +68,9 @@ std::string TraceLog::formatRecord(const void* data, std::size_t length, int kin
 {
     char suffix[512];
     const std::string_view base = sourceBaseName(sourceFile ? sourceFile : "");
-    const int suffixLen = std::snprintf(suffix, sizeof suffix, "' \t[File: %.*s, Line: %u] \r\n",
-                                        static_cast<int>(std::min<std::size_t>(base.size(), 400)), base.data(), line);
+    const int suffixLen =
+        std::snprintf(suffix, sizeof suffix, "' \t[File: %.*s, Line: %u] \r\n",
+                      static_cast<int>(std::min<std::size_t>(base.size(), 400)), base.data(), line);
     const std::size_t suffixSize = suffixLen > 0 ? static_cast<std::size_t>(suffixLen) : 0;
 
     std::string record;

@@ -52,8 +52,8 @@ public:
     void write(std::string_view text, int kind, const char* sourceFile, unsigned line);
 
     // Builds one record exactly as write() would, with timeOfDay for the "%X" time.
-    static std::string formatRecord(const void* data, std::size_t length, int kind, std::string_view timeOfDay,
-                                    const char* sourceFile, unsigned line);
+    static std::string formatRecord(const void* data, std::size_t length, int kind,
+                                    std::string_view timeOfDay, const char* sourceFile, unsigned line);
     // "dir/sub\\ComPort.cpp" -> "ComPort".
     static std::string_view sourceBaseName(std::string_view path);
 

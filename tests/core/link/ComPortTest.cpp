@@ -81,15 +81,27 @@ TEST_F(ComPortTest, InitComPortFailures)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"port slot 8", 8, 2, OpenStage::None,
+        {"port slot 8",
+         8,
+         2,
+         OpenStage::None,
          {" Init Com Port, Baudrate 19200", " Init Com Port, not supported Com: 8"}},
         {"rate index 4", 0, 4, OpenStage::None, {" Init Com Port, not supported Baudrate: 4"}},
-        {"open refused", 0, 2, OpenStage::Open,
+        {"open refused",
+         0,
+         2,
+         OpenStage::Open,
          {" Init Com Port, Baudrate 19200", " Init Com Port, Handle error: 2 (No such file or directory)"}},
-        {"settings refused", 0, 1, OpenStage::Settings,
+        {"settings refused",
+         0,
+         1,
+         OpenStage::Settings,
          {" Init Com Port, Baudrate 9600", " Init Com Port, CommState error: 22 (Invalid argument)",
           " Close Com Port"}},
-        {"timeouts refused", 0, 0, OpenStage::Timeouts,
+        {"timeouts refused",
+         0,
+         0,
+         OpenStage::Timeouts,
          {" Init Com Port, unknown Baudrate", " Init Com Port, CommTimeout error: 5 (Input/output error)",
           " Close Com Port"}},
     };
@@ -257,7 +269,6 @@ TEST_F(ComPortTest, StreamingReaderDropsOneSampleWhenTheRingIsNearlyFull)
     ASSERT_EQ(line->incoming.size(), 12u);
     EXPECT_EQ(line->incoming.front(), 2);
     EXPECT_EQ(line->incoming[1], 20);  // still aligned on a start byte
-
 }
 
 TEST_F(ComPortTest, TakeReplyTracesAndTerminatesTheReply)

@@ -35,7 +35,8 @@ public:
             case 0:
                 if (done_.load() + failed_.load() >= count_) return;
                 if (s_.SendState.load() == SendRequested || s_.ReceiveState.load() == ReceiveAwaited) return;
-                current_ = &exchanges_[static_cast<std::size_t>(done_.load() + failed_.load()) % exchanges_.size()];
+                current_ =
+                    &exchanges_[static_cast<std::size_t>(done_.load() + failed_.load()) % exchanges_.size()];
                 std::copy(current_->telegram.begin(), current_->telegram.end(), s_.TransmitBuffer.begin());
                 s_.TransmitLength = static_cast<int>(current_->telegram.size());
                 s_.SendState = SendRequested;
@@ -57,7 +58,8 @@ public:
                 if (s_.ReceiveState.load() == ReceiveAwaited) return;
                 if (s_.ReceiveState.load() == ReceiveDone) {
                     std::lock_guard lock(mutex_);
-                    replies_.emplace_back(s_.ReplyBuffer.begin(), s_.ReplyBuffer.begin() + current_->replyLength);
+                    replies_.emplace_back(s_.ReplyBuffer.begin(),
+                                          s_.ReplyBuffer.begin() + current_->replyLength);
                     ++done_;
                 } else {
                     std::lock_guard lock(mutex_);

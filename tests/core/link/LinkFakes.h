@@ -31,7 +31,7 @@ struct FakeLine {
     std::vector<std::uint8_t> written;  // bytes the link wrote
     long writeLimit = -1;               // >= 0: write at most this many bytes
     bool writeFails = false;
-    bool gone = false;                  // device vanished: every call fails
+    bool gone = false;  // device vanished: every call fails
     long queueSize = 65536;
     bool queueRequestWorks = false;
     int opens = 0;

@@ -47,7 +47,8 @@ TEST(LinkThreads, TestModeExchangesRunAndTheThreadsStop)
     link.state->BaudRateIndex = 2;
     ASSERT_TRUE(link.port.InitComPort());
     testing::ExchangeDriver driver(*link.state, {2, 35, 0, 35}, 3, 50);
-    LinkThreads threads(link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    LinkThreads threads(
+        link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
     threads.start();
     ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(10000)));
     EXPECT_EQ(driver.done(), 50);
@@ -67,7 +68,8 @@ TEST(LinkThreads, ExchangesOverAPseudoTerminal)
     ASSERT_TRUE(link.port.InitComPort());
 
     testing::ExchangeDriver driver(*link.state, {2, 2, 0, 2}, 3, 20);
-    LinkThreads threads(link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    LinkThreads threads(
+        link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
     threads.start();
     // The peer answers every read request with its running number; the answer comes in two
     // pieces so the reader has to gather it.
@@ -96,7 +98,8 @@ TEST(LinkThreads, UnpluggedDeviceEndsInAFailedSendNotAHang)
     pty.closeHolder();
 
     testing::ExchangeDriver driver(*link.state, {2, 2, 0, 2}, 3, 1);
-    LinkThreads threads(link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    LinkThreads threads(
+        link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
     threads.start();
     ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(5000)));
     EXPECT_EQ(driver.failed(), 1);
@@ -148,7 +151,8 @@ TEST(LinkThreads, StopRightAfterStartAndStartAgain)
 TEST(LinkThreads, IdleThreadsDoNotSpin)
 {
     Link link;
-    LinkThreads threads(link.loop, [] {}, [] { return false; });
+    LinkThreads threads(
+        link.loop, [] {}, [] { return false; });
     threads.start();
     std::this_thread::sleep_for(milliseconds(100));
     timespec a{}, b{};

@@ -60,7 +60,8 @@ TEST(PosixSerialPort, ReadsNeverWaitAndBytesPassBothWays)
     const Bytes sent = {2, 0x0D, 0x11, 0x13, 0x7F, 0x03, 0x0A, 0xFF};
     pty.send(sent);
     EXPECT_EQ(port->waitReadable(1000), SerialPort::Wait::Readable);
-    for (int i = 0; i < 100 && port->bytesWaiting() < static_cast<long>(sent.size()); ++i) port->waitReadable(10);
+    for (int i = 0; i < 100 && port->bytesWaiting() < static_cast<long>(sent.size()); ++i)
+        port->waitReadable(10);
     EXPECT_EQ(port->bytesWaiting(), static_cast<long>(sent.size()));
     EXPECT_EQ(port->read(buf, sizeof buf), static_cast<long>(sent.size()));
     EXPECT_EQ(Bytes(buf, buf + sent.size()), sent);

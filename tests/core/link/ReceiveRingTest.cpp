@@ -20,7 +20,10 @@ protected:
         state->RingReadIndex = at;
         state->RingWriteIndex = at;
     }
-    int put(std::vector<std::uint8_t> bytes) { return ring.append(bytes.data(), static_cast<int>(bytes.size())); }
+    int put(std::vector<std::uint8_t> bytes)
+    {
+        return ring.append(bytes.data(), static_cast<int>(bytes.size()));
+    }
 };
 
 TEST_F(RingTest, EmptyRingHoldsOneByteLessThanItsSize)
@@ -87,9 +90,13 @@ TEST_F(RingTest, StreamingSynchronisesOnTheStartByte)
         {"3 garbage bytes in front", cat({7, 8, 9}, sample), true, sample, 0},
         {"9 garbage bytes in front", cat({1, 1, 1, 1, 1, 1, 1, 1, 1}, sample), true, sample, 0},
         {"start byte found but sample incomplete", {7, 7, 2, 11, 12, 13, 14}, false, {}, 7},
-        {"10 bytes without start byte dropped, then a sample",
-         cat({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, sample), true, sample, 0},
-        {"10 bytes without start byte dropped, too little left", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3}, false, {}, 2},
+        {"10 bytes without start byte dropped, then a sample", cat({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, sample),
+         true, sample, 0},
+        {"10 bytes without start byte dropped, too little left",
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3},
+         false,
+         {},
+         2},
         // Fewer than 10 bytes and none a start byte: nothing is dropped beyond what has arrived.
         {"7 bytes without start byte wait", {1, 1, 1, 1, 1, 1, 1}, false, {}, 7},
     };

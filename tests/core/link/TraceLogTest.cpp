@@ -25,21 +25,29 @@ TEST(TraceLogFormat, EveryKindByteForByte)
     const std::vector<RecordCase> cases = {
         {TraceSent, {2, 1, 0xAB, 0xAC}, "", "Snd  14:02:11: '0201ABAC' \t[File: ComThread, Line: 42] \r\n"},
         {TraceSent, {}, "", "Snd  14:02:11: '' \t[File: ComThread, Line: 42] \r\n"},
-        {TraceSendText, {}, "Send Timeout ", "Snd  14:02:11: 'Send Timeout ' \t[File: ComThread, Line: 42] \r\n"},
+        {TraceSendText,
+         {},
+         "Send Timeout ",
+         "Snd  14:02:11: 'Send Timeout ' \t[File: ComThread, Line: 42] \r\n"},
         {TraceReceived, {2, 35, 35}, "", "Rcv  14:02:11: '022323' \t[File: ComThread, Line: 42] \r\n"},
-        {TraceReceiveText, {}, "Receive Timeout max retry",
+        {TraceReceiveText,
+         {},
+         "Receive Timeout max retry",
          "Rcv  14:02:11: 'Receive Timeout max retry' \t[File: ComThread, Line: 42] \r\n"},
         {TraceInfo, {}, "ClearRcvQueue", "Info 14:02:11: 'ClearRcvQueue' \t[File: ComThread, Line: 42] \r\n"},
-        {TraceFrameError, {}, "Action KPR",
+        {TraceFrameError,
+         {},
+         "Action KPR",
          "Rcv  14:02:11: 'Action KPR STX/BCC Error' \t[File: ComThread, Line: 42] \r\n"},
         {6, {}, "odd", "xxx  14:02:11: 'odd' \t[File: ComThread, Line: 42] \r\n"},
         {0, {}, "", "xxx  14:02:11: '' \t[File: ComThread, Line: 42] \r\n"},
     };
     for (const auto& c : cases) {
         const bool dump = c.kind == TraceSent || c.kind == TraceReceived;
-        const std::string got =
-            dump ? TraceLog::formatRecord(c.bytes.data(), c.bytes.size(), c.kind, "14:02:11", "src/link/ComThread.cpp", 42)
-                 : TraceLog::formatRecord(c.text.data(), c.text.size(), c.kind, "14:02:11", "src/link/ComThread.cpp", 42);
+        const std::string got = dump ? TraceLog::formatRecord(c.bytes.data(), c.bytes.size(), c.kind,
+                                                              "14:02:11", "src/link/ComThread.cpp", 42)
+                                     : TraceLog::formatRecord(c.text.data(), c.text.size(), c.kind,
+                                                              "14:02:11", "src/link/ComThread.cpp", 42);
         EXPECT_EQ(got, c.expected) << "kind " << c.kind;
     }
 }
@@ -61,7 +69,8 @@ TEST(TraceLogFormat, SourceBaseName)
 TEST(TraceLogFormat, OverLongDumpIsCutWithinTheRecordLimit)
 {
     std::vector<std::uint8_t> big(30000, 0x5A);
-    const std::string rec = TraceLog::formatRecord(big.data(), big.size(), TraceSent, "14:02:11", "ComPort.cpp", 7);
+    const std::string rec =
+        TraceLog::formatRecord(big.data(), big.size(), TraceSent, "14:02:11", "ComPort.cpp", 7);
     EXPECT_LE(rec.size(), TraceLog::kRecordLimit);
     EXPECT_EQ(rec.substr(0, 18), "Snd  14:02:11: '5A");
     EXPECT_TRUE(rec.ends_with("' \t[File: ComPort, Line: 7] \r\n"));
