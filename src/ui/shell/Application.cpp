@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "Workspace.h"
 #include "frame/MainFrame.h"
@@ -95,6 +97,11 @@ void Application::start(const QStringList& arguments)
     frame_->ProgramTimestamp =
         program.isEmpty() ? QString() : AboutDialog::programTimestamp(workDir + QLatin1Char('/') + program);
 
+    // Maximising is the window manager's job; sized to the screen first, the window fills it
+    // also where there is none.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        frame_->setGeometry(screen->availableGeometry());
+    }
     frame_->showMaximized();
 }
 
