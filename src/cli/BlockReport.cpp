@@ -124,14 +124,14 @@ std::string BlockReport::partNumber(const blocks::DeviceInfo& d)
     char text[64] = {};
     const auto digit = [](std::int32_t v) { return static_cast<unsigned>(v); };
     if (variant[1] == '0' && variant[2] == '0' && variant[3] == '0') {
-        std::snprintf(text, sizeof text, "6%X %X%X%X%X%X%c", digit(d.PartNumberDigit1), digit(d.PartNumberDigit2),
-                      digit(d.PartNumberDigit3), digit(d.PartNumberDigit4), digit(d.PartNumberDigit5),
-                      digit(d.PartNumberDigit6), variant[0]);
+        std::snprintf(text, sizeof text, "6%X %X%X%X%X%X%c", digit(d.PartNumberDigit1),
+                      digit(d.PartNumberDigit2), digit(d.PartNumberDigit3), digit(d.PartNumberDigit4),
+                      digit(d.PartNumberDigit5), digit(d.PartNumberDigit6), variant[0]);
     } else {
         std::snprintf(text, sizeof text, "6%X %X%X%X%X%X%c---%c%c%c", digit(d.PartNumberDigit1),
                       digit(d.PartNumberDigit2), digit(d.PartNumberDigit3), digit(d.PartNumberDigit4),
-                      digit(d.PartNumberDigit5), digit(d.PartNumberDigit6), variant[0], variant[1], variant[2],
-                      variant[3]);
+                      digit(d.PartNumberDigit5), digit(d.PartNumberDigit6), variant[0], variant[1],
+                      variant[2], variant[3]);
     }
     return text;
 }
@@ -153,7 +153,8 @@ void BlockReport::deviceInfo(Report& report, const blocks::DeviceInfo& d)
     report.addInt("OperatingMinutes", d.OperatingMinutes);
     const std::int32_t minutes = d.OperatingMinutes < 0 ? 0 : d.OperatingMinutes;
     report.note("OperatingTime=" + ValueRules::format("%02d", minutes / 1440) + " days " +
-                ValueRules::format("%02d", (minutes % 1440) / 60) + ":" + ValueRules::format("%02d", minutes % 60));
+                ValueRules::format("%02d", (minutes % 1440) / 60) + ":" +
+                ValueRules::format("%02d", minutes % 60));
     report.addInt("CalibrationCounter", d.CalibrationCounter);
     addFormatted(report, "CalibrationYear", d.CalibrationYear, "%02X");
     addFormatted(report, "CalibrationMonth", d.CalibrationMonth, "%02X");

@@ -5,8 +5,8 @@ namespace pl::cli {
 
 // The options every command shares.
 struct CliOptions {
-    std::string port;     // --port: a device path
-    int com = 0;          // --com: slot 1..8 of RGL_com.ini; 0 when not given
+    std::string port;      // --port: a device path
+    int com = 0;           // --com: slot 1..8 of RGL_com.ini; 0 when not given
     bool testsio = false;  // --testsio: the built-in device simulator instead of a port
     bool log = false;      // --log: debug.txt in the working directory
     bool json = false;     // --json: one JSON object on standard output

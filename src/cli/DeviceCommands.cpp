@@ -65,7 +65,8 @@ Outcome DeviceCommands::readParameters(CliContext& ctx, const std::string& into)
     }
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
-    if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok()) return o;
+    if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok())
+        return o;
 
     FieldCatalog::reportDeviceParameters(ctx.report, ws.deviceParameterSet);
     if (!into.empty()) {
@@ -111,17 +112,18 @@ Outcome DeviceCommands::writeParameters(CliContext& ctx, const std::string& path
         Report::Json m{{"Telegram", set}, {"ReadBack", read}, {"Field", rowFields(row)}, {"Sent", sent}};
         m["Received"] = taken ? Report::Json(back) : Report::Json(nullptr);
         mismatches.push_back(std::move(m));
-        lines.push_back("MISMATCH " + set + "/" + read + " " + rowFields(row) + ": sent " + std::to_string(sent) +
-                        ", read back " + (taken ? std::to_string(back) : std::string("a value out of range")));
+        lines.push_back("MISMATCH " + set + "/" + read + " " + rowFields(row) + ": sent " +
+                        std::to_string(sent) + ", read back " +
+                        (taken ? std::to_string(back) : std::string("a value out of range")));
         names += (names.empty() ? "" : ", ") + set;
     }
     ctx.report.addInt("Telegrams", telegrams);
     const std::size_t count = mismatches.size();
     ctx.report.addJson("Mismatches", std::move(mismatches), std::move(lines));
     if (count != 0) {
-        return Outcome::fail(ExitMismatch, command + ": " + std::to_string(count) + " of " +
-                                               std::to_string(telegrams) + " telegrams read back differently on " +
-                                               session.portName() + ": " + names);
+        return Outcome::fail(ExitMismatch,
+                             command + ": " + std::to_string(count) + " of " + std::to_string(telegrams) +
+                                 " telegrams read back differently on " + session.portName() + ": " + names);
     }
     return Outcome::done();
 }
@@ -134,7 +136,8 @@ Outcome DeviceCommands::selectSet(CliContext& ctx, bool factory)
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     // The send builds its whole CA byte from the current set; start from the valve's own
     // values so only the choice changes.
-    if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok()) return o;
+    if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok())
+        return o;
     const std::int32_t wanted = factory ? 1 : 0;
     if (ws.deviceParameterSet.PARAMETER_SETTING != wanted) {
         blocks::ParameterSet working;
@@ -147,8 +150,9 @@ Outcome DeviceCommands::selectSet(CliContext& ctx, bool factory)
     }
     FieldCatalog::reportDeviceParameters(ctx.report, ws.deviceParameterSet);
     if (ws.deviceParameterSet.PARAMETER_SETTING != wanted) {
-        return Outcome::fail(ExitMismatch, command + ": the valve on " + session.portName() + " still reports the " +
-                                               (factory ? "custom" : "factory") + " set");
+        return Outcome::fail(ExitMismatch, command + ": the valve on " + session.portName() +
+                                               " still reports the " + (factory ? "custom" : "factory") +
+                                               " set");
     }
     return Outcome::done();
 }
@@ -157,7 +161,8 @@ Outcome DeviceCommands::deviceInfo(CliContext& ctx)
 {
     DeviceSession session(ctx.ws, "device-info");
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
-    if (Outcome o = session.perform(engine::ReqReadDeviceInfo, engine::NotifyDeviceInfoRead); !o.ok()) return o;
+    if (Outcome o = session.perform(engine::ReqReadDeviceInfo, engine::NotifyDeviceInfoRead); !o.ok())
+        return o;
     BlockReport::deviceInfo(ctx.report, ctx.ws.deviceInfo);
     return Outcome::done();
 }
@@ -186,8 +191,8 @@ Outcome DeviceCommands::setpoint(CliContext& ctx, const std::string& value)
         ov.SerialSetpoint = ValueRules::halfPercentBelow(clamped);
         ov.SerialSetpointActive = 1;
         if (ValueRules::format("%1.1f", double{ov.SerialSetpoint}) != ValueRules::format("%1.1f", *typed)) {
-            std::cerr << command << ": " << value << " sent as " << ValueRules::format("%1.1f", ov.SerialSetpoint)
-                      << '\n';
+            std::cerr << command << ": " << value << " sent as "
+                      << ValueRules::format("%1.1f", ov.SerialSetpoint) << '\n';
         }
     }
     DeviceSession session(ws, command);
@@ -202,7 +207,8 @@ Outcome DeviceCommands::testFunctionRead(CliContext& ctx)
     Workspace& ws = ctx.ws;
     DeviceSession session(ws, "test-function read");
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
-    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok()) return o;
+    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok())
+        return o;
     const int echo = ws.engine.TestFunctionModeEcho.load();
     ctx.report.add("TestFunctionModeEcho", echo, std::to_string(echo) + " (" + testFunctionName(echo) + ")");
     ctx.report.addInt("TestFunctionEchoValid", ws.engine.TestFunctionEchoValid.load());
@@ -223,23 +229,27 @@ Outcome DeviceCommands::testFunctionWrite(CliContext& ctx, int mode, const std::
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     // The write carries the controller structure, range detection and auto zero bits in the
     // same byte as the mode: take them from the valve so that only the mode changes.
-    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok()) return o;
+    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok())
+        return o;
     ws.parameterSet.CONTROLLER_STRUCTURE = ws.deviceParameterSet.CONTROLLER_STRUCTURE;
     ws.parameterSet.SETPOINT_RANGE_DETECTION = ws.deviceParameterSet.SETPOINT_RANGE_DETECTION;
     ws.parameterSet.AUTO_ZERO_FEEDBACK = ws.deviceParameterSet.AUTO_ZERO_FEEDBACK;
     ws.engine.TestFunctionMode.store(mode);
     ws.engine.TestFunctionValue.store(value);
-    if (Outcome o = session.perform(engine::ReqWriteTestFunction, engine::NotifyTestFunctionWritten); !o.ok()) {
+    if (Outcome o = session.perform(engine::ReqWriteTestFunction, engine::NotifyTestFunctionWritten);
+        !o.ok()) {
         return o;
     }
-    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok()) return o;
+    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok())
+        return o;
     const int echo = ws.engine.TestFunctionModeEcho.load();
     ctx.report.add("TestFunctionMode", mode, std::to_string(mode) + " (" + testFunctionName(mode) + ")");
     ctx.report.addFloat("TestFunctionValue", value, "%1.1f");
     ctx.report.add("TestFunctionModeEcho", echo, std::to_string(echo) + " (" + testFunctionName(echo) + ")");
     if (echo != mode) {
         return Outcome::fail(ExitMismatch, command + ": the valve on " + session.portName() + " reports " +
-                                               testFunctionName(echo) + " instead of " + testFunctionName(mode));
+                                               testFunctionName(echo) + " instead of " +
+                                               testFunctionName(mode));
     }
     return Outcome::done();
 }
@@ -253,7 +263,8 @@ Outcome DeviceCommands::calibration(CliContext& ctx, bool write, const std::stri
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     const blocks::CalibrationData& c = ws.calibrationData;
     if (write) {
-        if (Outcome o = session.perform(engine::ReqWriteMatrix, engine::NotifyMatrixWritten); !o.ok()) return o;
+        if (Outcome o = session.perform(engine::ReqWriteMatrix, engine::NotifyMatrixWritten); !o.ok())
+            return o;
         ctx.report.addInt("OffsetDacTarget", c.OffsetDacTarget);
         ctx.report.addInt("SpanDacTarget", c.SpanDacTarget);
         ctx.report.addInt("OutsideTemperatureTarget", c.OutsideTemperatureTarget);
@@ -262,7 +273,8 @@ Outcome DeviceCommands::calibration(CliContext& ctx, bool write, const std::stri
     if (Outcome o = session.perform(engine::ReqReadMatrix, engine::NotifyMatrixRead); !o.ok()) return o;
     if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;
     int validRows = 0;
-    for (std::size_t row = 0; row < blocks::CalibrationData::Rows; ++row) validRows += c.echoRowValid(row) ? 1 : 0;
+    for (std::size_t row = 0; row < blocks::CalibrationData::Rows; ++row)
+        validRows += c.echoRowValid(row) ? 1 : 0;
     ctx.report.addInt("OffsetDacEcho", c.OffsetDacEcho);
     ctx.report.addInt("SpanDacEcho", c.SpanDacEcho);
     ctx.report.addInt("OutsideTemperatureEcho", c.OutsideTemperatureEcho);

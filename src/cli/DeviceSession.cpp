@@ -47,20 +47,25 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
         link::PosixSerialPortFactory factory;
         link::OpenFailure failure;
         if (!factory.open(device, 19200, failure)) {
-            return Outcome::fail(ExitCommunication, command_ + ": cannot open port " + device + ": " +
-                                                        (failure.errorText.empty() ? "failed" : failure.errorText));
+            return Outcome::fail(ExitCommunication,
+                                 command_ + ": cannot open port " + device + ": " +
+                                     (failure.errorText.empty() ? "failed" : failure.errorText));
         }
     }
     host_->start();
     return Outcome::done();
 }
 
-void DeviceSession::request(std::uint32_t bits) { host_->request(bits); }
+void DeviceSession::request(std::uint32_t bits)
+{
+    host_->request(bits);
+}
 
 bool DeviceSession::isFailure(int code) const
 {
-    return code == engine::NotifySendFailed || code == engine::NotifyNoAnswer || code == engine::NotifyBadAnswer ||
-           code == engine::NotifyBaudRateError || code == engine::NotifyHardStopFailed;
+    return code == engine::NotifySendFailed || code == engine::NotifyNoAnswer ||
+           code == engine::NotifyBadAnswer || code == engine::NotifyBaudRateError ||
+           code == engine::NotifyHardStopFailed;
 }
 
 Outcome DeviceSession::failure(int code)
@@ -68,29 +73,29 @@ Outcome DeviceSession::failure(int code)
     const std::string mnemonic(
         engine::CommandTable::mnemonic(static_cast<std::uint8_t>(ws_.engine.CurrentCommand.load())));
     switch (code) {
-    case engine::NotifySendFailed:
-        return Outcome::fail(ExitCommunication,
-                             command_ + ": communication error: " + mnemonic + " could not be sent on " + portName_);
-    case engine::NotifyNoAnswer:
-        return Outcome::fail(ExitCommunication,
-                             command_ + ": communication error: no answer to " + mnemonic + " on " + portName_);
-    case engine::NotifyBadAnswer:
-        return Outcome::fail(ExitCommunication,
-                             command_ + ": communication error: bad answer to " + mnemonic + " on " + portName_);
-    case engine::NotifyBaudRateError: {
-        const std::string message = listener_.lastMessage();
-        if (!message.empty()) {
-            return Outcome::fail(ExitNotFound, command_ + ": valve on " + portName_ + " refused: " + message +
-                                                   " (reports " +
-                                                   std::to_string(ws_.deviceInfo.FirmwareVersion) + ")");
+        case engine::NotifySendFailed:
+            return Outcome::fail(ExitCommunication, command_ + ": communication error: " + mnemonic +
+                                                        " could not be sent on " + portName_);
+        case engine::NotifyNoAnswer:
+            return Outcome::fail(ExitCommunication, command_ + ": communication error: no answer to " +
+                                                        mnemonic + " on " + portName_);
+        case engine::NotifyBadAnswer:
+            return Outcome::fail(ExitCommunication, command_ + ": communication error: bad answer to " +
+                                                        mnemonic + " on " + portName_);
+        case engine::NotifyBaudRateError: {
+            const std::string message = listener_.lastMessage();
+            if (!message.empty()) {
+                return Outcome::fail(ExitNotFound, command_ + ": valve on " + portName_ +
+                                                       " refused: " + message + " (reports " +
+                                                       std::to_string(ws_.deviceInfo.FirmwareVersion) + ")");
+            }
+            return Outcome::fail(ExitNotFound,
+                                 command_ + ": no valve answers on " + portName_ + " at 19200 or 57600 baud");
         }
-        return Outcome::fail(ExitNotFound,
-                             command_ + ": no valve answers on " + portName_ + " at 19200 or 57600 baud");
-    }
-    case engine::NotifyHardStopFailed:
-        return Outcome::fail(ExitNotFound, command_ + ": hard stop: no valve reached on " + portName_);
-    default:
-        return Outcome::fail(ExitCommunication, command_ + ": engine error " + std::to_string(code));
+        case engine::NotifyHardStopFailed:
+            return Outcome::fail(ExitNotFound, command_ + ": hard stop: no valve reached on " + portName_);
+        default:
+            return Outcome::fail(ExitCommunication, command_ + ": engine error " + std::to_string(code));
     }
 }
 

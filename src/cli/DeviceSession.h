@@ -38,7 +38,8 @@ public:
     // Waits for the notification doneCode; onOther sees every other non-error notification.
     // timedOut (when given) tells a passed deadline from an engine failure.
     Outcome waitFor(int doneCode, std::chrono::steady_clock::time_point deadline,
-                    const std::function<void(const CliListener::Event&)>& onOther = {}, bool* timedOut = nullptr);
+                    const std::function<void(const CliListener::Event&)>& onOther = {},
+                    bool* timedOut = nullptr);
 
     void request(std::uint32_t bits);
     // The failure outcome of an engine error notification (3, 4, 6, 7, 8).

@@ -17,9 +17,9 @@ struct ScopeField {
     enum class Kind { Integer, Decimal, Enum, Fixed, Echo };
     const char* name;
     Kind kind;
-    std::int32_t ScopeSetup::* intField;
-    float ScopeSetup::* floatField;
-    std::uint8_t ScopeSetup::* flagField;
+    std::int32_t ScopeSetup::*intField;
+    float ScopeSetup::*floatField;
+    std::uint8_t ScopeSetup::*flagField;
     double min;
     double max;
     const char* format;
@@ -71,14 +71,18 @@ const ScopeField* findScopeField(std::string_view name)
     return nullptr;
 }
 
-bool differs(double typed, double stored) { return std::fabs(typed - stored) > 1e-9 * std::fmax(1.0, std::fabs(typed)); }
+bool differs(double typed, double stored)
+{
+    return std::fabs(typed - stored) > 1e-9 * std::fmax(1.0, std::fabs(typed));
+}
 
 Outcome notANumber(std::string_view name, std::string_view text)
 {
     return Outcome::fail(ExitUsage, std::string(name) + ": '" + std::string(text) + "' is not a number");
 }
 
-Outcome assignParameter(Workspace& ws, const ParameterField& f, std::string_view text, FieldCatalog::Assigned& r)
+Outcome assignParameter(Workspace& ws, const ParameterField& f, std::string_view text,
+                        FieldCatalog::Assigned& r)
 {
     if (f.kind == ParameterField::Kind::ReadOnly) {
         return Outcome::fail(ExitUsage, std::string(f.name) + " is reported by the valve and cannot be set");
@@ -88,7 +92,8 @@ Outcome assignParameter(Workspace& ws, const ParameterField& f, std::string_view
     blocks::ParameterSet& set = ws.parameterSet;
     if (f.isFloat()) {
         float value = ValueRules::decimalValue(*typed, f.min, f.max, f.format);
-        if (f.floatField == &blocks::ParameterSet::INTEGRATION_TIME) value = ValueRules::snapToTwentieths(value);
+        if (f.floatField == &blocks::ParameterSet::INTEGRATION_TIME)
+            value = ValueRules::snapToTwentieths(value);
         set.*f.floatField = value;
         r.stored = ValueRules::format(f.format, double{value});
         r.json = ValueRules::displayed(value, f.format);
@@ -147,7 +152,8 @@ Outcome FieldCatalog::assign(Workspace& ws, std::string_view name, std::string_v
     result = Assigned{};
     result.name = std::string(name);
     result.typed = std::string(text);
-    if (const ParameterField* f = blocks::findParameterField(name)) return assignParameter(ws, *f, text, result);
+    if (const ParameterField* f = blocks::findParameterField(name))
+        return assignParameter(ws, *f, text, result);
     if (const ScopeField* f = findScopeField(name)) return assignScope(ws, *f, text, result);
     if (name == "READ_VALID") {
         return Outcome::fail(ExitUsage, "READ_VALID is set only by a read from the valve");
@@ -158,7 +164,8 @@ Outcome FieldCatalog::assign(Workspace& ws, std::string_view name, std::string_v
 bool FieldCatalog::applyMasterSlaveRule(Workspace& ws)
 {
     constexpr std::int32_t kCascadedControl = 6;
-    if (ws.parameterSet.CONTROLLER_STRUCTURE == kCascadedControl || ws.scopeSetup.MasterSlave == 0) return false;
+    if (ws.parameterSet.CONTROLLER_STRUCTURE == kCascadedControl || ws.scopeSetup.MasterSlave == 0)
+        return false;
     ws.scopeSetup.MasterSlave = 0;
     return true;
 }

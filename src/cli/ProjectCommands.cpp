@@ -39,7 +39,8 @@ void reportAllBlocks(CliContext& ctx)
 
 }  // namespace
 
-Outcome ProjectCommands::create(CliContext& ctx, const std::string& path, const std::string& name, bool overwrite)
+Outcome ProjectCommands::create(CliContext& ctx, const std::string& path, const std::string& name,
+                                bool overwrite)
 {
     const std::string command = "project new";
     std::error_code ec;
@@ -50,10 +51,11 @@ Outcome ProjectCommands::create(CliContext& ctx, const std::string& path, const 
     if (!name.empty()) {
         blocks::ProjectInfo probe;
         if (!probe.setText(blocks::ProjectInfo::Text::ProjectName, name)) {
-            return Outcome::fail(ExitUsage, command + ": project name '" + name + "' is longer than " +
-                                                std::to_string(blocks::ProjectInfo::maxChars(
-                                                    blocks::ProjectInfo::Text::ProjectName)) +
-                                                " characters or not storable");
+            return Outcome::fail(
+                ExitUsage,
+                command + ": project name '" + name + "' is longer than " +
+                    std::to_string(blocks::ProjectInfo::maxChars(blocks::ProjectInfo::Text::ProjectName)) +
+                    " characters or not storable");
         }
     }
 
@@ -78,7 +80,8 @@ Outcome ProjectCommands::show(CliContext& ctx, const std::string& path)
     return Outcome::done();
 }
 
-Outcome ProjectCommands::set(CliContext& ctx, const std::string& path, const std::vector<std::string>& assignments)
+Outcome ProjectCommands::set(CliContext& ctx, const std::string& path,
+                             const std::vector<std::string>& assignments)
 {
     const std::string command = "project set";
     Workspace& ws = ctx.ws;
@@ -108,7 +111,8 @@ Outcome ProjectCommands::set(CliContext& ctx, const std::string& path, const std
                 r.corrected = true;
             }
         }
-        std::cerr << command << ": MasterSlave needs CONTROLLER_STRUCTURE 6 (cascaded control); Master kept\n";
+        std::cerr << command
+                  << ": MasterSlave needs CONTROLLER_STRUCTURE 6 (cascaded control); Master kept\n";
     }
     // A changed set-up no longer describes the stored samples, as after the Scope Setup dialog.
     const bool scopeChanged = std::memcmp(&before, &ws.scopeSetup, sizeof before) != 0;
@@ -119,7 +123,8 @@ Outcome ProjectCommands::set(CliContext& ctx, const std::string& path, const std
 
     if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;
     for (const FieldCatalog::Assigned& r : results) {
-        if (r.corrected) std::cerr << command << ": " << r.name << " " << r.typed << " stored as " << r.stored << '\n';
+        if (r.corrected)
+            std::cerr << command << ": " << r.name << " " << r.typed << " stored as " << r.stored << '\n';
         ctx.report.add(r.name, r.json, r.stored);
     }
     if (scopeChanged) std::cerr << command << ": scope set-up changed, recorded samples cleared\n";

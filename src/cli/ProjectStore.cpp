@@ -34,12 +34,12 @@ std::string describe(const files::ProjectFileResult& r)
 {
     using S = files::ProjectFileResult::Status;
     switch (r.status) {
-    case S::PathTooLong:
-        return "path too long for a project";
-    case S::PathNotStorable:
-        return "path has characters a project cannot store";
-    default:
-        return r.detail.empty() ? "failed" : r.detail;
+        case S::PathTooLong:
+            return "path too long for a project";
+        case S::PathNotStorable:
+            return "path has characters a project cannot store";
+        default:
+            return r.detail.empty() ? "failed" : r.detail;
     }
 }
 
@@ -58,8 +58,9 @@ Outcome ProjectStore::check(const std::string& command, const std::string& path)
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) return Outcome::fail(ExitFile, command + ": " + path + ": " + ec.message());
     if (size != files::ProjectFileSize) {
-        return Outcome::fail(ExitFile, command + ": " + path + ": not a project file (" + std::to_string(size) +
-                                           " bytes, a project has " + std::to_string(files::ProjectFileSize) + ")");
+        return Outcome::fail(ExitFile, command + ": " + path + ": not a project file (" +
+                                           std::to_string(size) + " bytes, a project has " +
+                                           std::to_string(files::ProjectFileSize) + ")");
     }
     return Outcome::done();
 }

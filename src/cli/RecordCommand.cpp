@@ -1,5 +1,9 @@
 #include "RecordCommand.h"
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,7 @@ using List = ScopeSignalNames::List;
 
 constexpr std::uint32_t kAcquisitionBits = engine::ReqRollTrigger | engine::ReqRamp | engine::ReqStep;
 constexpr std::chrono::seconds kStopTimeout{60};
+constexpr std::chrono::milliseconds kSignalPoll{100};
 constexpr unsigned kAnalogChannel1Text = 61;  // "Analog Channel 1" .. 64, then binary 65..68
 
 std::string channelName(const Workspace& ws, List list, std::int32_t signal, unsigned fallbackText)
@@ -73,12 +78,12 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
 std::string RecordCommand::csv(const Workspace& ws, std::size_t sampleCount)
 {
     const ScopeSetup& s = ws.scopeSetup;
-    const std::int32_t analogSignals[4] = {s.AnalogChannel1Signal, s.AnalogChannel2Signal, s.AnalogChannel3Signal,
-                                           s.AnalogChannel4Signal};
+    const std::int32_t analogSignals[4] = {s.AnalogChannel1Signal, s.AnalogChannel2Signal,
+                                           s.AnalogChannel3Signal, s.AnalogChannel4Signal};
     const List analogLists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
                                  List::AnalogChannel4};
-    const std::int32_t binarySignals[4] = {s.BinaryChannel1Signal, s.BinaryChannel2Signal, s.BinaryChannel3Signal,
-                                           s.BinaryChannel4Signal};
+    const std::int32_t binarySignals[4] = {s.BinaryChannel1Signal, s.BinaryChannel2Signal,
+                                           s.BinaryChannel3Signal, s.BinaryChannel4Signal};
     std::string out = "time_s";
     for (unsigned k = 0; k < 4; ++k) {
         out += "," + csvField(channelName(ws, analogLists[k], analogSignals[k], kAnalogChannel1Text + k));
@@ -91,9 +96,11 @@ std::string RecordCommand::csv(const Workspace& ws, std::size_t sampleCount)
         const blocks::Sample sample = ws.sampleStore.sampleAt(i);
         char line[256];
         int n = std::snprintf(line, sizeof line, "%.3f", blocks::sampleTime(s, i));
-        for (float a : sample.analog) n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.3f", double{a});
+        for (float a : sample.analog)
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.3f", double{a});
         for (std::int32_t b : sample.binary) {
-            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%d", static_cast<int>(b));
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%d",
+                               static_cast<int>(b));
         }
         out += line;
         out += '\n';
@@ -120,18 +127,18 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     if (options.mode == "trigger") setup.AcquisitionMode = ScopeSetup::TriggerMode;
     std::uint32_t bits = 0;
     switch (setup.AcquisitionMode) {
-    case ScopeSetup::StepMode:
-        bits = engine::ReqStep;
-        break;
-    case ScopeSetup::RampMode:
-        bits = engine::ReqRamp;
-        break;
-    case ScopeSetup::TriggerMode:
-        bits = engine::ReqRollTrigger;
-        break;
-    default:
-        return Outcome::fail(ExitUsage, command + ": " + options.path + " holds acquisition mode " +
-                                            std::to_string(setup.AcquisitionMode) + "; give --mode");
+        case ScopeSetup::StepMode:
+            bits = engine::ReqStep;
+            break;
+        case ScopeSetup::RampMode:
+            bits = engine::ReqRamp;
+            break;
+        case ScopeSetup::TriggerMode:
+            bits = engine::ReqRollTrigger;
+            break;
+        default:
+            return Outcome::fail(ExitUsage, command + ": " + options.path + " holds acquisition mode " +
+                                                std::to_string(setup.AcquisitionMode) + "; give --mode");
     }
     const bool trigger = setup.AcquisitionMode == ScopeSetup::TriggerMode;
     const bool roll = trigger && setup.TriggerChannel == 0;
@@ -145,6 +152,14 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     ws.sampleStore.clear();
     blocks::forceFixedBinaryChannels(setup);
     const std::size_t length = blocks::recordLength(setup);
+
+    // Ctrl-C must not leave the valve streaming: the signals are held (the engine's threads
+    // inherit the mask) and taken as a request to stop the recording.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
@@ -161,11 +176,22 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
                    link::TraceInfo, PL_TRACE_AT);
     session.request(bits);
     bool timedOut = false;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(timeout * 1000.0));
-    Outcome outcome = session.waitFor(engine::NotifyAcquisitionStopped, deadline, {}, &timedOut);
+    bool interrupted = false;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long long>(timeout * 1000.0));
+    Outcome outcome;
+    while (true) {
+        const auto slice = std::min(deadline, std::chrono::steady_clock::now() + kSignalPoll);
+        outcome = session.waitFor(engine::NotifyAcquisitionStopped, slice, {}, &timedOut);
+        if (!timedOut || std::chrono::steady_clock::now() >= deadline) break;
+        const timespec noWait{};
+        if (::sigtimedwait(&stopSignals, nullptr, &noWait) > 0) {
+            interrupted = true;
+            break;
+        }
+    }
     if (!outcome.ok() && !timedOut) return outcome;
-    if (timedOut) {
+    if (timedOut || interrupted) {
         // Stop as the Stop Acquisition command does: a running acquisition is stopped on the
         // open link, anything else by the hard stop.
         auto& request = ws.engine.ActionRequest;
@@ -181,11 +207,15 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
             !stopped.ok()) {
             return stopped;
         }
+        if (interrupted && !roll) {
+            return Outcome::fail(ExitCommunication, command + ": interrupted; recording on " +
+                                                        session.portName() + " stopped, nothing saved");
+        }
         if (!roll) {
             const std::string seconds = ValueRules::format("%g", timeout);
             return Outcome::fail(ExitCommunication,
-                                 trigger ? command + ": no trigger on " + session.portName() + " within " + seconds +
-                                               " s; recording stopped, nothing saved"
+                                 trigger ? command + ": no trigger on " + session.portName() + " within " +
+                                               seconds + " s; recording stopped, nothing saved"
                                          : command + ": recording on " + session.portName() +
                                                " did not complete within " + seconds +
                                                " s; recording stopped, nothing saved");

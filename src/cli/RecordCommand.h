@@ -12,8 +12,8 @@ class RecordCommand {
 public:
     struct Options {
         std::string path;
-        std::string mode;  // "step", "ramp", "trigger" or empty for the project's mode
-        std::string csv;   // empty: no CSV
+        std::string mode;      // "step", "ramp", "trigger" or empty for the project's mode
+        std::string csv;       // empty: no CSV
         double timeout = 0.0;  // seconds; 0 picks a default by mode
     };
 

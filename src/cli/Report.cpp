@@ -49,7 +49,10 @@ void Report::addJson(std::string_view key, Json value, std::vector<std::string> 
     for (std::string& line : textLines) lines_.push_back(std::move(line));
 }
 
-void Report::note(std::string line) { lines_.push_back(std::move(line)); }
+void Report::note(std::string line)
+{
+    lines_.push_back(std::move(line));
+}
 
 std::string Report::text() const
 {

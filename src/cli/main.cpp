@@ -75,8 +75,11 @@ int main(int argc, char** argv)
 
     std::string setName;
     auto* selectCmd = app.add_subcommand("select-set", "switch the valve to its factory or custom set");
-    selectCmd->add_option("SET", setName, "factory or custom")->required()->check(CLI::IsMember({"factory", "custom"}));
-    selectCmd->callback([&] { action = [&] { return DeviceCommands::selectSet(ctx, setName == "factory"); }; });
+    selectCmd->add_option("SET", setName, "factory or custom")
+        ->required()
+        ->check(CLI::IsMember({"factory", "custom"}));
+    selectCmd->callback(
+        [&] { action = [&] { return DeviceCommands::selectSet(ctx, setName == "factory"); }; });
 
     app.add_subcommand("device-info", "read and print the valve's identity and counters")->callback([&] {
         action = [&] { return DeviceCommands::deviceInfo(ctx); };
@@ -87,7 +90,8 @@ int main(int argc, char** argv)
 
     std::string setpointValue;
     auto* setpointCmd = app.add_subcommand("setpoint", "send a serial setpoint, or switch it off");
-    setpointCmd->add_option("PERCENT", setpointValue, "0..100 (cut to the half percent below), or off")->required();
+    setpointCmd->add_option("PERCENT", setpointValue, "0..100 (cut to the half percent below), or off")
+        ->required();
     setpointCmd->callback([&] { action = [&] { return DeviceCommands::setpoint(ctx, setpointValue); }; });
 
     auto* testCmd = app.add_subcommand("test-function", "read or write the valve's test function");
@@ -122,10 +126,12 @@ int main(int argc, char** argv)
     calCmd->require_subcommand(1);
     auto* calRead = calCmd->add_subcommand("read", "read the matrices into the project's echoes");
     calRead->add_option("FILE", calibrationFile, "project file (.RGL)")->required();
-    calRead->callback([&] { action = [&] { return DeviceCommands::calibration(ctx, false, calibrationFile); }; });
+    calRead->callback(
+        [&] { action = [&] { return DeviceCommands::calibration(ctx, false, calibrationFile); }; });
     auto* calWrite = calCmd->add_subcommand("write", "write the project's target matrices to the valve");
     calWrite->add_option("FILE", calibrationFile, "project file (.RGL)")->required();
-    calWrite->callback([&] { action = [&] { return DeviceCommands::calibration(ctx, true, calibrationFile); }; });
+    calWrite->callback(
+        [&] { action = [&] { return DeviceCommands::calibration(ctx, true, calibrationFile); }; });
 
     auto* projectCmd = app.add_subcommand("project", "create, show or edit a project file");
     projectCmd->require_subcommand(1);
@@ -136,7 +142,8 @@ int main(int argc, char** argv)
     newCmd->add_option("FILE", projectFile, "project file to create")->required();
     newCmd->add_option("--name", projectName, "project name (at most 24 characters)");
     newCmd->add_flag("--force", force, "replace an existing file");
-    newCmd->callback([&] { action = [&] { return ProjectCommands::create(ctx, projectFile, projectName, force); }; });
+    newCmd->callback(
+        [&] { action = [&] { return ProjectCommands::create(ctx, projectFile, projectName, force); }; });
     auto* showCmd = projectCmd->add_subcommand("show", "print every block of a project");
     showCmd->add_option("FILE", projectFile, "project file (.RGL)")->required();
     showCmd->callback([&] { action = [&] { return ProjectCommands::show(ctx, projectFile); }; });
@@ -164,7 +171,8 @@ int main(int argc, char** argv)
         if (opt.testsio) title += " TESTMODE ";
         ws->flags.TraceEnabled = true;
         if (!ws->trace.open(ctx.directory, title, ws->flags.uTestMode.load())) {
-            std::cerr << "pneumalink-cli: cannot open debug.txt in " << ctx.directory << "; continuing without it\n";
+            std::cerr << "pneumalink-cli: cannot open debug.txt in " << ctx.directory
+                      << "; continuing without it\n";
         }
     }
     const int code = finish(ctx, action());

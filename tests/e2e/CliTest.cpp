@@ -1,20 +1,20 @@
 // pneumalink-cli as a user runs it: a real process in a scratch directory, against
 // valve-emulator on a pseudo-terminal or the built-in simulator.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,7 +50,8 @@ void patchInt32(const fs::path& path, std::size_t offset, std::int32_t value)
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(static_cast<std::streamoff>(offset));
     unsigned char bytes[4];
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
     f.write(reinterpret_cast<const char*>(bytes), 4);
 }
 
@@ -184,8 +185,8 @@ TEST_F(CliTest, NewProjectTakesProfileDefaultsAndShowsEveryBlock)
     EXPECT_EQ(readFile(dir_ / "RGL_para.ini"), "[CONTROL_PARAMETER]\nVALUE_PROPORTIONAL_GAIN=2.5\n");
 
     const Json j = cli({"--json", "project", "show", "job.RGL"}).json();
-    for (const char* block : {"ProjectInfo", "OperatingValues", "ParameterSet", "ScopeSetup", "CalibrationData",
-                              "DeviceInfo"}) {
+    for (const char* block :
+         {"ProjectInfo", "OperatingValues", "ParameterSet", "ScopeSetup", "CalibrationData", "DeviceInfo"}) {
         EXPECT_TRUE(j.contains(block)) << block;
     }
     EXPECT_EQ(j["ProjectInfo"]["ProjectName"], "UNKNOWN");
@@ -224,13 +225,14 @@ TEST_F(CliTest, SetCorrectsValuesByTheDialogRulesAndPrintsWhatWasStored)
         {"SetpointBegin=33.33", "SetpointBegin=33.3"},
         {"TriggerValue=-150", "TriggerValue=-100"},
         {"BinaryChannel4Signal=1", "BinaryChannel4Signal=4"},  // always Digital Input
-        {"MasterSlave=1", "MasterSlave=0"},  // Slave only with cascaded control
+        {"MasterSlave=1", "MasterSlave=0"},                    // Slave only with cascaded control
     };
     std::vector<std::string> args{"project", "set", "job.RGL"};
     for (const Case& c : cases) args.push_back(c.assignment);
     const CliRun r = cli(args);
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const Case& c : cases) EXPECT_NE(r.out.find(std::string(c.printed) + "\n"), std::string::npos) << c.printed;
+    for (const Case& c : cases)
+        EXPECT_NE(r.out.find(std::string(c.printed) + "\n"), std::string::npos) << c.printed;
     EXPECT_NE(r.err.find("PROPORTIONAL_GAIN 25 stored as 20.0"), std::string::npos) << r.err;
 
     const Json j = cli({"--json", "project", "show", "job.RGL"}).json();
@@ -256,13 +258,17 @@ TEST_F(CliTest, BadInputGivesItsExitCodeAndWritesNothing)
         {{"project", "show", "missing.RGL"}, 4, "missing.RGL: no such file"},
         {{"project", "show", "notes.RGL"}, 4, "not a project file"},
         {{"project", "show", "."}, 4, "not a regular file"},
-        {{"project", "set", "job.RGL", "PROPORTIONAL_GAIN=2", "NO_SUCH_FIELD=1"}, 1, "unknown field 'NO_SUCH_FIELD'"},
+        {{"project", "set", "job.RGL", "PROPORTIONAL_GAIN=2", "NO_SUCH_FIELD=1"},
+         1,
+         "unknown field 'NO_SUCH_FIELD'"},
         {{"project", "set", "job.RGL", "PROPORTIONAL_GAIN=fast"}, 1, "'fast' is not a number"},
         {{"project", "set", "job.RGL", "DEAD_BAND=1,5"}, 1, "is not a number"},
         {{"project", "set", "job.RGL", "AUTO_ZERO_VALUE=3"}, 1, "cannot be set"},
         {{"project", "set", "job.RGL", "SetpointBeginEcho=3"}, 1, "cannot be set"},
         {{"project", "set", "job.RGL", "PROPORTIONAL_GAIN"}, 1, "is not NAME=VALUE"},
-        {{"project", "new", "other.RGL", "--name", "a name far longer than the field holds"}, 1, "longer than"},
+        {{"project", "new", "other.RGL", "--name", "a name far longer than the field holds"},
+         1,
+         "longer than"},
         {{"--port", "/dev/no-such-port", "status"}, 2, "cannot open port /dev/no-such-port"},
         {{"write-parameters", "missing.RGL"}, 4, "missing.RGL"},
         {{"--com", "9", "status"}, 1, ""},
@@ -316,8 +322,8 @@ TEST_F(CliTest, WriteParametersVerifiesEveryTelegram)
 {
     auto valve = emulator();
     const fs::path project = newProject("job.RGL");
-    ASSERT_EQ(cli({"project", "set", "job.RGL", "PROPORTIONAL_GAIN=3.7", "PWM_FREQUENCY=1500", "LIMIT_SIZE=42.5",
-                   "SETPOINT_OFFSET=-20", "CONTROLLER_STRUCTURE=5", "LED_RED=2"})
+    ASSERT_EQ(cli({"project", "set", "job.RGL", "PROPORTIONAL_GAIN=3.7", "PWM_FREQUENCY=1500",
+                   "LIMIT_SIZE=42.5", "SETPOINT_OFFSET=-20", "CONTROLLER_STRUCTURE=5", "LED_RED=2"})
                   .code,
               0);
     const CliRun ok = cliOn(*valve, {"--json", "write-parameters", "job.RGL"});
@@ -360,10 +366,11 @@ TEST_F(CliTest, DeviceInfoAndStatus)
     const unsigned variant = d["PartNumberVariant"].get<unsigned>() & 0xFFFF;
     char v[8];
     std::snprintf(v, sizeof v, "%04X", variant);
-    const int n = std::snprintf(expected, sizeof expected, "6%X %X%X%X%X%X%c", d["PartNumberDigit1"].get<unsigned>(),
-                                d["PartNumberDigit2"].get<unsigned>(), d["PartNumberDigit3"].get<unsigned>(),
-                                d["PartNumberDigit4"].get<unsigned>(), d["PartNumberDigit5"].get<unsigned>(),
-                                d["PartNumberDigit6"].get<unsigned>(), v[0]);
+    const int n =
+        std::snprintf(expected, sizeof expected, "6%X %X%X%X%X%X%c", d["PartNumberDigit1"].get<unsigned>(),
+                      d["PartNumberDigit2"].get<unsigned>(), d["PartNumberDigit3"].get<unsigned>(),
+                      d["PartNumberDigit4"].get<unsigned>(), d["PartNumberDigit5"].get<unsigned>(),
+                      d["PartNumberDigit6"].get<unsigned>(), v[0]);
     if (std::string(v + 1) != "000") std::snprintf(expected + n, sizeof expected - n, "---%s", v + 1);
     EXPECT_EQ(d["PartNumber"], expected);
 
@@ -409,7 +416,9 @@ TEST_F(CliTest, StepRecordingGoesIntoTheProjectAndTheCsv)
 {
     auto valve = emulator();
     newProject("job.RGL");
-    ASSERT_EQ(cli({"project", "set", "job.RGL", "AcquisitionTime=4", "SetpointBegin=20", "SetpointEnd=80"}).code, 0);
+    ASSERT_EQ(
+        cli({"project", "set", "job.RGL", "AcquisitionTime=4", "SetpointBegin=20", "SetpointEnd=80"}).code,
+        0);
     const CliRun r = cliOn(*valve, {"--json", "record", "job.RGL", "--mode", "step", "--csv", "rec.csv"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("1000/1000 samples"), std::string::npos) << "progress on standard error";
@@ -424,7 +433,8 @@ TEST_F(CliTest, StepRecordingGoesIntoTheProjectAndTheCsv)
     std::istringstream csv(readFile(dir_ / "rec.csv"));
     std::string line;
     std::getline(csv, line);
-    EXPECT_EQ(line, "time_s,Setpoint,Internal Sensor,none,none,Digital Output,Shut Off,Autosafe,Digital Input");
+    EXPECT_EQ(line,
+              "time_s,Setpoint,Internal Sensor,none,none,Digital Output,Shut Off,Autosafe,Digital Input");
     std::vector<std::string> rows;
     while (std::getline(csv, line)) rows.push_back(line);
     ASSERT_EQ(rows.size(), 1000u);
@@ -438,9 +448,12 @@ TEST_F(CliTest, TriggerThatNeverComesIsStoppedAndSavesNothing)
     auto valve = emulator();
     const fs::path project = newProject("job.RGL");
     // Analog channel 1 never rises through 100 %.
-    ASSERT_EQ(cli({"project", "set", "job.RGL", "AcquisitionTime=4", "TriggerChannel=1", "TriggerValue=100"}).code, 0);
+    ASSERT_EQ(
+        cli({"project", "set", "job.RGL", "AcquisitionTime=4", "TriggerChannel=1", "TriggerValue=100"}).code,
+        0);
     const std::string before = readFile(project);
-    const CliRun r = cliOn(*valve, {"record", "job.RGL", "--mode", "trigger", "--timeout", "2", "--csv", "x.csv"});
+    const CliRun r =
+        cliOn(*valve, {"record", "job.RGL", "--mode", "trigger", "--timeout", "2", "--csv", "x.csv"});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("no trigger"), std::string::npos) << r.err;
     EXPECT_EQ(readFile(project), before);
@@ -457,7 +470,8 @@ TEST_F(CliTest, CalibrationRoundTrip)
     constexpr std::size_t kMatrixTarget = kCalibrationOffset + 0x3c;
     const int rows[] = {0, 10, 69, 79};  // matrix 0, 1, 6 range 9, 7 range 9
     for (int row : rows) {
-        for (int i = 0; i < 10; ++i) patchInt32(source, kMatrixTarget + (row * 11 + i) * 4, (row * 7 + i * 13) % 256);
+        for (int i = 0; i < 10; ++i)
+            patchInt32(source, kMatrixTarget + (row * 11 + i) * 4, (row * 7 + i * 13) % 256);
     }
     patchInt32(source, kCalibrationOffset + 0x2c, 0x234);  // OffsetDacTarget
     patchInt32(source, kCalibrationOffset + 0x38, 4095);   // SpanDacTarget
@@ -475,7 +489,8 @@ TEST_F(CliTest, CalibrationRoundTrip)
     EXPECT_EQ(c["OutsideTemperatureEcho"], 31);
     for (int row : rows) {
         EXPECT_EQ(c["MatrixEchoValid"][row], 1) << row;
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(c["MatrixEcho"][row][i], (row * 7 + i * 13) % 256) << row << "/" << i;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(c["MatrixEcho"][row][i], (row * 7 + i * 13) % 256) << row << "/" << i;
     }
 }
 
