@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,8 +128,8 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
-    // Runs the tool in the scratch directory (where it finds RGL_com.ini and RGL_para.ini).
-    CliRun cli(std::vector<std::string> args)
+    // Starts the tool in the scratch directory (where it finds RGL_com.ini and RGL_para.ini).
+    pid_t start(std::vector<std::string> args)
     {
         const fs::path out = dir_ / ".stdout";
         const fs::path err = dir_ / ".stderr";
@@ -144,14 +146,19 @@ protected:
             ::execv(kCli.c_str(), argv.data());
             ::_exit(127);
         }
+        return pid;
+    }
+    CliRun finish(pid_t pid)
+    {
         int status = 0;
         ::waitpid(pid, &status, 0);
         CliRun r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readFile(out);
-        r.err = readFile(err);
+        r.out = readFile(dir_ / ".stdout");
+        r.err = readFile(dir_ / ".stderr");
         return r;
     }
+    CliRun cli(std::vector<std::string> args) { return finish(start(std::move(args))); }
 
     CliRun cliOn(const Emulator& emulator, std::vector<std::string> args)
     {
@@ -459,6 +466,16 @@ TEST_F(CliTest, TriggerThatNeverComesIsStoppedAndSavesNothing)
     EXPECT_EQ(readFile(project), before);
     EXPECT_FALSE(fs::exists(dir_ / "x.csv"));
     // The stop went through: the valve answers the next command at once.
+    EXPECT_EQ(cliOn(*valve, {"status"}).code, 0);
+
+    // Ctrl-C stops the stream the same way.
+    const pid_t pid = start({"--port", valve->path(), "record", "job.RGL", "--mode", "trigger"});
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ::kill(pid, SIGINT);
+    const CliRun interrupted = finish(pid);
+    EXPECT_EQ(interrupted.code, 2);
+    EXPECT_NE(interrupted.err.find("interrupted"), std::string::npos) << interrupted.err;
+    EXPECT_EQ(readFile(project), before);
     EXPECT_EQ(cliOn(*valve, {"status"}).code, 0);
 }
 
