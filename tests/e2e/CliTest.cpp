@@ -535,6 +535,22 @@ TEST_F(CliTest, SilentLineIsNotFoundAndAMuteValveIsACommunicationError)
     }
 }
 
+TEST_F(CliTest, PortComesFromTheLinkSettingsUnlessGiven)
+{
+    auto valve = emulator();
+    const std::string settings =
+        "[SERIAL-PORT]\nPORT=COM3\n[PORT-DEVICES]\nCOM2=/dev/no-such-port\nCOM3=" + valve->path() + "\n";
+    std::ofstream(dir_ / "RGL_com.ini") << settings;
+    const CliRun named = cli({"status"});
+    EXPECT_EQ(named.code, 0) << named.err;
+    const CliRun slot = cli({"--com", "2", "status"});
+    EXPECT_EQ(slot.code, 2);
+    EXPECT_NE(slot.err.find("/dev/no-such-port"), std::string::npos) << slot.err;
+    // Neither a command nor a new project rewrites the user's port choice.
+    newProject("job.RGL");
+    EXPECT_EQ(readFile(dir_ / "RGL_com.ini"), settings);
+}
+
 TEST_F(CliTest, PortsListsWithoutFailing)
 {
     const CliRun r = cli({"--json", "ports"});
