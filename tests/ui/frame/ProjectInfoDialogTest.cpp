@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -44,6 +45,22 @@ TEST_F(ProjectInfoDialogTest, FieldsComeFromTheProject)
     EXPECT_TRUE(edit(&n, "fileName")->isEnabled());
     // Without a language library the dialog keeps its own title in new mode too.
     EXPECT_EQ(n.windowTitle(), "Project Info");
+}
+
+TEST_F(ProjectInfoDialogTest, LanguageLibraryTextsReplaceTheDialogsOwn)
+{
+    ASSERT_TRUE(ctx.workspace->texts.loadLibrary(PL_LANG_DLL));
+    ProjectInfoDialog n(ctx.context, ProjectInfoDialog::Mode::New);
+    EXPECT_EQ(n.windowTitle(), "New Project");
+    // The dialog's own group text is "Company"; the library's string 44 is "Company:".
+    EXPECT_EQ(n.findChild<QGroupBox*>("companyGroup")->title(), "Company:");
+    ProjectInfoDialog e(ctx.context, ProjectInfoDialog::Mode::Edit);
+    EXPECT_EQ(e.windowTitle(), "Project Info");
+    EXPECT_TRUE(ctx.messages.shown.empty());
+
+    ctx.workspace->texts.unloadLibrary();
+    ProjectInfoDialog own(ctx.context, ProjectInfoDialog::Mode::New);
+    EXPECT_EQ(own.findChild<QGroupBox*>("companyGroup")->title(), "Company");
 }
 
 TEST_F(ProjectInfoDialogTest, ForbiddenCharactersAreRemovedWithOneMessageEach)
