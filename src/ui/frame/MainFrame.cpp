@@ -514,6 +514,16 @@ void MainFrame::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void MainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The view takes the keyboard whenever the window becomes active, until the close starts.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && scope_ != nullptr &&
+        scope_->FocusIndex <= 2) {
+        scope_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
 void MainFrame::shutdownWorkers()
 {
     if (workersStopped_) {
@@ -590,6 +600,10 @@ void MainFrame::routeNotification(int code, std::intptr_t detail)
     using S = DialogSlotId;
     Workspace& ws = ui_.workspace();
     if (code >= 1 && code <= 8) {
+        // A failed acquisition never sends its stop: the busy cursor goes here too.
+        if (scope_ != nullptr) {
+            scope_->unsetCursor();
+        }
         for (int i = 0; i < kDialogSlotCount; ++i) {
             postToSlot(static_cast<S>(i), code, detail);
         }

@@ -33,7 +33,7 @@ TEST(EngineBridgeTest, SentWaitsForTheUiThreadPostedDoesNot)
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(sentReturned.load());
     EXPECT_TRUE(handled.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(sentReturned.load(), 2000);
+    ASSERT_TRUE(test::waitFor([&] { return sentReturned.load(); }, 2000));
     worker.join();
     EXPECT_EQ(handled, (std::vector<int>{64, 65}));
 }
@@ -72,7 +72,7 @@ TEST(EngineBridgeTest, EngineMessagesReachTheHandler)
         [&](engine::EngineMessage kind, const std::string& text) { seen.emplace_back(kind, text); });
     std::thread worker(
         [&] { bridge.message(engine::EngineMessage::UnknownRequest, "Unknown THREAD_CMD: 0x4 "); });
-    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), std::size_t{1}, 2000);
+    ASSERT_TRUE(test::waitFor([&] { return seen.size() == std::size_t{1}; }, 2000));
     worker.join();
     EXPECT_EQ(seen[0].second, "Unknown THREAD_CMD: 0x4 ");
 }
@@ -103,8 +103,8 @@ TEST_F(FrameWithThreads, ExitDuringAParameterReadEndsWithinASecond)
     frame->show();
     ws().engine.ActionRequest.fetch_or(engine::ReqReadParameters);
     // Let the read get going: the baud-rate test, then the first parameters.
-    QTRY_VERIFY_WITH_TIMEOUT(ws().engine.ActionStep.load() >= 16 && ws().engine.ActionStep.load() < 128,
-                             5000);
+    ASSERT_TRUE(test::waitFor(
+        [&] { return ws().engine.ActionStep.load() >= 16 && ws().engine.ActionStep.load() < 128; }, 5000));
     EXPECT_LT(exitAndTime(), 1000);
     EXPECT_FALSE(frame->isVisible());
     expectAllStopped();
@@ -118,7 +118,7 @@ TEST_F(FrameWithThreads, ExitWhileTheEngineWaitsOnASentNotification)
     ws().scopeSetup.AcquisitionTime = 4;
     ASSERT_TRUE(frame->command(CmdStartAcquisition));
     // Wait until the recording streams and a display update is on its way to this thread.
-    QTRY_VERIFY_WITH_TIMEOUT(frame->scopeView()->ProgressX > 0, 5000);
+    ASSERT_TRUE(test::waitFor([&] { return frame->scopeView()->ProgressX > 0; }, 5000));
     const auto until = std::chrono::steady_clock::now() + 3s;
     while (ws().engine.DisplayPending.load() == 0 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(1ms);  // not running the event loop: the engine stays blocked
@@ -143,7 +143,7 @@ TEST_F(FrameWithThreads, BaudRateErrorFromTheRealEngineIsShown)
     }
     ui.messages.clear();
     ws().engine.ActionRequest.fetch_or(engine::ReqReadDeviceInfo);
-    QTRY_VERIFY_WITH_TIMEOUT(!ui.messages.shown.empty(), 10000);
+    ASSERT_TRUE(test::waitFor([&] { return !ui.messages.shown.empty(); }, 10000));
     EXPECT_EQ(ui.messages.shown[0].text, "Baudrate Error");
 }
 

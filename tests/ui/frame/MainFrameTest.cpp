@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -355,6 +356,15 @@ TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheCurrentDirectory)
     EXPECT_TRUE(frame->command(CmdHelp));
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], (QStringList{"xdg-open", QDir::currentPath() + "/RGL.HLP"}));
+}
+
+TEST_F(MainFrameTest, ActivationHandsTheFocusToTheScopeView)
+{
+    build();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    EXPECT_EQ(QApplication::focusWidget(), frame->scopeView());
 }
 
 TEST_F(MainFrameTest, ScreenClassThreshold)

@@ -83,9 +83,9 @@ TEST_F(StartupTest, WithoutALanguageLibrary)
     // The program was not started from here, so its time is unknown.
     EXPECT_TRUE(frame->ProgramTimestamp.isEmpty());
 
-    // The four workers run until the window closes.
+    // The four workers run (once they are scheduled) until the window closes.
     for (const auto& state : app->workspace().link.ThreadState) {
-        EXPECT_EQ(state.load(), link::ThreadRunning);
+        EXPECT_TRUE(test::waitFor([&] { return state.load() == int{link::ThreadRunning}; }, 2000));
     }
     frame->command(CmdExit);
     QCoreApplication::processEvents();

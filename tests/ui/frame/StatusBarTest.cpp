@@ -41,8 +41,9 @@ TEST_F(StatusBarTest, StartUpPanesAfterTheFirstRefresh)
 TEST_F(StatusBarTest, TheOneSecondTimerRefreshes)
 {
     build();
-    QTRY_COMPARE_WITH_TIMEOUT(frame->statusBars()->paneText(StatusBars::UpperName),
-                              QString("Project: UNKNOWN"), 2500);
+    EXPECT_TRUE(test::waitFor(
+        [&] { return frame->statusBars()->paneText(StatusBars::UpperName) == QString("Project: UNKNOWN"); },
+        2500));
 }
 
 TEST_F(StatusBarTest, StatesFollowTheParameterSetLastRead)

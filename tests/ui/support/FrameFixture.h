@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 #include "UiTestContext.h"
@@ -13,6 +15,23 @@
 #include "shell/WorkerThreads.h"
 
 namespace pl::ui::test {
+
+// Runs the event loop until the condition holds or the time is up; returns the condition.
+// (Qt's QTRY macros report to Qt's test log, which a GoogleTest program never reads.)
+template <class Condition>
+bool waitFor(Condition condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) {
+            return condition();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
 
 // Answers the project file dialogs without showing one: the queued path, or cancel.
 class ScriptedFileChooser : public ProjectFileChooser {
