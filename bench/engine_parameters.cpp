@@ -124,10 +124,9 @@ void runAction(benchmark::State& state, std::uint32_t bit, int expectedCode, int
         return;
     }
     Workspace ws;
-    link::TraceLog trace;
     link::SteadyClock clock;
     WaitingListener listener;
-    engine::EngineHost host(ws, trace, listener, clock);
+    engine::EngineHost host(ws, listener, clock);
     host.comPort().setDevicePath(0, emulator.path());
     host.start();
     // Find the rate first (19,200 is tried before 57,600), outside the measurement.

@@ -139,10 +139,9 @@ void StepRecording20s(benchmark::State& state)
             return;
         }
         auto ws = std::make_unique<Workspace>();
-        link::TraceLog trace;
         link::SteadyClock clock;
         ViewListener listener(*ws);
-        engine::EngineHost host(*ws, trace, listener, clock);
+        engine::EngineHost host(*ws, listener, clock);
         host.comPort().setDevicePath(0, valve.path());
         ws->link.ComPortIndex.store(0);
         host.start();

@@ -30,7 +30,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
         device = settings.portDevices[static_cast<std::size_t>(slot)];
     }
 
-    host_ = std::make_unique<engine::EngineHost>(ws_, ws_.trace, listener_, clock_);
+    host_ = std::make_unique<engine::EngineHost>(ws_, listener_, clock_);
     for (int i = 0; i < files::LinkSettings::kSlotCount; ++i) {
         host_->comPort().setDevicePath(i, settings.portDevices[static_cast<std::size_t>(i)]);
     }

@@ -135,7 +135,7 @@ protected:
         ASSERT_FALSE(valve_->path().empty()) << "valve-emulator did not start: " << emulatorProgram();
         blocks::resetToDefaults(ws.scopeSetup);
         ws.sampleStore.clear();
-        host_ = std::make_unique<EngineHost>(ws, trace, listener, clock);
+        host_ = std::make_unique<EngineHost>(ws, listener, clock);
         host_->comPort().setDevicePath(0, valve_->path());
         ws.link.ComPortIndex.store(0);
         host_->start();
@@ -150,7 +150,6 @@ protected:
     }
 
     Workspace ws;
-    link::TraceLog trace;
     link::SteadyClock clock;
     ViewListener listener{ws};
     std::unique_ptr<ValveProcess> valve_;

@@ -130,7 +130,7 @@ protected:
     {
         emulator_ = std::make_unique<Emulator>(std::move(emulatorArgs));
         ASSERT_FALSE(emulator_->path().empty()) << "valve-emulator did not start: " << emulatorPath();
-        host_ = std::make_unique<EngineHost>(ws, trace, listener, clock);
+        host_ = std::make_unique<EngineHost>(ws, listener, clock);
         host_->comPort().setDevicePath(0, emulator_->path());
         ws.link.ComPortIndex.store(0);
         host_->start();
@@ -150,7 +150,6 @@ protected:
     }
 
     Workspace ws;
-    link::TraceLog trace;
     link::SteadyClock clock;
     WaitingListener listener;
     std::unique_ptr<Emulator> emulator_;

@@ -6,26 +6,10 @@ namespace {
 constexpr int kMaxPassesPerWake = 8;
 }  // namespace
 
-EngineHost::EngineHost(Workspace& ws, link::TraceLog& trace, EngineListener& listener, link::Clock& clock)
+EngineHost::EngineHost(Workspace& ws, EngineListener& listener, link::Clock& clock)
     : ws_(ws),
-      port_(ws.link, trace, ws.flags.uTestMode),
-      simulator_(ws.link),
-      loop_(ws.link, port_, simulator_, ws.flags.uTestMode, clock),
-      engineLink_(port_, simulator_, trace),
-      engine_(ws, listener, engineLink_),
-      acquisitionActions_(engine_),
-      threads_(
-          loop_, [this] { engine_.passWhileMoving(kMaxPassesPerWake); }, [this] { return engine_.busy(); })
-{
-}
-
-EngineHost::EngineHost(Workspace& ws, link::TraceLog& trace, EngineListener& listener, link::Clock& clock,
-                       std::unique_ptr<link::SerialPortFactory> factory)
-    : ws_(ws),
-      port_(ws.link, trace, ws.flags.uTestMode, std::move(factory)),
-      simulator_(ws.link),
-      loop_(ws.link, port_, simulator_, ws.flags.uTestMode, clock),
-      engineLink_(port_, simulator_, trace),
+      loop_(ws.link, ws.port, ws.simulator, ws.flags.uTestMode, clock),
+      engineLink_(ws.port, ws.simulator, ws.trace),
       engine_(ws, listener, engineLink_),
       acquisitionActions_(engine_),
       threads_(
@@ -43,10 +27,10 @@ void EngineHost::start()
     threads_.start();
 }
 
-bool EngineHost::stop()
+bool EngineHost::stop(std::chrono::milliseconds timeout)
 {
-    const bool stopped = threads_.stop();
-    port_.CloseComPort();
+    const bool stopped = threads_.stop(timeout);
+    ws_.port.CloseComPort();
     return stopped;
 }
 

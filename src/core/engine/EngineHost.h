@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -8,41 +9,37 @@
 #include "engine/EngineListener.h"
 #include "engine/PortEngineLink.h"
 #include "link/Clock.h"
-#include "link/ComPort.h"
-#include "link/DeviceSimulator.h"
 #include "link/LinkLoop.h"
 #include "link/LinkThreads.h"
-#include "link/TraceLog.h"
 
 namespace pl::engine {
 
-// The device side of a program in one piece: port, simulator, link loop, the action engine
-// with every action, and the four worker threads. main() (or a test) owns one, next to the
-// Workspace, the TraceLog and the listener it is given, which must outlive it.
+// The device side of a program in one piece: the link loop and the action engine with every
+// action over the Workspace's port, simulator and trace, and the four worker threads.
+// main() (or a test) owns one, next to the Workspace and the listener it is given, which must
+// outlive it.
 class EngineHost {
 public:
-    EngineHost(Workspace& ws, link::TraceLog& trace, EngineListener& listener, link::Clock& clock);
-    // Uses factory instead of termios to open devices.
-    EngineHost(Workspace& ws, link::TraceLog& trace, EngineListener& listener, link::Clock& clock,
-               std::unique_ptr<link::SerialPortFactory> factory);
+    EngineHost(Workspace& ws, EngineListener& listener, link::Clock& clock);
     ~EngineHost();
     EngineHost(const EngineHost&) = delete;
     EngineHost& operator=(const EngineHost&) = delete;
 
     void start();
-    // Stops the threads (bounded) and closes the port; true when all threads stopped.
-    bool stop();
+    // Stops the threads (bounded by timeout) and closes the port; true when all threads stopped.
+    bool stop(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+    bool running() const { return threads_.running(); }
+    // Lets the engine see a new request bit without waiting for its idle poll.
+    void wakeAction() { threads_.wakeAction(); }
 
     // Sets request bits and wakes the action thread at once.
     void request(std::uint32_t bits);
 
-    link::ComPort& comPort() { return port_; }
+    link::ComPort& comPort() { return ws_.port; }
     ActionEngine& engine() { return engine_; }
 
 private:
     Workspace& ws_;
-    link::ComPort port_;
-    link::DeviceSimulator simulator_;
     link::LinkLoop loop_;
     PortEngineLink engineLink_;
     ActionEngine engine_;

@@ -1,33 +1,16 @@
 #include "WorkerThreads.h"
 
 #include "Workspace.h"
-#include "engine/AcquisitionActionSet.h"
-#include "engine/ActionEngine.h"
-#include "engine/PortEngineLink.h"
+#include "engine/EngineHost.h"
 #include "link/Clock.h"
-#include "link/LinkLoop.h"
-#include "link/LinkThreads.h"
 
 namespace pl::ui {
 
 struct WorkerThreads::Parts {
-    Parts(Workspace& ws, engine::EngineListener& listener)
-        : clock(),
-          loop(ws.link, ws.port, ws.simulator, ws.flags.uTestMode, clock),
-          engineLink(ws.port, ws.simulator, ws.trace),
-          engine(ws, listener, engineLink),
-          actions(engine),
-          threads(
-              loop, [this] { engine.pass(); }, [this] { return engine.busy(); })
-    {
-    }
+    Parts(Workspace& ws, engine::EngineListener& listener) : host(ws, listener, clock) {}
 
-    link::SteadyClock clock;  // first: the loop keeps a reference to it
-    link::LinkLoop loop;
-    engine::PortEngineLink engineLink;
-    engine::ActionEngine engine;
-    engine::AcquisitionActionSet actions;
-    link::LinkThreads threads;  // last: stopped before the rest goes
+    link::SteadyClock clock;  // first: the link loop keeps a reference to it
+    engine::EngineHost host;
 };
 
 WorkerThreads::WorkerThreads(Workspace& workspace, engine::EngineListener& listener)
@@ -39,24 +22,24 @@ WorkerThreads::~WorkerThreads() = default;
 
 void WorkerThreads::start()
 {
-    if (!parts_->threads.running()) {
-        parts_->threads.start();
+    if (!parts_->host.running()) {
+        parts_->host.start();
     }
 }
 
 bool WorkerThreads::stop(std::chrono::milliseconds timeout)
 {
-    return parts_->threads.stop(timeout);
+    return parts_->host.stop(timeout);
 }
 
 bool WorkerThreads::running() const
 {
-    return parts_->threads.running();
+    return parts_->host.running();
 }
 
 void WorkerThreads::wakeAction()
 {
-    parts_->threads.wakeAction();
+    parts_->host.wakeAction();
 }
 
 }  // namespace pl::ui
