@@ -24,69 +24,17 @@
 #include "engine/EngineHost.h"
 #include "link/Clock.h"
 #include "link/TraceLog.h"
+#include "support/ValveEmulatorProcess.h"
 
 extern char** environ;
 
 namespace {
 
+using pl::test::ValveEmulatorProcess;
+using pl::test::valveEmulatorPath;
+
 using namespace pl;
 using namespace std::chrono_literals;
-
-std::string emulatorPath()
-{
-#ifdef PL_VALVE_EMULATOR
-    return PL_VALVE_EMULATOR;
-#else
-    const char* env = std::getenv("PL_VALVE_EMULATOR");
-    return env ? env : "valve-emulator";
-#endif
-}
-
-class Emulator {
-public:
-    explicit Emulator(int baud)
-    {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string program = emulatorPath();
-        std::string baudText = std::to_string(baud);
-        std::string baudOption = "--baud";
-        std::string pace = "--pace";
-        char* argv[] = {program.data(), baudOption.data(), baudText.data(), pace.data(), nullptr};
-        const int rc = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (rc != 0) {
-            pid_ = -1;
-            ::close(out[0]);
-            return;
-        }
-        FILE* f = ::fdopen(out[0], "r");
-        char line[256] = {};
-        if (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
-            path_ = line;
-            while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
-        }
-        if (f != nullptr) std::fclose(f);
-    }
-    ~Emulator()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string path_;
-};
 
 class WaitingListener final : public engine::EngineListener {
 public:
@@ -118,7 +66,7 @@ constexpr int kWriteExchanges = 32;
 void runAction(benchmark::State& state, std::uint32_t bit, int expectedCode, int exchanges, int answerBytes)
 {
     const int baud = static_cast<int>(state.range(0));
-    Emulator emulator(baud);
+    ValveEmulatorProcess emulator({"--baud", std::to_string(baud), "--pace"});
     if (emulator.path().empty()) {
         state.SkipWithError("valve-emulator did not start");
         return;

@@ -19,69 +19,17 @@
 #include "engine/EngineHost.h"
 #include "link/Clock.h"
 #include "link/TraceLog.h"
+#include "support/ValveEmulatorProcess.h"
 
 extern char** environ;
 
 namespace {
 
+using pl::test::ValveEmulatorProcess;
+using pl::test::valveEmulatorPath;
+
 using namespace std::chrono_literals;
 using namespace pl;
-
-std::string emulatorProgram()
-{
-#ifdef PL_VALVE_EMULATOR
-    return PL_VALVE_EMULATOR;
-#else
-    if (const char* env = std::getenv("PL_VALVE_EMULATOR")) return env;
-    return "valve-emulator";
-#endif
-}
-
-class ValveProcess {
-public:
-    explicit ValveProcess(std::vector<std::string> args)
-    {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string program = emulatorProgram();
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (rc != 0) {
-            pid_ = -1;
-            ::close(out[0]);
-            return;
-        }
-        FILE* f = ::fdopen(out[0], "r");
-        char line[256] = {};
-        if (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
-            path_ = line;
-            while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
-        }
-        if (f != nullptr) std::fclose(f);
-    }
-    ~ValveProcess()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string path_;
-};
 
 // The scope view's part: each update is drawn at once, handing the display back.
 class ViewListener final : public engine::EngineListener {
@@ -133,7 +81,7 @@ void StepRecording20s(benchmark::State& state)
     constexpr int kExpected = 5000;
     for (auto _ : state) {
         state.PauseTiming();
-        ValveProcess valve({"--baud", "57600", "--pace"});
+        ValveEmulatorProcess valve({"--baud", "57600", "--pace"});
         if (valve.path().empty()) {
             state.SkipWithError("valve-emulator did not start");
             return;

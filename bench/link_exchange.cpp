@@ -23,65 +23,18 @@
 #include <vector>
 
 #include "link/LinkThreads.h"
+#include "support/ValveEmulatorProcess.h"
 
 extern char** environ;
 
 namespace {
 
+using pl::test::ValveEmulatorProcess;
+using pl::test::valveEmulatorPath;
+
 using namespace pl::link;
 using std::chrono::milliseconds;
 using SteadyNow = std::chrono::steady_clock;
-
-std::string emulatorPath()
-{
-#ifdef PL_VALVE_EMULATOR
-    return PL_VALVE_EMULATOR;
-#else
-    const char* env = std::getenv("PL_VALVE_EMULATOR");
-    return env ? env : "valve-emulator";
-#endif
-}
-
-class Emulator {
-public:
-    explicit Emulator(std::vector<std::string> args)
-    {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), emulatorPath());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char c = 0;
-        const auto deadline = SteadyNow::now() + std::chrono::seconds(10);
-        while (pid_ > 0 && SteadyNow::now() < deadline) {
-            pollfd p{out[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            if (::read(out[0], &c, 1) != 1 || c == '\n') break;
-            path_ += c;
-        }
-        ::close(out[0]);
-    }
-    ~Emulator()
-    {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string path_;
-};
 
 // The engine's side of the exchange contract, reduced to: send KPR, await 3 bytes, repeat.
 class Driver {
@@ -147,9 +100,9 @@ bool run(bool pace, int exchanges)
 {
     std::vector<std::string> args = {"--baud", "57600"};
     if (pace) args.push_back("--pace");
-    Emulator valve(args);
+    ValveEmulatorProcess valve(args);
     if (valve.path().empty()) {
-        std::fprintf(stderr, "valve-emulator did not start (%s)\n", emulatorPath().c_str());
+        std::fprintf(stderr, "valve-emulator did not start (%s)\n", valveEmulatorPath().c_str());
         return false;
     }
     auto state = std::make_unique<LinkState>();

@@ -16,24 +16,18 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "support/ValveEmulatorProcess.h"
 
 extern char** environ;
 
 namespace {
 
+using pl::test::ValveEmulatorProcess;
+using pl::test::valveEmulatorPath;
+
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-std::string emulatorPath()
-{
-#ifdef PL_VALVE_EMULATOR
-    return PL_VALVE_EMULATOR;
-#else
-    const char* env = std::getenv("PL_VALVE_EMULATOR");
-    return env ? env : "";
-#endif
-}
 
 Bytes telegram(std::uint8_t code, std::uint8_t value = 0)
 {
@@ -47,76 +41,6 @@ Bytes oneByteAnswer(std::uint8_t v)
 
 const Bytes kAck{6};
 const Bytes kNak{21};
-
-// One emulator process; the first line it prints is the terminal to open.
-class EmulatorProcess {
-public:
-    explicit EmulatorProcess(std::vector<std::string> args)
-    {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string program = emulatorPath();
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        stdout_ = out[0];
-        if (rc != 0) {
-            pid_ = -1;
-            return;
-        }
-        // The path must come first and at once, before any client acts.
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        char c = 0;
-        while (Clock::now() < deadline) {
-            pollfd p{stdout_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            if (::read(stdout_, &c, 1) != 1 || c == '\n') break;
-            path_ += c;
-        }
-    }
-    ~EmulatorProcess()
-    {
-        stop(SIGTERM);
-        if (stdout_ >= 0) ::close(stdout_);
-    }
-    EmulatorProcess(const EmulatorProcess&) = delete;
-    EmulatorProcess& operator=(const EmulatorProcess&) = delete;
-
-    const std::string& path() const { return path_; }
-
-    // Sends the signal and returns the exit status, or -1 when the process had to be killed.
-    int stop(int signal, milliseconds grace = milliseconds(3000))
-    {
-        if (pid_ <= 0) return -1;
-        ::kill(pid_, signal);
-        const auto deadline = Clock::now() + grace;
-        int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                pid_ = -1;
-                return -1;
-            }
-            ::usleep(5000);
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int stdout_ = -1;
-    std::string path_;
-};
 
 // The client's end: the slave side in raw mode at a chosen speed.
 class Line {
@@ -193,7 +117,7 @@ class EmulatorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (emulatorPath().empty()) GTEST_SKIP() << "valve-emulator path not configured in this build";
+        if (valveEmulatorPath().empty()) GTEST_SKIP() << "valve-emulator path not configured in this build";
     }
 };
 
@@ -217,7 +141,7 @@ TEST_F(EmulatorTest, AnswersOnlyWhileTheLineIsAtItsRate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EmulatorProcess emulator(c.args);
+        ValveEmulatorProcess emulator(c.args);
         ASSERT_FALSE(emulator.path().empty());
         Line line(emulator.path(), c.speed);
         line.send(telegram(35));
@@ -233,7 +157,7 @@ TEST_F(EmulatorTest, AnswersOnlyWhileTheLineIsAtItsRate)
 TEST_F(EmulatorTest, FindsTheRateLikeTheBaudRateTest)
 {
     // One open port, first at the wrong rate, then at the right one.
-    EmulatorProcess emulator({"--baud", "57600", "--firmware", "7"});
+    ValveEmulatorProcess emulator({"--baud", "57600", "--firmware", "7"});
     Line line(emulator.path(), B19200);
     line.send(telegram(35));
     EXPECT_TRUE(line.read(3, kSilence).empty());
@@ -243,7 +167,7 @@ TEST_F(EmulatorTest, FindsTheRateLikeTheBaudRateTest)
 
 TEST_F(EmulatorTest, WrittenValuesReadBack)
 {
-    EmulatorProcess emulator({});
+    ValveEmulatorProcess emulator({});
     Line line(emulator.path(), B19200);
     struct Case {
         const char* name;
@@ -275,7 +199,7 @@ TEST_F(EmulatorTest, WrittenValuesReadBack)
 
 TEST_F(EmulatorTest, CustomAndFactorySetsAreKeptApart)
 {
-    EmulatorProcess emulator({});
+    ValveEmulatorProcess emulator({});
     Line line(emulator.path(), B19200);
     ASSERT_EQ(line.ask(telegram(96, 0x40), 1), kAck);  // custom set
     ASSERT_EQ(line.ask(telegram(1, 77), 1), kAck);
@@ -291,7 +215,7 @@ TEST_F(EmulatorTest, CustomAndFactorySetsAreKeptApart)
 
 TEST_F(EmulatorTest, RefusesBadCheckBytesAndUnknownCodes)
 {
-    EmulatorProcess emulator({});
+    ValveEmulatorProcess emulator({});
     Line line(emulator.path(), B19200);
     const Bytes before = line.ask(telegram(2), 3);
     ASSERT_EQ(before.size(), 3u);
@@ -324,7 +248,7 @@ TEST_F(EmulatorTest, RefusesBadCheckBytesAndUnknownCodes)
 
 TEST_F(EmulatorTest, MultiByteAnswersHaveTheirLengthAndCheckByte)
 {
-    EmulatorProcess emulator({});
+    ValveEmulatorProcess emulator({});
     Line line(emulator.path(), B19200);
     for (auto [code, length] : {std::pair{112, 12u}, std::pair{113, 10u}, std::pair{117, 12u}}) {
         SCOPED_TRACE(code);
@@ -340,7 +264,7 @@ TEST_F(EmulatorTest, MultiByteAnswersHaveTheirLengthAndCheckByte)
 
 TEST_F(EmulatorTest, CalibrationRowsAreStoredPerRowCode)
 {
-    EmulatorProcess emulator({});
+    ValveEmulatorProcess emulator({});
     Line line(emulator.path(), B19200);
     const Bytes row130{2, 116, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 171};
     ASSERT_EQ(line.ask(telegram(115, 130), 1), kAck);
@@ -355,7 +279,7 @@ TEST_F(EmulatorTest, CalibrationRowsAreStoredPerRowCode)
 
 TEST_F(EmulatorTest, IncompleteTelegramDoesNotSwallowTheNextOne)
 {
-    EmulatorProcess emulator({});
+    ValveEmulatorProcess emulator({});
     Line line(emulator.path(), B19200);
     line.send({0x55, 2, 35});  // noise, then a telegram cut short
     EXPECT_TRUE(line.read(1, milliseconds(300)).empty());
@@ -392,7 +316,7 @@ TEST_F(EmulatorTest, RollStreamRunsAtItsPeriodUntilStopped)
     };
     for (const Case c : {Case{20, 1}, Case{4, 1}}) {
         SCOPED_TRACE(int(c.periodMs));
-        EmulatorProcess emulator({});
+        ValveEmulatorProcess emulator({});
         Line line(emulator.path(), B19200);
         ASSERT_EQ(line.ask(telegram(39, c.periodMs), 1), kAck);
         ASSERT_EQ(line.ask(telegram(40, 0), 1), kAck);
@@ -423,7 +347,7 @@ TEST_F(EmulatorTest, StepAndRampStreamsFollowTheSetpointAndEndAfterTheAcquisitio
     };
     for (const Case c : {Case{"step", 0}, Case{"ramp", 1}}) {
         SCOPED_TRACE(c.name);
-        EmulatorProcess emulator({});
+        ValveEmulatorProcess emulator({});
         Line line(emulator.path(), B19200);
         // One second from 10 % to 90 %; a ramp of 0.5 s.
         for (const Bytes& t :
@@ -461,7 +385,7 @@ TEST_F(EmulatorTest, StepAndRampStreamsFollowTheSetpointAndEndAfterTheAcquisitio
 
 TEST_F(EmulatorTest, RollSignalCrossesTriggerLevels)
 {
-    EmulatorProcess emulator({});
+    ValveEmulatorProcess emulator({});
     Line line(emulator.path(), B19200);
     ASSERT_EQ(line.ask(telegram(39, 10), 1), kAck);
     ASSERT_EQ(line.ask(telegram(40, 0), 1), kAck);
@@ -495,7 +419,7 @@ TEST_F(EmulatorTest, PacingTakesTheWireTime)
         SCOPED_TRACE(std::string(c.rate) + (c.pace ? " paced" : " unpaced"));
         std::vector<std::string> args{"--baud", c.rate};
         if (c.pace) args.push_back("--pace");
-        EmulatorProcess emulator(args);
+        ValveEmulatorProcess emulator(args);
         Line line(emulator.path(), c.speed);
         const auto t0 = Clock::now();
         line.send(burst);
@@ -516,14 +440,14 @@ TEST_F(EmulatorTest, FaultOptionsSpoilTheAnswers)
 {
     {
         SCOPED_TRACE("every byte dropped");
-        EmulatorProcess emulator({"--drop", "1"});
+        ValveEmulatorProcess emulator({"--drop", "1"});
         Line line(emulator.path(), B19200);
         line.send(telegram(35));
         EXPECT_TRUE(line.read(1, kSilence).empty());
     }
     {
         SCOPED_TRACE("every byte corrupted");
-        EmulatorProcess emulator({"--noise", "1"});
+        ValveEmulatorProcess emulator({"--noise", "1"});
         Line line(emulator.path(), B19200);
         const Bytes answer = line.ask(telegram(35), 3);
         const Bytes clean = oneByteAnswer(23);
@@ -532,7 +456,7 @@ TEST_F(EmulatorTest, FaultOptionsSpoilTheAnswers)
     }
     {
         SCOPED_TRACE("mute after two telegrams");
-        EmulatorProcess emulator({"--silent-after", "2"});
+        ValveEmulatorProcess emulator({"--silent-after", "2"});
         Line line(emulator.path(), B19200);
         EXPECT_EQ(line.ask(telegram(35), 3), oneByteAnswer(23));
         EXPECT_EQ(line.ask(telegram(1, 5), 1), kAck);
@@ -544,7 +468,7 @@ TEST_F(EmulatorTest, FaultOptionsSpoilTheAnswers)
 TEST_F(EmulatorTest, SameSeedGivesTheSameFaults)
 {
     auto run = [](const std::string& seed) {
-        EmulatorProcess emulator({"--noise", "0.2", "--drop", "0.1", "--seed", seed});
+        ValveEmulatorProcess emulator({"--noise", "0.2", "--drop", "0.1", "--seed", seed});
         Line line(emulator.path(), B19200);
         for (int i = 0; i < 50; ++i) line.send(telegram(35));
         return line.readFor(milliseconds(300));
@@ -557,7 +481,7 @@ TEST_F(EmulatorTest, SameSeedGivesTheSameFaults)
 
 TEST_F(EmulatorTest, SlavePathCanBeOpenedAgainAndAgain)
 {
-    EmulatorProcess emulator({});
+    ValveEmulatorProcess emulator({});
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         Line line(emulator.path(), B19200);
@@ -570,7 +494,7 @@ TEST_F(EmulatorTest, EndsCleanlyOnTerminationSignals)
 {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        EmulatorProcess emulator({});
+        ValveEmulatorProcess emulator({});
         Line line(emulator.path(), B19200);
         ASSERT_EQ(line.ask(telegram(40), 1), kAck);  // even while streaming
         EXPECT_EQ(emulator.stop(signal, milliseconds(1000)), 0);
@@ -579,7 +503,7 @@ TEST_F(EmulatorTest, EndsCleanlyOnTerminationSignals)
 
 TEST_F(EmulatorTest, StreamAtItsRateIsNoiseAtAnotherAndStopsOnlyAtItsOwn)
 {
-    EmulatorProcess emulator({"--baud", "57600"});
+    ValveEmulatorProcess emulator({"--baud", "57600"});
     Line line(emulator.path(), B57600);
     ASSERT_EQ(line.ask(telegram(39, 10), 1), kAck);
     ASSERT_EQ(line.ask(telegram(40, 0), 1), kAck);
@@ -609,7 +533,7 @@ TEST_F(EmulatorTest, LogRecordsTelegramsAndAnswers)
     ASSERT_GE(fd, 0);
     ::close(fd);
     {
-        EmulatorProcess emulator({"--log", name});
+        ValveEmulatorProcess emulator({"--log", name});
         Line line(emulator.path(), B19200);
         ASSERT_EQ(line.ask(telegram(35), 3), oneByteAnswer(23));
         line.setSpeed(B57600);

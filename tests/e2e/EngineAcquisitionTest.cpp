@@ -20,72 +20,17 @@
 #include "engine/EngineHost.h"
 #include "link/Clock.h"
 #include "link/TraceLog.h"
+#include "support/ValveEmulatorProcess.h"
 
 extern char** environ;
 
 namespace pl::engine {
 namespace {
 
+using pl::test::ValveEmulatorProcess;
+using pl::test::valveEmulatorPath;
+
 using namespace std::chrono_literals;
-
-std::string emulatorProgram()
-{
-#ifdef PL_VALVE_EMULATOR
-    return PL_VALVE_EMULATOR;
-#else
-    if (const char* env = std::getenv("PL_VALVE_EMULATOR")) return env;
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path().parent_path() / "tools/valve-emulator/valve-emulator").string();
-#endif
-}
-
-// The emulator process; its first line of output is the terminal to open.
-class ValveProcess {
-public:
-    explicit ValveProcess(std::vector<std::string> args)
-    {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string program = emulatorProgram();
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (rc != 0) {
-            pid_ = -1;
-            ::close(out[0]);
-            return;
-        }
-        FILE* f = ::fdopen(out[0], "r");
-        char line[256] = {};
-        if (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
-            path_ = line;
-            while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
-        }
-        if (f != nullptr) std::fclose(f);
-    }
-    ~ValveProcess()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string path_;
-};
 
 // Plays the scope view: notes every notification and "draws" each sample update at once,
 // which hands the display back to the engine.
@@ -131,8 +76,8 @@ class EngineAcquisitionTest : public ::testing::Test {
 protected:
     void startWith(std::vector<std::string> args)
     {
-        valve_ = std::make_unique<ValveProcess>(std::move(args));
-        ASSERT_FALSE(valve_->path().empty()) << "valve-emulator did not start: " << emulatorProgram();
+        valve_ = std::make_unique<ValveEmulatorProcess>(std::move(args));
+        ASSERT_FALSE(valve_->path().empty()) << "valve-emulator did not start: " << valveEmulatorPath();
         blocks::resetToDefaults(ws.scopeSetup);
         ws.sampleStore.clear();
         host_ = std::make_unique<EngineHost>(ws, listener, clock);
@@ -152,7 +97,7 @@ protected:
     Workspace ws;
     link::SteadyClock clock;
     ViewListener listener{ws};
-    std::unique_ptr<ValveProcess> valve_;
+    std::unique_ptr<ValveEmulatorProcess> valve_;
     std::unique_ptr<EngineHost> host_;
 };
 

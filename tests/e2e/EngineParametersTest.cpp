@@ -20,73 +20,17 @@
 #include "engine/ParameterCodec.h"
 #include "link/Clock.h"
 #include "link/TraceLog.h"
+#include "support/ValveEmulatorProcess.h"
 
 extern char** environ;
 
 namespace pl::engine {
 namespace {
 
+using pl::test::ValveEmulatorProcess;
+using pl::test::valveEmulatorPath;
+
 using namespace std::chrono_literals;
-
-std::string emulatorPath()
-{
-#ifdef PL_VALVE_EMULATOR
-    return PL_VALVE_EMULATOR;
-#else
-    if (const char* env = std::getenv("PL_VALVE_EMULATOR")) return env;
-    // Beside this build's test programs.
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path().parent_path() / "tools/valve-emulator/valve-emulator").string();
-#endif
-}
-
-// One emulator process; its first line of output names the terminal to open.
-class Emulator {
-public:
-    explicit Emulator(std::vector<std::string> args)
-    {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string program = emulatorPath();
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (rc != 0) {
-            pid_ = -1;
-            ::close(out[0]);
-            return;
-        }
-        FILE* f = ::fdopen(out[0], "r");
-        char line[256] = {};
-        if (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
-            path_ = line;
-            while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
-        }
-        if (f != nullptr) std::fclose(f);
-    }
-    ~Emulator()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string path_;
-};
 
 // Notifications arrive on the action thread; the test thread waits for them.
 class WaitingListener final : public EngineListener {
@@ -128,8 +72,8 @@ class EngineParametersTest : public ::testing::Test {
 protected:
     void startWith(std::vector<std::string> emulatorArgs)
     {
-        emulator_ = std::make_unique<Emulator>(std::move(emulatorArgs));
-        ASSERT_FALSE(emulator_->path().empty()) << "valve-emulator did not start: " << emulatorPath();
+        emulator_ = std::make_unique<ValveEmulatorProcess>(std::move(emulatorArgs));
+        ASSERT_FALSE(emulator_->path().empty()) << "valve-emulator did not start: " << valveEmulatorPath();
         host_ = std::make_unique<EngineHost>(ws, listener, clock);
         host_->comPort().setDevicePath(0, emulator_->path());
         ws.link.ComPortIndex.store(0);
@@ -152,7 +96,7 @@ protected:
     Workspace ws;
     link::SteadyClock clock;
     WaitingListener listener;
-    std::unique_ptr<Emulator> emulator_;
+    std::unique_ptr<ValveEmulatorProcess> emulator_;
     std::unique_ptr<EngineHost> host_;
 };
 

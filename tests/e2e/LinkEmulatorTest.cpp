@@ -17,73 +17,19 @@
 #include "core/link/ExchangeDriver.h"
 #include "core/link/TraceFixture.h"
 #include "link/LinkThreads.h"
+#include "support/ValveEmulatorProcess.h"
 
 extern char** environ;
 
 namespace pl::link {
 namespace {
 
+using pl::test::ValveEmulatorProcess;
+using pl::test::valveEmulatorPath;
+
 using Bytes = std::vector<std::uint8_t>;
 using std::chrono::milliseconds;
 using SteadyNow = std::chrono::steady_clock;
-
-std::string emulatorPath()
-{
-#ifdef PL_VALVE_EMULATOR
-    return PL_VALVE_EMULATOR;
-#else
-    const char* env = std::getenv("PL_VALVE_EMULATOR");
-    return env ? env : "";
-#endif
-}
-
-// valve-emulator in the background; its first output line is the terminal to open.
-class ValveProcess {
-public:
-    explicit ValveProcess(std::vector<std::string> args)
-    {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), emulatorPath());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        const auto deadline = SteadyNow::now() + std::chrono::seconds(10);
-        char c = 0;
-        while (pid_ > 0 && SteadyNow::now() < deadline) {
-            pollfd p{out[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            if (::read(out[0], &c, 1) != 1 || c == '\n') break;
-            path_ += c;
-        }
-        ::close(out[0]);
-    }
-    ~ValveProcess()
-    {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 300 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(10000);
-        if (::waitpid(pid_, &status, WNOHANG) == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    ValveProcess(const ValveProcess&) = delete;
-    ValveProcess& operator=(const ValveProcess&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string path_;
-};
 
 struct Link {
     testing::TempDir dir;
@@ -114,8 +60,8 @@ Bytes request(int code, int value)
 
 TEST(LinkEmulator, WriteThenReadBackAParameterAtFiftySevenSixHundred)
 {
-    if (emulatorPath().empty()) GTEST_SKIP() << "valve-emulator not built";
-    ValveProcess valve({"--baud", "57600", "--pace"});
+    if (valveEmulatorPath().empty()) GTEST_SKIP() << "valve-emulator not built";
+    ValveEmulatorProcess valve({"--baud", "57600", "--pace"});
     ASSERT_FALSE(valve.path().empty());
     Link link;
     ASSERT_TRUE(link.trace.open(link.dir.path(), "Pneumalink Software", 0));
@@ -148,8 +94,8 @@ TEST(LinkEmulator, WriteThenReadBackAParameterAtFiftySevenSixHundred)
 
 TEST(LinkEmulator, SilenceAtTheWrongRateIsAReceiveTimeoutThenTheRightRateAnswers)
 {
-    if (emulatorPath().empty()) GTEST_SKIP() << "valve-emulator not built";
-    ValveProcess valve({"--baud", "57600"});
+    if (valveEmulatorPath().empty()) GTEST_SKIP() << "valve-emulator not built";
+    ValveEmulatorProcess valve({"--baud", "57600"});
     ASSERT_FALSE(valve.path().empty());
     Link link;
     link.port.setDevicePath(0, valve.path());
