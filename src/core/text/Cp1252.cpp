@@ -8,10 +8,10 @@ namespace {
 
 // Code points of bytes 0x80..0x9F; 0 marks the five bytes the code page leaves undefined,
 // which are kept as the C1 control of the same value so they round-trip.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char32_t decodeByte(std::uint8_t b)
 {
@@ -21,6 +21,21 @@ char32_t decodeByte(std::uint8_t b)
     }
     return b;
 }
+
+std::uint8_t encodeChar(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+        return static_cast<std::uint8_t>(c);
+    }
+    for (std::size_t i = 0; i < kHigh.size(); ++i) {
+        if (kHigh[i] == c || (kHigh[i] == 0 && c == 0x80 + i)) {
+            return static_cast<std::uint8_t>(0x80 + i);
+        }
+    }
+    return '?';
+}
+
+}  // namespace
 
 void appendUtf8(std::string& out, char32_t c)
 {
@@ -40,21 +55,6 @@ void appendUtf8(std::string& out, char32_t c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-std::uint8_t encodeChar(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-        return static_cast<std::uint8_t>(c);
-    }
-    for (std::size_t i = 0; i < kHigh.size(); ++i) {
-        if (kHigh[i] == c || (kHigh[i] == 0 && c == 0x80 + i)) {
-            return static_cast<std::uint8_t>(0x80 + i);
-        }
-    }
-    return '?';
-}
-
-}  // namespace
 
 std::string cp1252ToUtf8(const std::uint8_t* data, std::size_t maxLen)
 {

@@ -10,6 +10,9 @@ namespace pl::text {
 // The one place where 8-bit texts of records and files (Windows-1252) meet the
 // program's UTF-8 strings.
 
+// Appends one code point as UTF-8; shared by every decoder of 8- and 16-bit texts.
+void appendUtf8(std::string& out, char32_t c);
+
 // Decodes up to maxLen bytes, stopping at the first zero byte.
 std::string cp1252ToUtf8(const std::uint8_t* data, std::size_t maxLen);
 std::string cp1252ToUtf8(std::string_view bytes);
