@@ -78,7 +78,7 @@ void runAction(benchmark::State& state, std::uint32_t bit, int expectedCode, int
     host.comPort().setDevicePath(0, emulator.path());
     host.start();
     // Find the rate first (19,200 is tried before 57,600), outside the measurement.
-    host.request(engine::ReqReadDeviceInfo);
+    host.control().request(engine::ReqReadDeviceInfo);
     if (listener.next(30s) != engine::NotifyDeviceInfoRead) {
         state.SkipWithError("no answer from the emulator");
         return;
@@ -86,7 +86,7 @@ void runAction(benchmark::State& state, std::uint32_t bit, int expectedCode, int
     ws.parameterSet = ws.deviceParameterSet;
 
     for (auto _ : state) {
-        host.request(bit);
+        host.control().request(bit);
         if (listener.next(30s) != expectedCode) {
             state.SkipWithError("action failed");
             break;

@@ -94,7 +94,7 @@ void StepRecording20s(benchmark::State& state)
         ws->link.ComPortIndex.store(0);
         host.start();
         // The rate search (19,200 first, then 57,600) is not part of the measurement.
-        host.request(engine::ReqReadStatus);
+        host.control().request(engine::ReqReadStatus);
         if (listener.next(30s) != engine::NotifyStatusRead) {
             host.stop();
             state.SkipWithError("valve not found");
@@ -106,7 +106,7 @@ void StepRecording20s(benchmark::State& state)
         ws->sampleStore.clear();
         state.ResumeTiming();
 
-        host.request(engine::ReqStep);
+        host.control().request(engine::ReqStep);
         const int end = listener.next(60s);
 
         state.PauseTiming();

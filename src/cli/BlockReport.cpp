@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ValueRules.h"
+#include "values/ValueRules.h"
 #include "engine/CalibrationAction.h"
 
 namespace pl::cli {
@@ -13,7 +13,7 @@ using Text = blocks::ProjectInfo::Text;
 
 void addFormatted(Report& report, const char* key, std::int32_t value, const char* format)
 {
-    report.add(key, value, ValueRules::format(format, value));
+    report.add(key, value, values::format(format, value));
 }
 
 // Two-state status fields: 0 unknown, else the meaning of 1 and 2.
@@ -152,9 +152,9 @@ void BlockReport::deviceInfo(Report& report, const blocks::DeviceInfo& d)
     addFormatted(report, "ProductionWeek", d.ProductionWeek, "%02X");
     report.addInt("OperatingMinutes", d.OperatingMinutes);
     const std::int32_t minutes = d.OperatingMinutes < 0 ? 0 : d.OperatingMinutes;
-    report.note("OperatingTime=" + ValueRules::format("%02d", minutes / 1440) + " days " +
-                ValueRules::format("%02d", (minutes % 1440) / 60) + ":" +
-                ValueRules::format("%02d", minutes % 60));
+    report.note("OperatingTime=" + values::format("%02d", minutes / 1440) + " days " +
+                values::format("%02d", (minutes % 1440) / 60) + ":" +
+                values::format("%02d", minutes % 60));
     report.addInt("CalibrationCounter", d.CalibrationCounter);
     addFormatted(report, "CalibrationYear", d.CalibrationYear, "%02X");
     addFormatted(report, "CalibrationMonth", d.CalibrationMonth, "%02X");

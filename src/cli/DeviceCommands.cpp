@@ -8,7 +8,7 @@
 #include "DeviceSession.h"
 #include "FieldCatalog.h"
 #include "ProjectStore.h"
-#include "ValueRules.h"
+#include "values/ValueRules.h"
 #include "engine/CommandTable.h"
 #include "engine/EngineState.h"
 #include "engine/ParameterCodec.h"
@@ -185,14 +185,14 @@ Outcome DeviceCommands::setpoint(CliContext& ctx, const std::string& value)
     if (value == "off") {
         ov.SerialSetpointActive = 0;
     } else {
-        const std::optional<double> typed = ValueRules::parseNumber(value);
+        const std::optional<double> typed = values::parseNumber(value);
         if (!typed) return Outcome::fail(ExitUsage, command + ": '" + value + "' is not a number or off");
         const float clamped = static_cast<float>(std::clamp(*typed, 0.0, 100.0) + 0.0);
-        ov.SerialSetpoint = ValueRules::halfPercentBelow(clamped);
+        ov.SerialSetpoint = values::halfPercentBelow(clamped);
         ov.SerialSetpointActive = 1;
-        if (ValueRules::format("%1.1f", double{ov.SerialSetpoint}) != ValueRules::format("%1.1f", *typed)) {
+        if (values::format("%1.1f", double{ov.SerialSetpoint}) != values::format("%1.1f", *typed)) {
             std::cerr << command << ": " << value << " sent as "
-                      << ValueRules::format("%1.1f", ov.SerialSetpoint) << '\n';
+                      << values::format("%1.1f", ov.SerialSetpoint) << '\n';
         }
     }
     DeviceSession session(ws, command);
@@ -221,9 +221,9 @@ Outcome DeviceCommands::testFunctionWrite(CliContext& ctx, int mode, const std::
     Workspace& ws = ctx.ws;
     float value = 1.0f;
     if (!seconds.empty()) {
-        const std::optional<double> typed = ValueRules::parseNumber(seconds);
+        const std::optional<double> typed = values::parseNumber(seconds);
         if (!typed) return Outcome::fail(ExitUsage, command + ": '" + seconds + "' is not a number");
-        value = ValueRules::decimalValue(*typed, 0.0, 20.0, "%1.1f");
+        value = values::decimalValue(*typed, 0.0, 20.0, "%1.1f");
     }
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;

@@ -3,6 +3,7 @@
 #include "engine/CommandTable.h"
 #include "files/LinkSettings.h"
 #include "link/PosixSerialPortFactory.h"
+#include "session/ProjectSession.h"
 
 namespace pl::cli {
 
@@ -31,12 +32,9 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
     }
 
     host_ = std::make_unique<engine::EngineHost>(ws_, listener_, clock_);
-    for (int i = 0; i < files::LinkSettings::kSlotCount; ++i) {
-        host_->comPort().setDevicePath(i, settings.portDevices[static_cast<std::size_t>(i)]);
-    }
-    host_->comPort().setDevicePath(slot, device);
-    ws_.link.ComPortIndex.store(slot);
-    ws_.link.BaudRateIndex.store(0);
+    settings.comPortIndex = slot;
+    settings.portDevices[static_cast<std::size_t>(slot)] = device;
+    session::applyLinkSettings(ws_, settings);
 
     if (options.testsio) {
         ws_.flags.uTestMode.fetch_or(1);
@@ -58,7 +56,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
 
 void DeviceSession::request(std::uint32_t bits)
 {
-    host_->request(bits);
+    ws_.control.request(bits);
 }
 
 bool DeviceSession::isFailure(int code) const
@@ -121,7 +119,7 @@ Outcome DeviceSession::perform(std::uint32_t bits, int doneCode, std::chrono::se
     request(bits);
     Outcome outcome = waitFor(doneCode, std::chrono::steady_clock::now() + timeout);
     // A request left behind (timeout) must not run on after the command has given up.
-    if (!outcome.ok()) ws_.engine.ActionRequest.store(0);
+    if (!outcome.ok()) ws_.control.cancel();
     return outcome;
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "ValueRules.h"
+#include "values/ValueRules.h"
 #include "files/ParameterProfile.h"
 
 namespace pl::cli {
@@ -87,19 +87,19 @@ Outcome assignParameter(Workspace& ws, const ParameterField& f, std::string_view
     if (f.kind == ParameterField::Kind::ReadOnly) {
         return Outcome::fail(ExitUsage, std::string(f.name) + " is reported by the valve and cannot be set");
     }
-    const std::optional<double> typed = ValueRules::parseNumber(text);
+    const std::optional<double> typed = values::parseNumber(text);
     if (!typed) return notANumber(f.name, text);
     blocks::ParameterSet& set = ws.parameterSet;
     if (f.isFloat()) {
-        float value = ValueRules::decimalValue(*typed, f.min, f.max, f.format);
+        float value = values::decimalValue(*typed, f.min, f.max, f.format);
         if (f.floatField == &blocks::ParameterSet::INTEGRATION_TIME)
-            value = ValueRules::snapToTwentieths(value);
+            value = values::snapToTwentieths(value);
         set.*f.floatField = value;
-        r.stored = ValueRules::format(f.format, double{value});
-        r.json = ValueRules::displayed(value, f.format);
-        r.corrected = differs(*typed, ValueRules::displayed(value, f.format));
+        r.stored = values::format(f.format, double{value});
+        r.json = values::displayed(value, f.format);
+        r.corrected = differs(*typed, values::displayed(value, f.format));
     } else {
-        const std::int32_t value = ValueRules::integerValue(*typed, f.min, f.max);
+        const std::int32_t value = values::integerValue(*typed, f.min, f.max);
         set.*f.intField = value;
         r.stored = std::to_string(value);
         r.json = value;
@@ -113,19 +113,19 @@ Outcome assignScope(Workspace& ws, const ScopeField& f, std::string_view text, F
     if (f.kind == SK::Echo) {
         return Outcome::fail(ExitUsage, std::string(f.name) + " is reported by the valve and cannot be set");
     }
-    const std::optional<double> typed = ValueRules::parseNumber(text);
+    const std::optional<double> typed = values::parseNumber(text);
     if (!typed) return notANumber(f.name, text);
     ScopeSetup& setup = ws.scopeSetup;
     r.scopeField = true;
     if (f.kind == SK::Decimal) {
-        const float value = ValueRules::decimalValue(*typed, f.min, f.max, f.format);
+        const float value = values::decimalValue(*typed, f.min, f.max, f.format);
         setup.*f.floatField = value;
-        r.stored = ValueRules::format(f.format, double{value});
-        r.json = ValueRules::displayed(value, f.format);
-        r.corrected = differs(*typed, ValueRules::displayed(value, f.format));
+        r.stored = values::format(f.format, double{value});
+        r.json = values::displayed(value, f.format);
+        r.corrected = differs(*typed, values::displayed(value, f.format));
     } else {
         // Fixed channels have min == max: whatever is typed, they keep their signal.
-        const std::int32_t value = ValueRules::integerValue(*typed, f.min, f.max);
+        const std::int32_t value = values::integerValue(*typed, f.min, f.max);
         setup.*f.intField = value;
         r.stored = std::to_string(value);
         r.json = value;

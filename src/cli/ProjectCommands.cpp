@@ -10,6 +10,7 @@
 #include "files/ParameterProfile.h"
 #include "files/ProjectFile.h"
 #include "files/ProjectWorkspace.h"
+#include "session/ProjectSession.h"
 
 namespace pl::cli {
 
@@ -60,12 +61,9 @@ Outcome ProjectCommands::create(CliContext& ctx, const std::string& path, const 
     }
 
     files::ProjectFileHooks noHooks;
-    files::ProjectData data = files::projectDataOf(ws);
-    files::ResetProjectData(data, noHooks);
-    files::SetDefaultProjectNames(data, text::Texts::builtIn(kUnknownText));
-    ws.profileDefaults = blocks::ParameterSet{};
-    files::ParameterProfile::read(ctx.directory, ws.showFlags, ws.profileDefaults);
-    ws.parameterSet = ws.profileDefaults;
+    session::startNewProject(ws, text::Texts::builtIn(kUnknownText), noHooks);
+    // The command-line tool never rewrites the settings files.
+    session::loadParameterProfile(ws, ctx.directory, false);
     if (!name.empty()) ws.projectInfo.setText(blocks::ProjectInfo::Text::ProjectName, name);
 
     if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;

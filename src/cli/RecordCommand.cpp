@@ -11,7 +11,7 @@
 
 #include "DeviceSession.h"
 #include "ProjectStore.h"
-#include "ValueRules.h"
+#include "values/ValueRules.h"
 #include "engine/EngineState.h"
 
 namespace pl::cli {
@@ -22,7 +22,6 @@ using blocks::ScopeSetup;
 using blocks::ScopeSignalNames;
 using List = ScopeSignalNames::List;
 
-constexpr std::uint32_t kAcquisitionBits = engine::ReqRollTrigger | engine::ReqRamp | engine::ReqStep;
 constexpr std::chrono::seconds kStopTimeout{60};
 constexpr std::chrono::milliseconds kSignalPoll{100};
 constexpr unsigned kAnalogChannel1Text = 61;  // "Analog Channel 1" .. 64, then binary 65..68
@@ -194,13 +193,7 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     if (timedOut || interrupted) {
         // Stop as the Stop Acquisition command does: a running acquisition is stopped on the
         // open link, anything else by the hard stop.
-        auto& request = ws.engine.ActionRequest;
-        if ((request.load() & kAcquisitionBits) != 0) {
-            request.fetch_and(~kAcquisitionBits);
-            session.request(engine::ReqStopAcquisition);
-        } else {
-            session.request(engine::ReqHardStop);
-        }
+        ws.control.stopAcquisition();
         ws.trace.write(" Acquisition stopped", link::TraceInfo, PL_TRACE_AT);
         if (Outcome stopped = session.waitFor(engine::NotifyAcquisitionStopped,
                                               std::chrono::steady_clock::now() + kStopTimeout);
@@ -212,7 +205,7 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
                                                         session.portName() + " stopped, nothing saved");
         }
         if (!roll) {
-            const std::string seconds = ValueRules::format("%g", timeout);
+            const std::string seconds = values::format("%g", timeout);
             return Outcome::fail(ExitCommunication,
                                  trigger ? command + ": no trigger on " + session.portName() + " within " +
                                                seconds + " s; recording stopped, nothing saved"

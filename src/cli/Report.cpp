@@ -1,6 +1,6 @@
 #include "Report.h"
 
-#include "ValueRules.h"
+#include "values/ValueRules.h"
 
 namespace pl::cli {
 
@@ -34,7 +34,7 @@ void Report::addInt(std::string_view key, std::int64_t value)
 
 void Report::addFloat(std::string_view key, double value, const char* format)
 {
-    add(key, ValueRules::displayed(value, format), ValueRules::format(format, value));
+    add(key, values::displayed(value, format), values::format(format, value));
 }
 
 void Report::addText(std::string_view key, std::string value)

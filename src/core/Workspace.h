@@ -12,6 +12,7 @@
 #include "blocks/ScopeSignalNames.h"
 #include "blocks/ShowFlags.h"
 #include "blocks/StatusInfo.h"
+#include "engine/EngineControl.h"
 #include "engine/EngineState.h"
 #include "link/ComPort.h"
 #include "link/DeviceSimulator.h"
@@ -65,6 +66,7 @@ struct Workspace {
     link::ComPort port{link, trace, flags.uTestMode};  // the serial port and its reader/writer passes
     link::DeviceSimulator simulator{link};             // answers telegrams under -TESTSIO
     engine::EngineState engine;
+    engine::EngineControl control{engine};  // the only writer of engine.ActionRequest outside the engine
 };
 
 }  // namespace pl

@@ -110,7 +110,7 @@ TEST_F(EngineAcquisitionTest, StepRecordingReceivesEverySample)
     s.SetpointBegin = 10.0f;
     s.SetpointEnd = 90.0f;
     const auto t0 = std::chrono::steady_clock::now();
-    host_->request(ReqStep);
+    host_->control().request(ReqStep);
     ASSERT_EQ(listener.next(30s), NotifyAcquisitionStopped);
     const auto took = std::chrono::steady_clock::now() - t0;
 
@@ -137,7 +137,7 @@ TEST_F(EngineAcquisitionTest, StepRecordingReceivesEverySample)
     EXPECT_NEAR(ws.sampleStore.analog(0, 1002), 90.0, 0.5);
 
     // The link still works afterwards: no stream left over.
-    host_->request(ReqReadStatus);
+    host_->control().request(ReqReadStatus);
     EXPECT_EQ(listener.next(15s), NotifyStatusRead);
 }
 
@@ -150,7 +150,7 @@ TEST_F(EngineAcquisitionTest, RollRecordingEndsAfterTheTrigger)
     s.SampleRateIndex = 0;
     s.TriggerChannel = 8;  // binary channel 4: the digital input, which rises every 4 s
     s.TriggerSlope = 0;
-    host_->request(ReqRollTrigger);
+    host_->control().request(ReqRollTrigger);
     ASSERT_EQ(listener.next(30s), NotifyAcquisitionStopped);
 
     EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
@@ -160,7 +160,7 @@ TEST_F(EngineAcquisitionTest, RollRecordingEndsAfterTheTrigger)
     EXPECT_EQ(ws.sampleStore.binary(3, 101), 1);
     EXPECT_FALSE(listener.sampleCounts().empty());
 
-    host_->request(ReqReadStatus);
+    host_->control().request(ReqReadStatus);
     EXPECT_EQ(listener.next(15s), NotifyStatusRead);
 }
 

@@ -89,7 +89,7 @@ protected:
     }
     int run(std::uint32_t bits, std::chrono::milliseconds timeout = 20s)
     {
-        host_->request(bits);
+        host_->control().request(bits);
         return listener.next(timeout);
     }
 

@@ -15,16 +15,20 @@ EngineHost::EngineHost(Workspace& ws, EngineListener& listener, link::Clock& clo
       threads_(
           loop_, [this] { engine_.passWhileMoving(kMaxPassesPerWake); }, [this] { return engine_.busy(); })
 {
+    ws_.control.setWaker([this] { threads_.wakeAction(); });
 }
+
+EngineHost::EngineHost(Workspace& ws, EngineListener& listener) : EngineHost(ws, listener, ownClock_) {}
 
 EngineHost::~EngineHost()
 {
     stop();
+    ws_.control.setWaker({});
 }
 
 void EngineHost::start()
 {
-    threads_.start();
+    if (!threads_.running()) threads_.start();
 }
 
 bool EngineHost::stop(std::chrono::milliseconds timeout)
@@ -32,12 +36,6 @@ bool EngineHost::stop(std::chrono::milliseconds timeout)
     const bool stopped = threads_.stop(timeout);
     ws_.port.CloseComPort();
     return stopped;
-}
-
-void EngineHost::request(std::uint32_t bits)
-{
-    ws_.engine.ActionRequest.fetch_or(bits);
-    threads_.wakeAction();
 }
 
 }  // namespace pl::engine

@@ -21,25 +21,26 @@ namespace pl::engine {
 class EngineHost {
 public:
     EngineHost(Workspace& ws, EngineListener& listener, link::Clock& clock);
+    // On the system's steady clock.
+    EngineHost(Workspace& ws, EngineListener& listener);
     ~EngineHost();
     EngineHost(const EngineHost&) = delete;
     EngineHost& operator=(const EngineHost&) = delete;
 
+    // Starts the threads; does nothing while they run.
     void start();
     // Stops the threads (bounded by timeout) and closes the port; true when all threads stopped.
     bool stop(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
     bool running() const { return threads_.running(); }
-    // Lets the engine see a new request bit without waiting for its idle poll.
-    void wakeAction() { threads_.wakeAction(); }
-
-    // Sets request bits and wakes the action thread at once.
-    void request(std::uint32_t bits);
+    // Requests go through the workspace's EngineControl, which wakes these threads.
+    EngineControl& control() { return ws_.control; }
 
     link::ComPort& comPort() { return ws_.port; }
     ActionEngine& engine() { return engine_; }
 
 private:
     Workspace& ws_;
+    link::SteadyClock ownClock_;  // before the loop, which keeps a reference to its clock
     link::LinkLoop loop_;
     PortEngineLink engineLink_;
     ActionEngine engine_;

@@ -15,8 +15,10 @@ enum Notification : int {
     NotifyBadAnswer = 6,       // posted; detail: the text "stopped "
     NotifyBaudRateError = 7,   // sent
     NotifyHardStopFailed = 8,  // sent
+    NotifyCalibrationFirst = 32,  // 32..38 belong to the calibration dialogs
     NotifyMatrixRead = 34,     // posted
     NotifyMatrixWritten = 35,  // posted
+    NotifyCalibrationLast = 38,
     NotifySamples = 48,        // sent; detail: sample count
     NotifyAcquisitionStopped = 49,
     NotifyParametersRead = 64,
@@ -28,6 +30,17 @@ enum Notification : int {
     NotifyTestFunctionRead = 128,
     NotifyTestFunctionWritten = 129,
 };
+
+// Codes 1..8 end a failed action: every open dialog hears of it and the user is told.
+constexpr bool isCommunicationFailure(int code)
+{
+    return code >= 1 && code <= NotifyHardStopFailed;
+}
+
+constexpr bool isCalibrationNotification(int code)
+{
+    return code >= NotifyCalibrationFirst && code <= NotifyCalibrationLast;
+}
 
 // Message boxes the engine raises itself. The engine waits until message() returns.
 enum class EngineMessage {

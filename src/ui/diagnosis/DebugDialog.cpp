@@ -109,7 +109,7 @@ DebugDialog::Words DebugDialog::readWords(const Workspace& ws)
 {
     Words w{};
     w[0] = ws.link.PublishedLinkStep.load();
-    w[1] = static_cast<std::int32_t>(ws.engine.ActionRequest.load());
+    w[1] = static_cast<std::int32_t>(ws.control.requests());
     w[2] = ws.link.PublishedSendState.load();
     w[3] = ws.link.PublishedReceiveState.load();
     w[4] = ws.link.PublishedReceiveRetryCount.load();

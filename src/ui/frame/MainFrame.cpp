@@ -3,10 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
-#include <QMenu>
-#include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
@@ -17,9 +14,12 @@
 #include "diagnosis/DebugDialog.h"
 #include "files/LinkSettings.h"
 #include "files/ParameterProfile.h"
-#include "files/ProjectFile.h"
 #include "files/ProjectFileHooks.h"
-#include "files/ProjectWorkspace.h"
+#include "session/ProjectSession.h"
+#include "engine/EngineHost.h"
+#include "frame/DialogHost.h"
+#include "frame/MenuBuilder.h"
+#include "frame/NotificationRouter.h"
 #include "frame/ProjectCommands.h"
 #include "frame/ProjectFileChooser.h"
 #include "frame/StatusBars.h"
@@ -27,11 +27,9 @@
 #include "shell/AboutDialog.h"
 #include "shell/DialogBase.h"
 #include "shell/EngineBridge.h"
-#include "shell/EngineNotificationEvent.h"
 #include "shell/MessageService.h"
 #include "shell/SerialPortDialog.h"
 #include "shell/UiContext.h"
-#include "shell/WorkerThreads.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
@@ -42,15 +40,11 @@ constexpr unsigned kTitleText = 32024;
 constexpr unsigned kAppTitle = 57344;
 constexpr unsigned kUnknownName = 31;
 constexpr unsigned kSaveQuestion = 32;
-constexpr unsigned kCommunicationError = 106;
 constexpr unsigned kExitRefused = 113;
-constexpr unsigned kBaudRateError = 333;
 constexpr unsigned kFirmwareTooOld = 348;
 constexpr unsigned kCaution = 357;
 
 constexpr int kStatusTimerMs = 1000;
-constexpr std::uint32_t kAcquisitionBits = engine::ReqRollTrigger | engine::ReqRamp | engine::ReqStep;
-constexpr std::uint32_t kStopBits = engine::ReqStopAcquisition | engine::ReqHardStop;
 
 // Trace records of this file carry the frame's source name.
 constexpr const char* kTraceSource = "MainFrm";
@@ -65,23 +59,15 @@ QString currentDirectory()
     return dir;
 }
 
-void removeCommands(text::Menu& items, std::initializer_list<std::uint32_t> ids)
-{
-    std::erase_if(items, [&](const text::MenuItem& item) {
-        return !item.isPopup() && std::find(ids.begin(), ids.end(), item.id) != ids.end();
-    });
-    for (text::MenuItem& item : items) {
-        if (item.isPopup()) {
-            removeCommands(item.items, ids);
-        }
-    }
-}
-
 }  // namespace
 
-MainFrame::MainFrame(UiContext& context, WorkerThreads* workers, EngineBridge* bridge,
-                     ProjectFileChooser* chooser)
-    : ui_(context), workers_(workers), bridge_(bridge)
+MainFrame::MainFrame(UiContext& context, engine::EngineHost* host, EngineBridge* bridge, ProjectFileChooser* chooser)
+    : ui_(context),
+      host_(host),
+      bridge_(bridge),
+      router_(std::make_unique<NotificationRouter>(context, this)),
+      menus_(std::make_unique<MenuBuilder>(
+          *this, [this](int id) { command(id); }, [this] { updateCommandStates(); }))
 {
     setObjectName(QStringLiteral("mainFrame"));
     if (chooser == nullptr) {
@@ -124,11 +110,8 @@ void MainFrame::resetProject()
 {
     Workspace& ws = ui_.workspace();
     files::ProjectFileHooks quiet;
-    files::ProjectData data = files::projectDataOf(ws);
-    files::ResetProjectData(data, quiet);
-    files::SetDefaultProjectNames(data, ui_.text(kUnknownName).toStdString());
+    session::startNewProject(ws, ui_.text(kUnknownName).toStdString(), quiet);
     ws.projectModified = false;
-    ws.writeEnable = false;
 }
 
 void MainFrame::createWindow()
@@ -149,15 +132,16 @@ void MainFrame::createWindow()
     layout->setSpacing(0);
     scope_ = new ScopeView(ws, client);
     layout->addWidget(scope_, 1);
+    router_->setScopeView(scope_);
     setCentralWidget(client);
 
     std::optional<text::Menu> libraryMenu = ui_.texts().libraryMenu();
     text::Menu menu = libraryMenu ? std::move(*libraryMenu) : text::Texts::builtInMenu();
     if (!ws.flags.CalibrationEnabled) {
-        removeCommands(menu, {CmdCalibration, CmdCalibration2, CmdCalibrationMatrix});
+        MenuBuilder::removeCommands(menu, {CmdCalibration, CmdCalibration2, CmdCalibrationMatrix});
     }
-    installMenu(std::move(menu));
-    createAccelerators();
+    menus_->install(std::move(menu));
+    menus_->createAccelerators();
 
     // The lower bar is created first and sits at the very bottom.
     statusBars_ = new StatusBars(ui_, ScreenClass, font(), this);
@@ -189,8 +173,8 @@ void MainFrame::createWindow()
     UpdateTitle();
     ws.engine.ActionStep.store(0);
 
-    if (workers_ != nullptr) {
-        workers_->start();
+    if (host_ != nullptr) {
+        host_->start();
     }
 }
 
@@ -202,98 +186,18 @@ void MainFrame::readSettingsFiles()
     files::LinkSettings settings;
     settings.read(dir);
     settings.write(dir);
-    ws.link.ComPortIndex.store(settings.comPortIndex);
-    for (int slot = 0; slot < files::LinkSettings::kSlotCount; ++slot) {
-        ws.port.setDevicePath(slot, settings.portDevices[static_cast<std::size_t>(slot)]);
-    }
-
-    ws.showFlags = blocks::ShowFlags{};
-    ws.profileDefaults = blocks::ParameterSet{};
-    files::ParameterProfile::read(dir, ws.showFlags, ws.profileDefaults);
-    files::ParameterProfile::write(dir, ws.showFlags, ws.profileDefaults);
-    ws.parameterSet = ws.profileDefaults;
-}
-
-void MainFrame::installMenu(text::Menu menu)
-{
-    menu_ = std::move(menu);
-    menuActions_.clear();
-    QMenuBar* bar = menuBar();
-    bar->clear();
-    for (const text::MenuItem& item : menu_) {
-        addMenuItems(bar, item);
-    }
-}
-
-void MainFrame::addMenuItems(QWidget* parent, const text::MenuItem& item)
-{
-    const QString label = QString::fromStdString(item.text);
-    auto* bar = qobject_cast<QMenuBar*>(parent);
-    auto* popup = qobject_cast<QMenu*>(parent);
-    if (item.isPopup()) {
-        QMenu* sub = bar != nullptr ? bar->addMenu(label) : popup->addMenu(label);
-        connect(sub, &QMenu::aboutToShow, this, &MainFrame::updateCommandStates);
-        for (const text::MenuItem& child : item.items) {
-            addMenuItems(sub, child);
-        }
-        return;
-    }
-    if (item.isSeparator()) {
-        if (popup != nullptr) {
-            popup->addSeparator();
-        }
-        return;
-    }
-    QAction* action = bar != nullptr ? bar->addAction(label) : popup->addAction(label);
-    const int id = static_cast<int>(item.id);
-    action->setData(id);
-    if ((item.flags & (text::MenuItem::kGrayed | text::MenuItem::kDisabled)) != 0) {
-        action->setEnabled(false);
-    }
-    if (id == CmdShowGrid || (item.flags & text::MenuItem::kChecked) != 0) {
-        action->setCheckable(true);
-        action->setChecked((item.flags & text::MenuItem::kChecked) != 0);
-    }
-    connect(action, &QAction::triggered, this, [this, id] { command(id); });
-    menuActions_.emplace(id, action);
-}
-
-void MainFrame::createAccelerators()
-{
-    struct Accelerator {
-        QList<QKeySequence> keys;
-        int command;
-        const char* name;
-    };
-    const Accelerator table[] = {
-        {{QKeySequence(Qt::Key_F1)}, CmdHelp, "accelHelp"},
-        {{QKeySequence(Qt::Key_F3)}, CmdScopeSetup, "accelScopeSetup"},
-        {{QKeySequence(Qt::Key_F4)}, CmdStartAcquisition, "accelStart"},
-        {{QKeySequence(Qt::Key_F5)}, CmdStopAcquisition, "accelStop"},
-        {{QKeySequence(Qt::Key_F10)}, CmdResetZoom, "accelResetZoom"},
-        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q)}, CmdDebug, "accelDebug"},
-        {{QKeySequence(Qt::Key_Tab)}, CmdNextControl, "accelTab"},
-        {{QKeySequence(Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_Tab)},
-         CmdPreviousControl,
-         "accelBackTab"},
-        // Return and the keypad's Enter are one key to the user.
-        {{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, CmdEnter, "accelEnter"},
-    };
-    for (const Accelerator& a : table) {
-        auto* action = new QAction(this);
-        action->setObjectName(QLatin1String(a.name));
-        action->setShortcuts(a.keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        const int id = a.command;
-        connect(action, &QAction::triggered, this, [this, id] { command(id); });
-        addAction(action);
-    }
+    session::applyLinkSettings(ws, settings);
+    session::loadParameterProfile(ws, dir, true);
 }
 
 QAction* MainFrame::menuAction(int id) const
 {
-    const auto it = menuActions_.find(id);
-    return it != menuActions_.end() ? it->second : nullptr;
+    return menus_->action(id);
+}
+
+const text::Menu& MainFrame::installedMenu() const
+{
+    return menus_->menu();
 }
 
 bool MainFrame::isCommandEnabled(int id) const
@@ -301,7 +205,7 @@ bool MainFrame::isCommandEnabled(int id) const
     switch (id) {
         case CmdStartAcquisition:
         case CmdResetZoom:
-            return ui_.workspace().engine.ActionRequest.load() == 0;
+            return ui_.workspace().control.idle();
         default:
             break;
     }
@@ -370,12 +274,38 @@ bool MainFrame::command(int id)
             debug();
             break;
         default:
-            // Parameters, calibration, diagnosis, scope set-up and printing open dialogs of
-            // their own; until those exist their commands do nothing.
-            return false;
+            if (!openDialog(id)) return false;
+            break;
     }
     UpdateTitle();
     return true;
+}
+
+bool MainFrame::openDialog(int id)
+{
+    DialogHost host{ui_, this, *router_, scope_};
+    switch (id) {
+        case CmdParameters:
+            return openParameters(host);
+        case CmdScopeSetup:
+            return openScopeSetup(host);
+        case CmdValveInfo:
+            return openValveInfo(host);
+        case CmdStatusInfo:
+            return openStatusInfo(host);
+        case CmdSerialSetpoint:
+            return openSerialSetpoint(host);
+        case CmdTestFunction:
+            return openTestFunction(host);
+        case CmdCalibration:
+        case CmdCalibration2:
+        case CmdCalibrationMatrix:
+            return ui_.workspace().flags.CalibrationEnabled && openCalibration(host, id);
+        case CmdPrint:
+            return printProject(host);
+        default:
+            return false;
+    }
 }
 
 QString MainFrame::titleText() const
@@ -400,7 +330,7 @@ void MainFrame::UpdateTitle()
 void MainFrame::startAcquisition()
 {
     Workspace& ws = ui_.workspace();
-    if (ws.engine.ActionRequest.load() != 0) {
+    if (!ws.control.idle()) {
         return;
     }
     ws.sampleStore.clear();
@@ -431,11 +361,8 @@ void MainFrame::startAcquisition()
             break;
     }
     if (bit != 0) {
-        ws.engine.ActionRequest.fetch_or(bit);
         ws.trace.write(record, link::TraceInfo, kTraceSource, __LINE__);
-        if (workers_ != nullptr) {
-            workers_->wakeAction();
-        }
+        ws.control.request(bit);
     }
     if (scope_ != nullptr) {
         scope_->update();
@@ -445,20 +372,10 @@ void MainFrame::startAcquisition()
 void MainFrame::stopAcquisition()
 {
     Workspace& ws = ui_.workspace();
-    // One atomic read-modify-write, so a bit the engine clears meanwhile is not written back.
-    std::uint32_t old = ws.engine.ActionRequest.load();
-    std::uint32_t next = 0;
-    do {
-        next = (old & ~kAcquisitionBits) |
-               ((old & kAcquisitionBits) != 0 ? engine::ReqStopAcquisition : engine::ReqHardStop);
-    } while (!ws.engine.ActionRequest.compare_exchange_weak(old, next));
-    if ((old & kAcquisitionBits) != 0) {
+    if (ws.control.stopAcquisition() == engine::EngineControl::StopKind::Acquisition) {
         ws.trace.write(" Acquisition stopped", link::TraceInfo, kTraceSource, __LINE__);
     } else {
         ws.trace.write(" Acquisition hard stopped", link::TraceInfo, kTraceSource, __LINE__);
-    }
-    if (workers_ != nullptr) {
-        workers_->wakeAction();
     }
 }
 
@@ -476,8 +393,7 @@ void MainFrame::toggleGrid()
 void MainFrame::exitCommand()
 {
     Workspace& ws = ui_.workspace();
-    const std::uint32_t request = ws.engine.ActionRequest.load();
-    if ((request & kAcquisitionBits) != 0 && (request & kStopBits) == 0) {
+    if (ws.control.acquiring()) {
         ui_.messages().inform(this, ui_.text(kTitleText), ui_.text(kExitRefused));
         return;
     }
@@ -536,8 +452,8 @@ void MainFrame::shutdownWorkers()
     if (bridge_ != nullptr) {
         bridge_->shutdown();
     }
-    if (workers_ != nullptr) {
-        workers_->stop();
+    if (host_ != nullptr) {
+        host_->stop();
     }
     Workspace& ws = ui_.workspace();
     ws.port.CloseComPort();
@@ -572,95 +488,22 @@ void MainFrame::debug()
 
 int MainFrame::runInSlot(DialogSlotId slot, DialogBase& dialog)
 {
-    setDialogSlot(slot, &dialog);
-    const int result = dialog.exec();
-    setDialogSlot(slot, nullptr);
-    return result;
+    return router_->runInSlot(slot, dialog);
 }
 
 DialogBase* MainFrame::dialogSlot(DialogSlotId slot) const
 {
-    return DialogSlot[static_cast<std::size_t>(slot)].data();
+    return router_->dialog(slot);
 }
 
 void MainFrame::setDialogSlot(DialogSlotId slot, DialogBase* dialog)
 {
-    DialogSlot[static_cast<std::size_t>(slot)] = dialog;
-}
-
-void MainFrame::postToSlot(DialogSlotId slot, int code, std::intptr_t detail)
-{
-    if (DialogBase* dialog = dialogSlot(slot)) {
-        QCoreApplication::postEvent(dialog, new EngineNotificationEvent(code, detail));
-    }
+    router_->setSlot(slot, dialog);
 }
 
 void MainFrame::routeNotification(int code, std::intptr_t detail)
 {
-    using S = DialogSlotId;
-    Workspace& ws = ui_.workspace();
-    if (code >= 1 && code <= 8) {
-        // A failed acquisition never sends its stop: the busy cursor goes here too.
-        if (scope_ != nullptr) {
-            scope_->unsetCursor();
-        }
-        for (int i = 0; i < kDialogSlotCount; ++i) {
-            postToSlot(static_cast<S>(i), code, detail);
-        }
-        if (code == engine::NotifyBaudRateError) {
-            ui_.messages().inform(this, UiContext::builtIn(kTitleText), UiContext::builtIn(kBaudRateError));
-        } else {
-            const QString caption = ui_.text(kTitleText);
-            ui_.messages().inform(this, caption, ui_.text(kCommunicationError));
-        }
-        return;
-    }
-    if (code >= 32 && code <= 38) {
-        postToSlot(S::Calibration, code, detail);
-        postToSlot(S::Calibration2, code, detail);
-        postToSlot(S::CalibrationMatrix, code, detail);
-        return;
-    }
-    switch (code) {
-        case engine::NotifySamples:
-            if (scope_ != nullptr) {
-                scope_->engineNotification(code, detail);
-            }
-            return;
-        case engine::NotifyAcquisitionStopped:
-            if (scope_ != nullptr) {
-                scope_->unsetCursor();
-                QCoreApplication::postEvent(scope_, new EngineNotificationEvent(code, detail));
-            }
-            return;
-        case engine::NotifyParametersRead:
-        case engine::NotifyCustomFactorySent:
-            postToSlot(S::Parameters, code, detail);
-            return;
-        case engine::NotifyParametersWritten:
-            if (dialogSlot(S::Parameters) != nullptr) {
-                postToSlot(S::Parameters, code, detail);
-            } else {
-                ws.deviceParameterSet = ws.parameterSet;
-            }
-            return;
-        case engine::NotifyDeviceInfoRead:
-            postToSlot(S::ValveInfo, code, detail);
-            return;
-        case engine::NotifySetpointSent:
-            postToSlot(S::SerialSetpoint, code, detail);
-            return;
-        case engine::NotifyStatusRead:
-            postToSlot(S::StatusInfo, code, detail);
-            return;
-        case engine::NotifyTestFunctionRead:
-        case engine::NotifyTestFunctionWritten:
-            postToSlot(S::TestFunction, code, detail);
-            return;
-        default:
-            break;
-    }
-    ui_.messages().inform(this, QStringLiteral("KEM"), QStringLiteral("ERROR OnMsgReceive "));
+    router_->route(code, detail);
 }
 
 }  // namespace pl::ui

@@ -1,72 +1,31 @@
 #pragma once
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimer>
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 
+#include "frame/Commands.h"
+#include "frame/DialogSlots.h"
 #include "text/MenuItem.h"
 
 class QAction;
+
+namespace pl::engine {
+class EngineHost;
+}
 
 namespace pl::ui {
 
 class DialogBase;
 class EngineBridge;
+class MenuBuilder;
+class NotificationRouter;
 class ProjectCommands;
 class ProjectFileChooser;
 class ScopeView;
 class StatusBars;
 class UiContext;
-class WorkerThreads;
-
-// Command numbers of the menu and the accelerators.
-enum Command : int {
-    CmdHelp = 32001,
-    CmdAbout = 32002,
-    CmdDebug = 32003,
-    CmdNewProject = 32004,
-    CmdOpenProject = 32005,
-    CmdSaveProject = 32006,
-    CmdSaveProjectAs = 32007,
-    CmdProjectInfo = 32008,
-    CmdResetZoom = 32009,
-    CmdSerialPort = 32010,
-    CmdValveInfo = 32011,
-    CmdShowGrid = 32012,
-    CmdSerialSetpoint = 32014,
-    CmdPrint = 32015,
-    CmdScopeSetup = 32016,
-    CmdStartAcquisition = 32017,
-    CmdStopAcquisition = 32018,
-    CmdExit = 32019,
-    CmdParameters = 32020,
-    CmdCalibration = 32021,
-    CmdNextControl = 32022,
-    CmdPreviousControl = 32023,
-    CmdEnter = 32025,
-    CmdStatusInfo = 32026,
-    CmdTestFunction = 32027,
-    CmdCalibrationMatrix = 32029,
-    CmdCalibration2 = 32030,
-};
-
-// The open modal dialogs that engine notifications are routed to, in the order the router
-// visits them for communication errors.
-enum class DialogSlotId : int {
-    ValveInfo,
-    Parameters,
-    Calibration,
-    Calibration2,
-    CalibrationMatrix,
-    SerialSetpoint,
-    StatusInfo,
-    TestFunction,
-};
-inline constexpr int kDialogSlotCount = 8;
 
 // The program's single top-level window: the scope view, two status bars, the menu and its
 // accelerators, the one-second status refresh, the routing of engine notifications to the open
@@ -74,10 +33,10 @@ inline constexpr int kDialogSlotCount = 8;
 class MainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    // Constructing the frame resets the project data and shows the caution message. workers
+    // Constructing the frame resets the project data and shows the caution message. host
     // and bridge may be null (no device side, e.g. in tests of the window alone); chooser
     // null means the desktop's file dialogs.
-    MainFrame(UiContext& context, WorkerThreads* workers, EngineBridge* bridge,
+    MainFrame(UiContext& context, engine::EngineHost* host, EngineBridge* bridge,
               ProjectFileChooser* chooser = nullptr);
     ~MainFrame() override;
 
@@ -91,6 +50,7 @@ public:
 
     // Routes one engine notification (code, detail) to the open dialogs or the scope view.
     void routeNotification(int code, std::intptr_t detail);
+    NotificationRouter& router() const { return *router_; }
 
     void UpdateTitle();
     QString titleText() const;
@@ -111,7 +71,7 @@ public:
     StatusBars* statusBars() const { return statusBars_; }
     ProjectCommands* projectCommands() const { return commands_; }
     QAction* menuAction(int id) const;
-    const text::Menu& installedMenu() const { return menu_; }
+    const text::Menu& installedMenu() const;
 
     int ScreenClass = 1024;
     bool Closing = false;
@@ -124,10 +84,8 @@ protected:
 
 private:
     void resetProject();
-    void installMenu(text::Menu menu);
-    void addMenuItems(QWidget* parent, const text::MenuItem& item);
-    void createAccelerators();
     void updateCommandStates();
+    bool openDialog(int id);
     void readSettingsFiles();
 
     void startAcquisition();
@@ -139,11 +97,10 @@ private:
     void serialPort();
     void debug();
 
-    void postToSlot(DialogSlotId slot, int code, std::intptr_t detail);
     void shutdownWorkers();
 
     UiContext& ui_;
-    WorkerThreads* workers_;
+    engine::EngineHost* host_;
     EngineBridge* bridge_;
     std::unique_ptr<ProjectFileChooser> ownChooser_;
     ProjectFileChooser* chooser_;
@@ -151,9 +108,8 @@ private:
     ScopeView* scope_ = nullptr;
     StatusBars* statusBars_ = nullptr;
     QTimer statusTimer_;
-    std::array<QPointer<DialogBase>, kDialogSlotCount> DialogSlot;
-    text::Menu menu_;
-    std::map<int, QAction*> menuActions_;
+    std::unique_ptr<NotificationRouter> router_;
+    std::unique_ptr<MenuBuilder> menus_;
     Launcher launcher_;
     bool closeApproved_ = false;
     bool workersStopped_ = false;

@@ -10,6 +10,7 @@
 #include "files/ProjectWorkspace.h"
 #include "frame/ProjectFileChooser.h"
 #include "frame/ProjectInfoDialog.h"
+#include "session/ProjectSession.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 
@@ -177,13 +178,8 @@ void ProjectCommands::newProject()
     if (!maybeSave()) return;
     Workspace& ws = ui_.workspace();
     Hooks hooks(*this);
-    files::ProjectData data = files::projectDataOf(ws);
-    files::ResetProjectData(data, hooks);
-    files::SetDefaultProjectNames(data, ui_.text(kUnknown).toStdString());
-    ws.writeEnable = false;
-    ws.parameterSet = ws.profileDefaults;
+    session::startNewProject(ws, ui_.text(kUnknown).toStdString(), hooks);
     emit titleChanged();
-    ws.engine.ActionRequest.store(0);
 
     ProjectInfoDialog dialog(ui_, ProjectInfoDialog::Mode::New, owner_);
     if (dialog.exec() == QDialog::Accepted) {
@@ -212,7 +208,7 @@ void ProjectCommands::openProject()
                               MessageIcon::Warning);
         return;
     }
-    ws.engine.ActionRequest.store(0);
+    ws.control.cancel();
 
     Hooks hooks(*this);
     files::ProjectData data = files::projectDataOf(ws);

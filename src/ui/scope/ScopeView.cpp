@@ -13,7 +13,6 @@ namespace pl::ui {
 
 namespace {
 
-constexpr std::uint32_t kAcquisitionBits = engine::ReqRollTrigger | engine::ReqRamp | engine::ReqStep;
 const QColor kBackground(192, 192, 192);
 const QColor kProgress(255, 255, 0);
 
@@ -38,7 +37,7 @@ float ScopeView::acquisitionTime() const
 
 bool ScopeView::acquisitionRunning() const
 {
-    return (ws_.engine.ActionRequest.load() & kAcquisitionBits) != 0;
+    return ws_.control.pending(engine::kAcquisitionBits);
 }
 
 void ScopeView::recomputeTimeScale()

@@ -12,7 +12,7 @@
 #include "shell/EngineBridge.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
-#include "shell/WorkerThreads.h"
+#include "engine/EngineHost.h"
 #include "text/LanguageLibraryPath.h"
 #include "text/Texts.h"
 
@@ -39,7 +39,7 @@ Application::~Application()
     // The window first (it stops the threads if it has not closed yet), then the threads,
     // then what they call; the language library goes last.
     frame_.reset();
-    workers_.reset();
+    host_.reset();
     bridge_.reset();
     workspace_->texts.unloadLibrary();
 }
@@ -88,8 +88,8 @@ void Application::start(const QStringList& arguments)
     applyOptions(commandLineOf(arguments), ws.flags);
 
     bridge_ = std::make_unique<EngineBridge>();
-    workers_ = std::make_unique<WorkerThreads>(ws, *bridge_);
-    frame_ = std::make_unique<MainFrame>(*context_, workers_.get(), bridge_.get());
+    host_ = std::make_unique<engine::EngineHost>(ws, *bridge_);
+    frame_ = std::make_unique<MainFrame>(*context_, host_.get(), bridge_.get());
     frame_->createWindow();
 
     // Known only when the program was started from its own directory.

@@ -5,6 +5,10 @@
 
 #include "shell/MessageService.h"
 
+namespace pl::engine {
+class EngineHost;
+}
+
 namespace pl {
 struct StartupFlags;
 struct Workspace;
@@ -15,7 +19,6 @@ namespace pl::ui {
 class EngineBridge;
 class MainFrame;
 class UiContext;
-class WorkerThreads;
 
 // Start-up and exit of the desktop program: working directory, language library, command-line
 // options, the main frame and the device side it drives. Lives on main()'s stack after the
@@ -48,7 +51,7 @@ private:
     std::unique_ptr<MessageService> messages_;
     std::unique_ptr<UiContext> context_;
     std::unique_ptr<EngineBridge> bridge_;    // outlives the workers that call it
-    std::unique_ptr<WorkerThreads> workers_;  // stopped by the frame's close, at the latest here
+    std::unique_ptr<engine::EngineHost> host_;  // stopped by the frame's close, at the latest here
     std::unique_ptr<MainFrame> frame_;
 };
 

@@ -14,6 +14,7 @@
 
 #include "Workspace.h"
 #include "files/LinkSettings.h"
+#include "session/ProjectSession.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 
@@ -125,10 +126,9 @@ bool SerialPortDialog::run(UiContext& ui, const std::string& directory, QWidget*
     if (dialog.exec() != QDialog::Accepted) return false;
     if (dialog.modified()) {
         Workspace& ws = ui.workspace();
-        ws.link.BaudRateIndex.store(0);
         settings.comPortIndex = ws.link.ComPortIndex.load();
         settings.portDevices = dialog.devices();
-        for (int slot = 0; slot < kSlots; ++slot) ws.port.setDevicePath(slot, settings.portDevices[slot]);
+        session::applyLinkSettings(ws, settings);
         settings.write(directory);
     }
     return true;
@@ -136,7 +136,7 @@ bool SerialPortDialog::run(UiContext& ui, const std::string& directory, QWidget*
 
 void SerialPortDialog::applyEnableRule()
 {
-    const bool idle = ui_.workspace().engine.ActionRequest.load() == 0;
+    const bool idle = ui_.workspace().control.idle();
     for (int i = 0; i < kSlots; ++i) {
         portRadios_[i]->setEnabled(idle);
         // Changing the device under a running transfer is the same hazard as changing the slot.

@@ -65,7 +65,7 @@ TEST_F(DebugDialogTest, RowsShowTheirWords)
 {
     Workspace& ws = *ctx.workspace;
     ws.link.PublishedLinkStep = 7;
-    ws.engine.ActionRequest = 0xFFFFFFFFu;  // all bits set must still be drawn
+    ws.control.request(0xFFFFFFFFu);  // all bits set must still be drawn
     ws.link.PublishedSendState = 2;
     ws.link.PublishedReceiveState = 3;
     ws.link.PublishedReceiveRetryCount = 1;

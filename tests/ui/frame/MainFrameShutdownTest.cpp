@@ -101,7 +101,7 @@ TEST_F(FrameWithThreads, ExitDuringAParameterReadEndsWithinASecond)
 {
     build(true);
     frame->show();
-    ws().engine.ActionRequest.fetch_or(engine::ReqReadParameters);
+    ws().control.request(engine::ReqReadParameters);
     // Let the read get going: the baud-rate test, then the first parameters.
     ASSERT_TRUE(test::waitFor(
         [&] { return ws().engine.ActionStep.load() >= 16 && ws().engine.ActionStep.load() < 128; }, 5000));
@@ -135,14 +135,14 @@ TEST_F(FrameWithThreads, BaudRateErrorFromTheRealEngineIsShown)
 {
     // Without test mode and on a device that does not exist the baud-rate test finds nothing.
     bridge = std::make_unique<EngineBridge>();
-    workers = std::make_unique<WorkerThreads>(*ui.workspace, *bridge);
+    workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
     frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
     frame->createWindow();
     for (int slot = 0; slot < 8; ++slot) {
         ws().port.setDevicePath(slot, (scratch.path() + "/no-such-tty").toStdString());
     }
     ui.messages.clear();
-    ws().engine.ActionRequest.fetch_or(engine::ReqReadDeviceInfo);
+    ws().control.request(engine::ReqReadDeviceInfo);
     ASSERT_TRUE(test::waitFor([&] { return !ui.messages.shown.empty(); }, 10000));
     EXPECT_EQ(ui.messages.shown[0].text, "Baudrate Error");
 }

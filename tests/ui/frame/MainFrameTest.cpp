@@ -225,7 +225,7 @@ TEST_F(MainFrameTest, StartAcquisitionSetsTheBitOfTheMode)
     };
     ScopeView* view = frame->scopeView();
     for (const Case& c : cases) {
-        ws().engine.ActionRequest.store(0);
+        ws().control.cancel();
         ws().scopeSetup.AcquisitionMode = c.mode;
         blocks::Sample s;
         s.analog[0] = 42.0f;
@@ -260,7 +260,7 @@ TEST_F(MainFrameTest, StopAcquisitionRewritesOnlyTheAcquisitionBits)
         {engine::ReqReadParameters, engine::ReqReadParameters | engine::ReqHardStop},
     };
     for (const Case& c : cases) {
-        ws().engine.ActionRequest.store(c.before);
+        (ws().control.cancel(), ws().control.request(c.before));
         EXPECT_TRUE(frame->command(CmdStopAcquisition));
         EXPECT_EQ(request(), c.after) << std::hex << c.before;
     }

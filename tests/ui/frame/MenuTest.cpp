@@ -64,11 +64,11 @@ TEST_F(MenuTest, LanguageLibraryMenuReplacesTheBuiltInOne)
     ASSERT_TRUE(ws().texts.loadLibrary(PL_LANG_DLL)) << PL_LANG_DLL;
     build();
     // The shipped library's menu has a Calibration popup and Status Info; without -CAL the
-    // three calibration commands go, the popup that held them stays.
+    // three calibration commands go, and with them the popup that would be left empty.
     const QStringList outline = menuOutline(frame->menuBar());
-    ASSERT_EQ(outline.size(), 6);
-    EXPECT_EQ(outline[2], "Ca&libration: ");
-    EXPECT_EQ(outline[3], "&Diagnosis: Valve &Info|&Serial Setpoint|T&est Function|S&tatus Info");
+    ASSERT_EQ(outline.size(), 5);
+    EXPECT_EQ(outline[1], "P&arameters");
+    EXPECT_EQ(outline[2], "&Diagnosis: Valve &Info|&Serial Setpoint|T&est Function|S&tatus Info");
     EXPECT_NE(frame->menuAction(CmdStatusInfo), nullptr);
     for (int id : {CmdCalibration, CmdCalibrationMatrix, CmdCalibration2}) {
         EXPECT_EQ(frame->menuAction(id), nullptr) << id;
@@ -120,7 +120,7 @@ TEST_F(MenuTest, AcceleratorKeysRunTheirCommands)
     QTest::keyClick(frame.get(), Qt::Key_F5);
     EXPECT_EQ(request(), engine::ReqHardStop);
 
-    ws().engine.ActionRequest.store(0);
+    ws().control.cancel();
     ws().scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
     QTest::keyClick(frame.get(), Qt::Key_F4);
     EXPECT_EQ(request(), engine::ReqStep);
@@ -146,7 +146,7 @@ TEST_F(MenuTest, StartAndResetZoomAreEnabledOnlyWhileNoRequestIsPending)
                        ? qobject_cast<QMenu*>(frame->menuAction(CmdStartAcquisition)->parent())
                        : nullptr;
     ASSERT_NE(scope, nullptr);
-    ws().engine.ActionRequest.store(engine::ReqReadParameters);
+    (ws().control.cancel(), ws().control.request(engine::ReqReadParameters));
     emit scope->aboutToShow();
     EXPECT_FALSE(frame->menuAction(CmdStartAcquisition)->isEnabled());
     EXPECT_FALSE(frame->menuAction(CmdResetZoom)->isEnabled());
@@ -154,7 +154,7 @@ TEST_F(MenuTest, StartAndResetZoomAreEnabledOnlyWhileNoRequestIsPending)
     EXPECT_FALSE(frame->command(CmdStartAcquisition));
     EXPECT_EQ(request(), engine::ReqReadParameters);
 
-    ws().engine.ActionRequest.store(0);
+    ws().control.cancel();
     emit scope->aboutToShow();
     EXPECT_TRUE(frame->menuAction(CmdStartAcquisition)->isEnabled());
     EXPECT_TRUE(frame->menuAction(CmdResetZoom)->isEnabled());

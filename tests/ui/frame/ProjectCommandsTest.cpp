@@ -115,7 +115,7 @@ TEST_F(ProjectCommandsTest, FilterUsesTheLanguageTexts)
 TEST_F(ProjectCommandsTest, NewThenCancelWritesNoFile)
 {
     ws.projectInfo.setText(Text::ProjectName, "Old");
-    ws.engine.ActionRequest = 0x1;
+    ws.control.request(0x1);
     ws.profileDefaults.FORWARD_OFFSET = 7;
     ws.writeEnable = true;
     QSignalSpy title(&commands, &ProjectCommands::titleChanged);
@@ -127,7 +127,7 @@ TEST_F(ProjectCommandsTest, NewThenCancelWritesNoFile)
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFile::exists(startup.filePath("RGL_com.ini")));
     EXPECT_TRUE(ctx.messages.shown.empty());
-    EXPECT_EQ(ws.engine.ActionRequest, 0u);
+    EXPECT_EQ(ws.control.requests(), 0u);
     EXPECT_EQ(ws.parameterSet.FORWARD_OFFSET, 7);
     EXPECT_FALSE(ws.writeEnable);
     EXPECT_GE(title.count(), 1);
@@ -175,7 +175,7 @@ TEST_F(ProjectCommandsTest, OpenOfAShortFile)
     ws.operatingValues = {};
     ws.parameterSet.FORWARD_OFFSET = 9;
     ws.scopeSetup.AcquisitionMode = 0;
-    ws.engine.ActionRequest = 0x80;
+    ws.control.request(0x80);
     chooser.openAnswer = path;
     QSignalSpy refresh(&commands, &ProjectCommands::scopeRefreshRequested);
     commands.openProject();
@@ -189,7 +189,7 @@ TEST_F(ProjectCommandsTest, OpenOfAShortFile)
     EXPECT_EQ(ws.parameterSet.FORWARD_OFFSET, 0);  // beyond the file: reset
     EXPECT_EQ(ws.scopeSetup.AcquisitionMode, 2);   // the default set-up
     EXPECT_EQ(ws.link.ComPortIndex, 3);            // from RGL_com.ini
-    EXPECT_EQ(ws.engine.ActionRequest, 0u);
+    EXPECT_EQ(ws.control.requests(), 0u);
     EXPECT_TRUE(ws.writeEnable);
     EXPECT_FALSE(ws.projectModified);
     EXPECT_EQ(refresh.count(), 1);
@@ -205,7 +205,7 @@ TEST_F(ProjectCommandsTest, OpenFailureReportsAndChangesNothing)
         ws.projectInfo.setText(Text::ProjectName, "Keep");
         ws.projectModified = false;
         ws.parameterSet.FORWARD_OFFSET = 9;
-        ws.engine.ActionRequest = 0x1;
+        ws.control.request(0x1);
         chooser.openAnswer = path;
         commands.openProject();
 
@@ -215,7 +215,7 @@ TEST_F(ProjectCommandsTest, OpenFailureReportsAndChangesNothing)
         EXPECT_EQ(ctx.messages.shown[0].icon, MessageIcon::Warning);
         EXPECT_EQ(info(Text::ProjectName), "Keep");
         EXPECT_EQ(ws.parameterSet.FORWARD_OFFSET, 9);
-        EXPECT_EQ(ws.engine.ActionRequest, 0x1u);
+        EXPECT_EQ(ws.control.requests(), 0x1u);
     }
 }
 

@@ -201,20 +201,20 @@ TEST_F(SerialPortDialogTest, PortChoiceClosedWhileARequestIsPending)
     EXPECT_TRUE(timer->isActive());
     EXPECT_LE(timer->interval(), 5000);
 
-    ctx.workspace->engine.ActionRequest = 0x1;
+    ctx.workspace->control.request(0x1);
     dialog.applyEnableRule();
     for (int slot = 0; slot < 8; ++slot) {
         EXPECT_FALSE(radio(&dialog, slot)->isEnabled());
         EXPECT_FALSE(device(&dialog, slot)->isEnabled());
     }
-    ctx.workspace->engine.ActionRequest = 0;
+    ctx.workspace->control.cancel();
     dialog.applyEnableRule();
     for (int slot = 0; slot < 8; ++slot) EXPECT_TRUE(radio(&dialog, slot)->isEnabled());
 }
 
 TEST_F(SerialPortDialogTest, OpensDisabledWhenARequestIsAlreadyPending)
 {
-    ctx.workspace->engine.ActionRequest = 0x80;
+    ctx.workspace->control.request(0x80);
     SerialPortDialog dialog(ctx.context, {}, fakePorts);
     EXPECT_FALSE(radio(&dialog, 0)->isEnabled());
 }

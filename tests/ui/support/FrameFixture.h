@@ -12,7 +12,7 @@
 #include "frame/MainFrame.h"
 #include "frame/ProjectFileChooser.h"
 #include "shell/EngineBridge.h"
-#include "shell/WorkerThreads.h"
+#include "engine/EngineHost.h"
 
 namespace pl::ui::test {
 
@@ -74,7 +74,7 @@ protected:
         if (withThreads) {
             ui.workspace->flags.uTestMode.fetch_or(1);
             bridge = std::make_unique<EngineBridge>();
-            workers = std::make_unique<WorkerThreads>(*ui.workspace, *bridge);
+            workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
         }
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
@@ -92,13 +92,13 @@ protected:
     }
 
     Workspace& ws() { return *ui.workspace; }
-    std::uint32_t request() { return ui.workspace->engine.ActionRequest.load(); }
+    std::uint32_t request() { return ui.workspace->control.requests(); }
 
     ScratchDirectory scratch;
     UiTestContext ui;
     ScriptedFileChooser chooser;
     std::unique_ptr<EngineBridge> bridge;
-    std::unique_ptr<WorkerThreads> workers;
+    std::unique_ptr<engine::EngineHost> workers;
     std::unique_ptr<MainFrame> frame;
     std::vector<QStringList> launched;
 };

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "engine/EngineState.h"
+
+namespace pl::engine {
+
+inline constexpr std::uint32_t kAcquisitionBits = ReqRollTrigger | ReqRamp | ReqStep;
+inline constexpr std::uint32_t kStopBits = ReqStopAcquisition | ReqHardStop;
+
+// The one way into the action engine for windows, the command-line tool and tests: every
+// change of the request word from outside the engine goes through here. Each change is one
+// atomic read-modify-write, so a bit the engine clears meanwhile is never written back.
+class EngineControl {
+public:
+    explicit EngineControl(EngineState& state) : state_(state) {}
+    EngineControl(const EngineControl&) = delete;
+    EngineControl& operator=(const EngineControl&) = delete;
+
+    // How the action thread is woken for a new request; set by the engine host while it exists.
+    void setWaker(std::function<void()> wake);
+
+    // Sets request bits and wakes the action thread.
+    void request(std::uint32_t bits);
+    // Withdraws request bits that have not run yet.
+    void withdraw(std::uint32_t bits);
+    // Drops every request: the engine ends what it is doing at its next step.
+    void cancel();
+
+    enum class StopKind { Acquisition, Hard };
+    // Stop Acquisition: a running acquisition is stopped on the open link, anything else by the
+    // hard stop. Returns which one was asked for.
+    StopKind stopAcquisition();
+    void hardStop() { request(ReqHardStop); }
+
+    bool idle() const { return requests() == 0; }
+    bool pending(std::uint32_t bits) const { return (requests() & bits) != 0; }
+    std::uint32_t requests() const { return state_.ActionRequest.load(); }
+    // An acquisition is requested or running and no stop has been asked for.
+    bool acquiring() const
+    {
+        const std::uint32_t r = requests();
+        return (r & kAcquisitionBits) != 0 && (r & kStopBits) == 0;
+    }
+
+private:
+    void wake();
+
+    EngineState& state_;
+    std::mutex wakeMutex_;
+    std::function<void()> wake_;
+};
+
+}  // namespace pl::engine

@@ -1,0 +1,37 @@
+#include "session/ProjectSession.h"
+
+#include "files/ParameterProfile.h"
+#include "files/ProjectFile.h"
+#include "files/ProjectWorkspace.h"
+
+namespace pl::session {
+
+void startNewProject(Workspace& ws, std::string_view unknownName, files::ProjectFileHooks& hooks)
+{
+    ws.control.cancel();
+    files::ProjectData data = files::projectDataOf(ws);
+    files::ResetProjectData(data, hooks);
+    files::SetDefaultProjectNames(data, unknownName);
+    ws.writeEnable = false;
+    ws.parameterSet = ws.profileDefaults;
+}
+
+void applyLinkSettings(Workspace& ws, const files::LinkSettings& settings)
+{
+    ws.link.ComPortIndex.store(settings.comPortIndex);
+    ws.link.BaudRateIndex.store(0);
+    for (int slot = 0; slot < files::LinkSettings::kSlotCount; ++slot) {
+        ws.port.setDevicePath(slot, settings.portDevices[static_cast<std::size_t>(slot)]);
+    }
+}
+
+void loadParameterProfile(Workspace& ws, const std::string& directory, bool writeBack)
+{
+    ws.showFlags = blocks::ShowFlags{};
+    ws.profileDefaults = blocks::ParameterSet{};
+    files::ParameterProfile::read(directory, ws.showFlags, ws.profileDefaults);
+    if (writeBack) files::ParameterProfile::write(directory, ws.showFlags, ws.profileDefaults);
+    ws.parameterSet = ws.profileDefaults;
+}
+
+}  // namespace pl::session

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "Workspace.h"
+#include "files/LinkSettings.h"
+#include "files/ProjectFileHooks.h"
+
+namespace pl::session {
+
+// The sequences both front ends run on a workspace, written once.
+
+// Drops every pending request, resets the project records, names them `unknownName`, and
+// starts from the parameter profile's defaults with Write not yet offered.
+void startNewProject(Workspace& ws, std::string_view unknownName, files::ProjectFileHooks& hooks);
+
+// Puts the port slot and the devices of the link settings into the link. The baud rate is
+// found again by the next request.
+void applyLinkSettings(Workspace& ws, const files::LinkSettings& settings);
+
+// Reads the parameter profile of `directory` into the show flags and defaults and makes the
+// defaults the current set; `writeBack` rewrites the file with every key (the desktop does).
+void loadParameterProfile(Workspace& ws, const std::string& directory, bool writeBack);
+
+}  // namespace pl::session

@@ -1,0 +1,35 @@
+#pragma once
+#include "frame/DialogSlots.h"
+#include "frame/NotificationRouter.h"
+
+class QWidget;
+
+namespace pl::ui {
+
+class ScopeView;
+class UiContext;
+
+// What a dialog opened from the main frame works with: the shared context, its owner
+// window, the router that hands it the engine's notifications while it runs in its slot,
+// and the scope view (null in tests of a window alone).
+struct DialogHost {
+    UiContext& ui;
+    QWidget* owner;
+    NotificationRouter& router;
+    ScopeView* scope = nullptr;
+
+    int runInSlot(DialogSlotId slot, DialogBase& dialog) { return router.runInSlot(slot, dialog); }
+};
+
+// The commands that open a dialog of a subsystem; each subsystem defines its opener in its own
+// folder. Each returns false when it opened nothing.
+bool openParameters(DialogHost& host);                    // parameters/
+bool openScopeSetup(DialogHost& host);                    // scope/
+bool openValveInfo(DialogHost& host);                     // diagnosis/
+bool openStatusInfo(DialogHost& host);                    // diagnosis/
+bool openSerialSetpoint(DialogHost& host);                // diagnosis/
+bool openTestFunction(DialogHost& host);                  // diagnosis/
+bool openCalibration(DialogHost& host, int command);      // calibration/: 32021, 32029, 32030
+bool printProject(DialogHost& host);                      // print/
+
+}  // namespace pl::ui

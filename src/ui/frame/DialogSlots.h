@@ -1,0 +1,19 @@
+#pragma once
+
+namespace pl::ui {
+
+// The modal dialogs that engine notifications are routed to, in the order the router visits
+// them for communication errors.
+enum class DialogSlotId : int {
+    ValveInfo,
+    Parameters,
+    Calibration,
+    Calibration2,
+    CalibrationMatrix,
+    SerialSetpoint,
+    StatusInfo,
+    TestFunction,
+};
+inline constexpr int kDialogSlotCount = 8;
+
+}  // namespace pl::ui

@@ -1,0 +1,43 @@
+#pragma once
+#include <QObject>
+#include <functional>
+#include <initializer_list>
+#include <map>
+
+#include "text/MenuItem.h"
+
+class QAction;
+class QMainWindow;
+class QWidget;
+
+namespace pl::ui {
+
+// Builds the main window's menu bar from a menu template (the built-in one or the language
+// library's) and its accelerators; every item and key runs its command through one handler.
+class MenuBuilder {
+public:
+    using CommandHandler = std::function<void(int command)>;
+
+    // onCommand runs a command; onShow runs before a popup opens (to refresh enabling).
+    MenuBuilder(QMainWindow& window, CommandHandler onCommand, std::function<void()> onShow);
+
+    void install(text::Menu menu);
+    void createAccelerators();
+
+    QAction* action(int command) const;
+    const text::Menu& menu() const { return menu_; }
+
+    // Removes the items with these commands, and any popup left without items.
+    static void removeCommands(text::Menu& items, std::initializer_list<std::uint32_t> commands);
+
+private:
+    void addItems(QWidget* parent, const text::MenuItem& item);
+
+    QMainWindow& window_;
+    CommandHandler onCommand_;
+    std::function<void()> onShow_;
+    text::Menu menu_;
+    std::map<int, QAction*> actions_;
+};
+
+}  // namespace pl::ui

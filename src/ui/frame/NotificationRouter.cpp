@@ -1,0 +1,124 @@
+#include "frame/NotificationRouter.h"
+
+#include <QCoreApplication>
+#include <initializer_list>
+
+#include "Workspace.h"
+#include "engine/EngineListener.h"
+#include "scope/ScopeView.h"
+#include "shell/EngineNotificationEvent.h"
+#include "shell/MessageService.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr unsigned kTitleText = 32024;
+constexpr unsigned kCommunicationError = 106;
+constexpr unsigned kBaudRateError = 333;
+
+using S = DialogSlotId;
+using namespace engine;
+
+// Which dialog slot takes each code; failures, calibration codes, samples, the end of an
+// acquisition and parameters written without a dialog are handled in route().
+struct Route {
+    int code;
+    S slot;
+};
+const Route kRoutes[] = {
+    {NotifyParametersRead, S::Parameters},
+    {NotifyCustomFactorySent, S::Parameters},
+    {NotifyDeviceInfoRead, S::ValveInfo},
+    {NotifySetpointSent, S::SerialSetpoint},
+    {NotifyStatusRead, S::StatusInfo},
+    {NotifyTestFunctionRead, S::TestFunction},
+    {NotifyTestFunctionWritten, S::TestFunction},
+};
+
+}  // namespace
+
+NotificationRouter::NotificationRouter(UiContext& ui, QWidget* messageParent) : ui_(ui), messageParent_(messageParent)
+{
+}
+
+int NotificationRouter::runInSlot(DialogSlotId slot, DialogBase& dialog)
+{
+    setSlot(slot, &dialog);
+    const int result = dialog.exec();
+    setSlot(slot, nullptr);
+    return result;
+}
+
+DialogBase* NotificationRouter::dialog(DialogSlotId slot) const
+{
+    return slots_[static_cast<std::size_t>(slot)].data();
+}
+
+void NotificationRouter::setSlot(DialogSlotId slot, DialogBase* dialog)
+{
+    slots_[static_cast<std::size_t>(slot)] = dialog;
+}
+
+void NotificationRouter::post(DialogSlotId slot, int code, std::intptr_t detail)
+{
+    if (DialogBase* d = dialog(slot)) {
+        QCoreApplication::postEvent(d, new EngineNotificationEvent(code, detail));
+    }
+}
+
+void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
+{
+    // A failed acquisition never sends its stop: the busy cursor goes here too.
+    if (scope_ != nullptr) scope_->unsetCursor();
+    for (int i = 0; i < kDialogSlotCount; ++i) {
+        post(static_cast<S>(i), code, detail);
+    }
+    if (code == NotifyBaudRateError) {
+        ui_.messages().inform(messageParent_, UiContext::builtIn(kTitleText), UiContext::builtIn(kBaudRateError));
+    } else {
+        ui_.messages().inform(messageParent_, ui_.text(kTitleText), ui_.text(kCommunicationError));
+    }
+}
+
+void NotificationRouter::route(int code, std::intptr_t detail)
+{
+    if (isCommunicationFailure(code)) {
+        communicationFailure(code, detail);
+        return;
+    }
+    if (isCalibrationNotification(code)) {
+        for (S slot : {S::Calibration, S::Calibration2, S::CalibrationMatrix}) post(slot, code, detail);
+        return;
+    }
+    switch (code) {
+        case NotifySamples:
+            if (scope_ != nullptr) scope_->engineNotification(code, detail);
+            return;
+        case NotifyAcquisitionStopped:
+            if (scope_ != nullptr) {
+                scope_->unsetCursor();
+                QCoreApplication::postEvent(scope_, new EngineNotificationEvent(code, detail));
+            }
+            return;
+        case NotifyParametersWritten:
+            if (dialog(S::Parameters) != nullptr) {
+                post(S::Parameters, code, detail);
+            } else {
+                Workspace& ws = ui_.workspace();
+                ws.deviceParameterSet = ws.parameterSet;
+            }
+            return;
+        default:
+            break;
+    }
+    for (const Route& r : kRoutes) {
+        if (r.code == code) {
+            post(r.slot, code, detail);
+            return;
+        }
+    }
+    ui_.messages().inform(messageParent_, QStringLiteral("KEM"), QStringLiteral("ERROR OnMsgReceive "));
+}
+
+}  // namespace pl::ui

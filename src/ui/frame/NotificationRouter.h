@@ -1,0 +1,45 @@
+#pragma once
+#include <QPointer>
+#include <array>
+#include <cstdint>
+
+#include "frame/DialogSlots.h"
+#include "shell/DialogBase.h"
+
+class QWidget;
+
+namespace pl::ui {
+
+class ScopeView;
+class UiContext;
+
+// Delivers each engine notification to whoever takes it: the dialog open in the slot the code
+// belongs to (as an EngineNotificationEvent), the scope view, or a message box for a
+// communication failure. A dialog receives its codes by running in its slot (runInSlot) and
+// does nothing else.
+class NotificationRouter {
+public:
+    // messageParent owns the failure message boxes.
+    NotificationRouter(UiContext& ui, QWidget* messageParent);
+
+    void setScopeView(ScopeView* view) { scope_ = view; }
+
+    // Runs the dialog modally in its slot, so the codes of the slot reach it while it is open.
+    int runInSlot(DialogSlotId slot, DialogBase& dialog);
+    DialogBase* dialog(DialogSlotId slot) const;
+    // For dialogs shown modelessly and for tests: occupy or clear a slot directly.
+    void setSlot(DialogSlotId slot, DialogBase* dialog);
+
+    void route(int code, std::intptr_t detail);
+
+private:
+    void post(DialogSlotId slot, int code, std::intptr_t detail);
+    void communicationFailure(int code, std::intptr_t detail);
+
+    UiContext& ui_;
+    QWidget* messageParent_;
+    ScopeView* scope_ = nullptr;
+    std::array<QPointer<DialogBase>, kDialogSlotCount> slots_;
+};
+
+}  // namespace pl::ui

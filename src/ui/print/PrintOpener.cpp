@@ -1,0 +1,10 @@
+#include "frame/DialogHost.h"
+
+namespace pl::ui {
+
+bool printProject(DialogHost&)
+{
+    return false;  // not built yet: the command opens nothing
+}
+
+}  // namespace pl::ui
