@@ -375,6 +375,12 @@ constexpr Entry kTable[] = {
      "Provide for protection against uncontrolled movement of equipment when putting the valve into "
      "operation. \n Modifications to the valve settings may create conditions hazardous to persons or "
      "damage to property."},
+    // 400..404: commands of this program beyond the classic menu.
+    {400, "Export Picture…"},
+    {401, "Export Data…"},
+    {402, "Step Analysis"},
+    {403, "Load Reference…"},
+    {404, "Export Report as PDF…"},
     {32024, "Pneumalink Software"},
     {57344, "Pneumalink Software"},
     {57345, "Idle"},

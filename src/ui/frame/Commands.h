@@ -31,6 +31,13 @@ enum Command : int {
     CmdTestFunction = 32027,
     CmdCalibrationMatrix = 32029,
     CmdCalibration2 = 32030,
+
+    // Beyond the classic menu: appended to the popup of their anchor command (MenuBuilder).
+    CmdExportPicture = 32101,
+    CmdExportData = 32102,
+    CmdStepAnalysis = 32103,
+    CmdLoadReference = 32104,
+    CmdExportReportPdf = 32105,
 };
 
 }  // namespace pl::ui

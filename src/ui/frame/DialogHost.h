@@ -23,13 +23,18 @@ struct DialogHost {
 
 // The commands that open a dialog of a subsystem; each subsystem defines its opener in its own
 // folder. Each returns false when it opened nothing.
-bool openParameters(DialogHost& host);                    // parameters/
-bool openScopeSetup(DialogHost& host);                    // scope/
-bool openValveInfo(DialogHost& host);                     // diagnosis/
-bool openStatusInfo(DialogHost& host);                    // diagnosis/
-bool openSerialSetpoint(DialogHost& host);                // diagnosis/
-bool openTestFunction(DialogHost& host);                  // diagnosis/
-bool openCalibration(DialogHost& host, int command);      // calibration/: 32021, 32029, 32030
-bool printProject(DialogHost& host);                      // print/
+bool openParameters(DialogHost& host);                // parameters/
+bool openScopeSetup(DialogHost& host);                // scope/
+bool openValveInfo(DialogHost& host);                 // diagnosis/
+bool openStatusInfo(DialogHost& host);                // diagnosis/
+bool openSerialSetpoint(DialogHost& host);            // diagnosis/
+bool openTestFunction(DialogHost& host);              // diagnosis/
+bool openCalibration(DialogHost& host, int command);  // calibration/: 32021, 32029, 32030
+bool exportScopePicture(DialogHost& host);            // scope/
+bool exportScopeData(DialogHost& host);               // scope/
+bool toggleStepAnalysis(DialogHost& host);            // scope/
+bool loadReference(DialogHost& host);                 // scope/
+bool printProject(DialogHost& host);                  // print/
+bool exportReportPdf(DialogHost& host);               // print/
 
 }  // namespace pl::ui

@@ -12,11 +12,10 @@
 
 #include "Workspace.h"
 #include "diagnosis/DebugDialog.h"
+#include "engine/EngineHost.h"
 #include "files/LinkSettings.h"
 #include "files/ParameterProfile.h"
 #include "files/ProjectFileHooks.h"
-#include "session/ProjectSession.h"
-#include "engine/EngineHost.h"
 #include "frame/DialogHost.h"
 #include "frame/MenuBuilder.h"
 #include "frame/NotificationRouter.h"
@@ -24,6 +23,7 @@
 #include "frame/ProjectFileChooser.h"
 #include "frame/StatusBars.h"
 #include "scope/ScopeView.h"
+#include "session/ProjectSession.h"
 #include "shell/AboutDialog.h"
 #include "shell/DialogBase.h"
 #include "shell/EngineBridge.h"
@@ -61,7 +61,8 @@ QString currentDirectory()
 
 }  // namespace
 
-MainFrame::MainFrame(UiContext& context, engine::EngineHost* host, EngineBridge* bridge, ProjectFileChooser* chooser)
+MainFrame::MainFrame(UiContext& context, engine::EngineHost* host, EngineBridge* bridge,
+                     ProjectFileChooser* chooser)
     : ui_(context),
       host_(host),
       bridge_(bridge),
@@ -140,7 +141,13 @@ void MainFrame::createWindow()
     if (!ws.flags.CalibrationEnabled) {
         MenuBuilder::removeCommands(menu, {CmdCalibration, CmdCalibration2, CmdCalibrationMatrix});
     }
-    menus_->install(std::move(menu));
+    menus_->install(std::move(menu), {
+                                         {CmdScopeSetup, CmdExportPicture, ui_.text(400)},
+                                         {CmdScopeSetup, CmdExportData, ui_.text(401)},
+                                         {CmdScopeSetup, CmdStepAnalysis, ui_.text(402), true},
+                                         {CmdScopeSetup, CmdLoadReference, ui_.text(403)},
+                                         {CmdPrint, CmdExportReportPdf, ui_.text(404), false, true},
+                                     });
     menus_->createAccelerators();
 
     // The lower bar is created first and sits at the very bottom.
@@ -303,6 +310,16 @@ bool MainFrame::openDialog(int id)
             return ui_.workspace().flags.CalibrationEnabled && openCalibration(host, id);
         case CmdPrint:
             return printProject(host);
+        case CmdExportReportPdf:
+            return exportReportPdf(host);
+        case CmdExportPicture:
+            return exportScopePicture(host);
+        case CmdExportData:
+            return exportScopeData(host);
+        case CmdStepAnalysis:
+            return toggleStepAnalysis(host);
+        case CmdLoadReference:
+            return loadReference(host);
         default:
             return false;
     }

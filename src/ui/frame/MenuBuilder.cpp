@@ -30,7 +30,7 @@ void MenuBuilder::removeCommands(text::Menu& items, std::initializer_list<std::u
     });
 }
 
-void MenuBuilder::install(text::Menu menu)
+void MenuBuilder::install(text::Menu menu, const std::vector<Extension>& extensions)
 {
     menu_ = std::move(menu);
     actions_.clear();
@@ -38,6 +38,31 @@ void MenuBuilder::install(text::Menu menu)
     bar->clear();
     for (const text::MenuItem& item : menu_) {
         addItems(bar, item);
+    }
+    std::vector<QMenu*> separated;
+    for (const Extension& e : extensions) {
+        QAction* anchor = action(e.anchor);
+        if (anchor == nullptr) continue;
+        const auto popups = anchor->associatedObjects();
+        auto* popup = popups.isEmpty() ? nullptr : qobject_cast<QMenu*>(popups.first());
+        if (popup == nullptr) continue;
+        auto* added = new QAction(e.label, popup);
+        if (e.afterAnchor) {
+            const auto items = popup->actions();
+            const qsizetype at = items.indexOf(anchor) + 1;
+            popup->insertAction(at < items.size() ? items[at] : nullptr, added);
+        } else {
+            if (std::find(separated.begin(), separated.end(), popup) == separated.end()) {
+                popup->addSeparator();
+                separated.push_back(popup);
+            }
+            popup->addAction(added);
+        }
+        added->setData(e.command);
+        added->setCheckable(e.checkable);
+        const int id = e.command;
+        QObject::connect(added, &QAction::triggered, &window_, [this, id] { onCommand_(id); });
+        actions_.emplace(id, added);
     }
 }
 
@@ -89,7 +114,9 @@ void MenuBuilder::createAccelerators()
         {{QKeySequence(Qt::Key_F10)}, CmdResetZoom, "accelResetZoom"},
         {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q)}, CmdDebug, "accelDebug"},
         {{QKeySequence(Qt::Key_Tab)}, CmdNextControl, "accelTab"},
-        {{QKeySequence(Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_Tab)}, CmdPreviousControl, "accelBackTab"},
+        {{QKeySequence(Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_Tab)},
+         CmdPreviousControl,
+         "accelBackTab"},
         // Return and the keypad's Enter are one key to the user.
         {{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, CmdEnter, "accelEnter"},
     };

@@ -1,8 +1,10 @@
 #pragma once
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <vector>
 
 #include "text/MenuItem.h"
 
@@ -21,7 +23,17 @@ public:
     // onCommand runs a command; onShow runs before a popup opens (to refresh enabling).
     MenuBuilder(QMainWindow& window, CommandHandler onCommand, std::function<void()> onShow);
 
-    void install(text::Menu menu);
+    // An item this program adds to whatever menu is installed: it goes right after the anchor
+    // command, or at the end of the anchor's popup after a separator.
+    struct Extension {
+        int anchor;
+        int command;
+        QString label;
+        bool checkable = false;
+        bool afterAnchor = false;
+    };
+
+    void install(text::Menu menu, const std::vector<Extension>& extensions = {});
     void createAccelerators();
 
     QAction* action(int command) const;

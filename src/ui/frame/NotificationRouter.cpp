@@ -38,7 +38,8 @@ const Route kRoutes[] = {
 
 }  // namespace
 
-NotificationRouter::NotificationRouter(UiContext& ui, QWidget* messageParent) : ui_(ui), messageParent_(messageParent)
+NotificationRouter::NotificationRouter(UiContext& ui, QWidget* messageParent)
+    : ui_(ui), messageParent_(messageParent)
 {
 }
 
@@ -75,7 +76,8 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
         post(static_cast<S>(i), code, detail);
     }
     if (code == NotifyBaudRateError) {
-        ui_.messages().inform(messageParent_, UiContext::builtIn(kTitleText), UiContext::builtIn(kBaudRateError));
+        ui_.messages().inform(messageParent_, UiContext::builtIn(kTitleText),
+                              UiContext::builtIn(kBaudRateError));
     } else {
         ui_.messages().inform(messageParent_, ui_.text(kTitleText), ui_.text(kCommunicationError));
     }

@@ -2,9 +2,15 @@
 
 namespace pl::ui {
 
+// Not built yet: these commands do nothing.
 bool printProject(DialogHost&)
 {
-    return false;  // not built yet: the command opens nothing
+    return false;
+}
+
+bool exportReportPdf(DialogHost&)
+{
+    return false;
 }
 
 }  // namespace pl::ui

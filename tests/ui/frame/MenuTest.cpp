@@ -35,10 +35,11 @@ class MenuTest : public test::FrameFixture {};
 
 const QString kProjectPopup =
     "&Project: &New Project...|&Open Project...|&Save Project|Save Project &as...|Project &Info...|"
-    "&Print Project...|Seria&l Port...|&Exit \tAlt+F4";
+    "&Print Project...|Export Report as PDF…|Seria&l Port...|&Exit \tAlt+F4";
 const QString kDiagnosisPopup = "&Diagnosis: Valve &Info|&Serial Setpoint|T&est Function";
 const QString kScopePopup =
-    "&Scope: &Setup\tF3|St&art Acquisition\tF4|Sto&p Acquisition\tF5|Show G&rid|Reset &Zoom\tF10";
+    "&Scope: &Setup\tF3|St&art Acquisition\tF4|Sto&p Acquisition\tF5|Show G&rid|Reset &Zoom\tF10|-|"
+    "Export Picture…|Export Data…|Step Analysis|Load Reference…";
 const QString kHelpPopup = "&?: About &Pneumalink...|&Help...\tF1";
 
 TEST_F(MenuTest, BuiltInMenuWithoutCalibration)
