@@ -25,6 +25,14 @@ void applyLinkSettings(Workspace& ws, const files::LinkSettings& settings)
     }
 }
 
+void loadLinkSettings(Workspace& ws, const std::string& directory, bool writeBack)
+{
+    files::LinkSettings settings;
+    settings.read(directory);
+    if (writeBack) settings.write(directory);
+    applyLinkSettings(ws, settings);
+}
+
 void loadParameterProfile(Workspace& ws, const std::string& directory, bool writeBack)
 {
     ws.showFlags = blocks::ShowFlags{};

@@ -18,6 +18,10 @@ void startNewProject(Workspace& ws, std::string_view unknownName, files::Project
 // found again by the next request.
 void applyLinkSettings(Workspace& ws, const files::LinkSettings& settings);
 
+// Reads the link settings of `directory` and applies them; `writeBack` rewrites the file (the
+// desktop does, so the user finds every key).
+void loadLinkSettings(Workspace& ws, const std::string& directory, bool writeBack);
+
 // Reads the parameter profile of `directory` into the show flags and defaults and makes the
 // defaults the current set; `writeBack` rewrites the file with every key (the desktop does).
 void loadParameterProfile(Workspace& ws, const std::string& directory, bool writeBack);

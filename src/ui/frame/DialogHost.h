@@ -21,6 +21,10 @@ struct DialogHost {
     int runInSlot(DialogSlotId slot, DialogBase& dialog) { return router.runInSlot(slot, dialog); }
 };
 
+// Runs a command that belongs to a subsystem's dialog or export; false when `id` is none of
+// them or the command did nothing.
+bool runDialogCommand(int id, DialogHost& host);
+
 // The commands that open a dialog of a subsystem; each subsystem defines its opener in its own
 // folder. Each returns false when it opened nothing.
 bool openParameters(DialogHost& host);                // parameters/

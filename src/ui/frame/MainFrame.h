@@ -7,6 +7,7 @@
 
 #include "frame/Commands.h"
 #include "frame/DialogSlots.h"
+#include "frame/ToolCommands.h"
 #include "text/MenuItem.h"
 
 class QAction;
@@ -55,14 +56,7 @@ public:
     void UpdateTitle();
     QString titleText() const;
 
-    // Runs a dialog modally in its slot, so notifications reach it while it is open.
-    int runInSlot(DialogSlotId slot, DialogBase& dialog);
-    DialogBase* dialogSlot(DialogSlotId slot) const;
-    // For tests and for dialogs shown modelessly: occupy or clear a slot directly.
-    void setDialogSlot(DialogSlotId slot, DialogBase* dialog);
-
     // Starts the help viewer; the default opens the file with the desktop's default program.
-    using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
     void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
 
     static int screenClassFor(int screenWidth) { return screenWidth > 1000 ? 1024 : 800; }
@@ -85,17 +79,9 @@ protected:
 private:
     void resetProject();
     void updateCommandStates();
-    bool openDialog(int id);
-    void readSettingsFiles();
+    bool frameCommand(int id);
 
-    void startAcquisition();
-    void stopAcquisition();
-    void toggleGrid();
     void exitCommand();
-    void help();
-    void about();
-    void serialPort();
-    void debug();
 
     void shutdownWorkers();
 

@@ -6,7 +6,10 @@
 #include <QMenuBar>
 #include <algorithm>
 
+#include "Workspace.h"
 #include "frame/Commands.h"
+#include "shell/UiContext.h"
+#include "text/Texts.h"
 
 namespace pl::ui {
 
@@ -28,6 +31,22 @@ void MenuBuilder::removeCommands(text::Menu& items, std::initializer_list<std::u
         return item.isPopup() && std::all_of(item.items.begin(), item.items.end(),
                                              [](const text::MenuItem& child) { return child.isSeparator(); });
     });
+}
+
+void MenuBuilder::installProgramMenu(const UiContext& ui)
+{
+    std::optional<text::Menu> libraryMenu = ui.texts().libraryMenu();
+    text::Menu menu = libraryMenu ? std::move(*libraryMenu) : text::Texts::builtInMenu();
+    if (!ui.workspace().flags.CalibrationEnabled) {
+        removeCommands(menu, {CmdCalibration, CmdCalibration2, CmdCalibrationMatrix});
+    }
+    install(std::move(menu), {
+                                 {CmdScopeSetup, CmdExportPicture, ui.text(400)},
+                                 {CmdScopeSetup, CmdExportData, ui.text(401)},
+                                 {CmdScopeSetup, CmdStepAnalysis, ui.text(402), true},
+                                 {CmdScopeSetup, CmdLoadReference, ui.text(403)},
+                                 {CmdPrint, CmdExportReportPdf, ui.text(404), false, true},
+                             });
 }
 
 void MenuBuilder::install(text::Menu menu, const std::vector<Extension>& extensions)

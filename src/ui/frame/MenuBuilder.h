@@ -14,6 +14,8 @@ class QWidget;
 
 namespace pl::ui {
 
+class UiContext;
+
 // Builds the main window's menu bar from a menu template (the built-in one or the language
 // library's) and its accelerators; every item and key runs its command through one handler.
 class MenuBuilder {
@@ -34,6 +36,9 @@ public:
     };
 
     void install(text::Menu menu, const std::vector<Extension>& extensions = {});
+    // The program's menu: the language library's (else the built-in one), without the
+    // calibration commands unless -CAL was given, with this program's own items.
+    void installProgramMenu(const UiContext& ui);
     void createAccelerators();
 
     QAction* action(int command) const;

@@ -16,6 +16,7 @@ namespace {
 constexpr unsigned kTitleText = 32024;
 constexpr unsigned kCommunicationError = 106;
 constexpr unsigned kBaudRateError = 333;
+constexpr unsigned kFirmwareTooOld = 348;
 
 using S = DialogSlotId;
 using namespace engine;
@@ -80,6 +81,15 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
                               UiContext::builtIn(kBaudRateError));
     } else {
         ui_.messages().inform(messageParent_, ui_.text(kTitleText), ui_.text(kCommunicationError));
+    }
+}
+
+void NotificationRouter::engineMessage(engine::EngineMessage kind, const std::string& text)
+{
+    if (kind == EngineMessage::FirmwareTooOld) {
+        ui_.messages().inform(messageParent_, QString(), ui_.text(kFirmwareTooOld));
+    } else {
+        ui_.messages().inform(messageParent_, ui_.text(kTitleText), QString::fromStdString(text));
     }
 }
 

@@ -2,7 +2,9 @@
 #include <QPointer>
 #include <array>
 #include <cstdint>
+#include <string>
 
+#include "engine/EngineListener.h"
 #include "frame/DialogSlots.h"
 #include "shell/DialogBase.h"
 
@@ -31,6 +33,8 @@ public:
     void setSlot(DialogSlotId slot, DialogBase* dialog);
 
     void route(int code, std::intptr_t detail);
+    // A message box the engine raises itself (it waits until this returns).
+    void engineMessage(engine::EngineMessage kind, const std::string& text);
 
 private:
     void post(DialogSlotId slot, int code, std::intptr_t detail);

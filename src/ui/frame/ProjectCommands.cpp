@@ -8,6 +8,7 @@
 #include "files/LinkSettings.h"
 #include "files/ProjectFile.h"
 #include "files/ProjectWorkspace.h"
+#include "frame/Commands.h"
 #include "frame/ProjectFileChooser.h"
 #include "frame/ProjectInfoDialog.h"
 #include "session/ProjectSession.h"
@@ -171,6 +172,29 @@ void ProjectCommands::reportWriteFailure(const files::ProjectFileResult& r, cons
         text = QString::fromStdString(r.detail);
     }
     ui_.messages().inform(owner_, ui_.text(kSaveProject), text, MessageIcon::Warning);
+}
+
+bool ProjectCommands::run(int command)
+{
+    switch (command) {
+        case CmdNewProject:
+            newProject();
+            return true;
+        case CmdOpenProject:
+            openProject();
+            return true;
+        case CmdSaveProject:
+            saveProject();
+            return true;
+        case CmdSaveProjectAs:
+            saveProjectAs();
+            return true;
+        case CmdProjectInfo:
+            projectInfo();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void ProjectCommands::newProject()

@@ -31,6 +31,9 @@ public:
 
     void newProject();
     void openProject();
+    // Runs one of the Project menu's commands; false when `command` is none of them.
+    bool run(int command);
+
     SaveResult saveProject();
     SaveResult saveProjectAs();
     void projectInfo();

@@ -6,6 +6,7 @@
 
 #include "FrameFixture.h"
 #include "frame/MainFrame.h"
+#include "frame/NotificationRouter.h"
 #include "frame/ProjectCommands.h"
 #include "scope/ScopeView.h"
 #include "shell/DialogBase.h"
@@ -35,7 +36,7 @@ protected:
     {
         for (int i = 0; i < kDialogSlotCount; ++i) {
             probes.push_back(std::make_unique<ProbeDialog>(ui.context, received, i));
-            frame->setDialogSlot(static_cast<DialogSlotId>(i), probes.back().get());
+            frame->router().setSlot(static_cast<DialogSlotId>(i), probes.back().get());
         }
     }
     std::vector<std::pair<int, int>> deliver(int code, std::intptr_t detail = 0)
@@ -380,14 +381,14 @@ TEST_F(MainFrameTest, DialogSlotIsClearedWhenTheDialogCloses)
     std::vector<std::pair<int, int>> log;
     ProbeDialog dialog(ui.context, log, 1);
     QTimer::singleShot(0, [&] {
-        EXPECT_EQ(frame->dialogSlot(DialogSlotId::Parameters), &dialog);
+        EXPECT_EQ(frame->router().dialog(DialogSlotId::Parameters), &dialog);
         frame->routeNotification(64, 0);
         QCoreApplication::sendPostedEvents(&dialog);
         dialog.accept();
     });
-    frame->runInSlot(DialogSlotId::Parameters, dialog);
+    frame->router().runInSlot(DialogSlotId::Parameters, dialog);
     EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{1, 64}}));
-    EXPECT_EQ(frame->dialogSlot(DialogSlotId::Parameters), nullptr);
+    EXPECT_EQ(frame->router().dialog(DialogSlotId::Parameters), nullptr);
 }
 
 }  // namespace

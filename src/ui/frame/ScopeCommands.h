@@ -1,0 +1,27 @@
+#pragma once
+
+namespace pl {
+struct Workspace;
+}
+
+class QAction;
+
+namespace pl::ui {
+
+class ScopeView;
+
+// Runs a Scope menu command of the frame (start, stop, grid, reset zoom); false when `command`
+// is none of them. gridItem (may be null) shows the grid's state.
+// Start Acquisition and Reset Zoom wait until no request is pending; every other command is
+// always enabled.
+bool isScopeCommandEnabled(int command, const Workspace& ws);
+
+bool runScopeCommand(int command, Workspace& ws, ScopeView* scope, QAction* gridItem);
+
+// Start Acquisition: only while no request is pending; clears the sample store, prepares the
+// view (may be null) and requests the recording the scope set-up names.
+void startAcquisition(Workspace& ws, ScopeView* scope);
+// Stop Acquisition: a running recording is stopped on the link, anything else by the hard stop.
+void stopAcquisition(Workspace& ws);
+
+}  // namespace pl::ui
