@@ -30,8 +30,8 @@ extern char** environ;
 
 namespace {
 
-using pl::test::ValveEmulatorProcess;
 using pl::test::valveEmulatorPath;
+using pl::test::ValveEmulatorProcess;
 
 using namespace pl;
 using namespace std::chrono_literals;

@@ -25,8 +25,8 @@ extern char** environ;
 
 namespace {
 
-using pl::test::ValveEmulatorProcess;
 using pl::test::valveEmulatorPath;
+using pl::test::ValveEmulatorProcess;
 
 using namespace std::chrono_literals;
 using namespace pl;

@@ -29,8 +29,8 @@ extern char** environ;
 
 namespace {
 
-using pl::test::ValveEmulatorProcess;
 using pl::test::valveEmulatorPath;
+using pl::test::ValveEmulatorProcess;
 
 using namespace pl::link;
 using std::chrono::milliseconds;

@@ -16,14 +16,15 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
 #include "support/ValveEmulatorProcess.h"
 
 extern char** environ;
 
 namespace {
 
-using pl::test::ValveEmulatorProcess;
 using pl::test::valveEmulatorPath;
+using pl::test::ValveEmulatorProcess;
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;

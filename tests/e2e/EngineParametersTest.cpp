@@ -27,8 +27,8 @@ extern char** environ;
 namespace pl::engine {
 namespace {
 
-using pl::test::ValveEmulatorProcess;
 using pl::test::valveEmulatorPath;
+using pl::test::ValveEmulatorProcess;
 
 using namespace std::chrono_literals;
 

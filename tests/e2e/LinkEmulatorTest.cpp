@@ -24,8 +24,8 @@ extern char** environ;
 namespace pl::link {
 namespace {
 
-using pl::test::ValveEmulatorProcess;
 using pl::test::valveEmulatorPath;
+using pl::test::ValveEmulatorProcess;
 
 using Bytes = std::vector<std::uint8_t>;
 using std::chrono::milliseconds;

@@ -10,16 +10,16 @@ enum class Delivery { Sent, Posted };
 
 // Notification codes (the detail is 0 unless noted).
 enum Notification : int {
-    NotifySendFailed = 3,      // posted; detail: the text "stopped "
-    NotifyNoAnswer = 4,        // posted; detail: the text "stopped "
-    NotifyBadAnswer = 6,       // posted; detail: the text "stopped "
-    NotifyBaudRateError = 7,   // sent
-    NotifyHardStopFailed = 8,  // sent
+    NotifySendFailed = 3,         // posted; detail: the text "stopped "
+    NotifyNoAnswer = 4,           // posted; detail: the text "stopped "
+    NotifyBadAnswer = 6,          // posted; detail: the text "stopped "
+    NotifyBaudRateError = 7,      // sent
+    NotifyHardStopFailed = 8,     // sent
     NotifyCalibrationFirst = 32,  // 32..38 belong to the calibration dialogs
-    NotifyMatrixRead = 34,     // posted
-    NotifyMatrixWritten = 35,  // posted
+    NotifyMatrixRead = 34,        // posted
+    NotifyMatrixWritten = 35,     // posted
     NotifyCalibrationLast = 38,
-    NotifySamples = 48,        // sent; detail: sample count
+    NotifySamples = 48,  // sent; detail: sample count
     NotifyAcquisitionStopped = 49,
     NotifyParametersRead = 64,
     NotifyParametersWritten = 65,

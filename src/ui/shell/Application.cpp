@@ -7,12 +7,12 @@
 #include <QScreen>
 
 #include "Workspace.h"
+#include "engine/EngineHost.h"
 #include "frame/MainFrame.h"
 #include "shell/AboutDialog.h"
 #include "shell/EngineBridge.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
-#include "engine/EngineHost.h"
 #include "text/LanguageLibraryPath.h"
 #include "text/Texts.h"
 

@@ -50,7 +50,7 @@ private:
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<MessageService> messages_;
     std::unique_ptr<UiContext> context_;
-    std::unique_ptr<EngineBridge> bridge_;    // outlives the workers that call it
+    std::unique_ptr<EngineBridge> bridge_;      // outlives the workers that call it
     std::unique_ptr<engine::EngineHost> host_;  // stopped by the frame's close, at the latest here
     std::unique_ptr<MainFrame> frame_;
 };

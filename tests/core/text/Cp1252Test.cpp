@@ -27,7 +27,9 @@ TEST(Cp1252, EveryByteRoundTrips)
 
 TEST(Cp1252, UnmappableBecomesQuestionMarkAndBrokenUtf8IsRefused)
 {
-    EXPECT_EQ(utf8ToCp1252("a\xE4\xB8\xAD" "b"), "a?b");
+    EXPECT_EQ(utf8ToCp1252("a\xE4\xB8\xAD"
+                           "b"),
+              "a?b");
     EXPECT_FALSE(utf8ToCp1252("\xC3").has_value());
     EXPECT_FALSE(utf8ToCp1252("\xFF").has_value());
 }

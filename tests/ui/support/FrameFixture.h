@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "UiTestContext.h"
+#include "engine/EngineHost.h"
 #include "frame/MainFrame.h"
 #include "frame/ProjectFileChooser.h"
 #include "shell/EngineBridge.h"
-#include "engine/EngineHost.h"
 
 namespace pl::ui::test {
 
