@@ -50,6 +50,9 @@ struct Workspace {
     blocks::ParameterSet profileDefaults;     // from the parameter profile
     blocks::ShowFlags showFlags;              // from the parameter profile
     bool writeEnable = false;                 // the Parameters dialog may offer Write
+    // Copy ran in a calibration dialog: with MatrixWriteEnable it offers Write. Outlives the
+    // dialog; cleared at start and by New Project.
+    bool calibrationCopyDone = false;
 
     // Not stored in a project.
     blocks::StatusInfo statusInfo;              // fields atomic: filled while the dialog redraws

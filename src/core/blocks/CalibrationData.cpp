@@ -38,6 +38,25 @@ std::optional<std::size_t> CalibrationData::row(std::int32_t matrix, std::int32_
     return static_cast<std::size_t>(matrix) * 10 + static_cast<std::size_t>(temperatureRange);
 }
 
+std::size_t CalibrationData::shownRow() const
+{
+    const std::int32_t matrix = row(SelectedMatrix, 0) ? SelectedMatrix : 0;
+    const std::int32_t range =
+        hasTemperatureRanges(matrix) && row(matrix, SelectedTemperatureRange) ? SelectedTemperatureRange : 0;
+    return *row(matrix, range);
+}
+
+void CalibrationData::takeValidEchoes()
+{
+    for (std::size_t r = 0; r < Rows; ++r) {
+        if (!echoRowValid(r)) continue;
+        for (std::size_t i = 0; i < RowValues; ++i) MatrixTarget[r][i] = MatrixEcho[r][i];
+    }
+    if (OffsetDacEchoValid != 0) OffsetDacTarget = OffsetDacEcho;
+    if (SpanDacEchoValid != 0) SpanDacTarget = SpanDacEcho;
+    if (TemperatureEchoValid != 0) OutsideTemperatureTarget = OutsideTemperatureEcho;
+}
+
 bool CalibrationData::echoRowValid(std::size_t row) const
 {
     if (row >= Rows) return false;

@@ -59,6 +59,15 @@ struct CalibrationData {
     // range (a file may hold any selection).
     static std::optional<std::size_t> row(std::int32_t matrix, std::int32_t temperatureRange);
 
+    // Matrices 6 and 7 (sensor offset and span) have one row per temperature range; the
+    // others use only their first row.
+    static bool hasTemperatureRanges(std::int32_t matrix) { return matrix == 6 || matrix == 7; }
+
+    // The row the calibration dialogs show and edit. A selection from a file may hold any
+    // number: an unknown matrix counts as matrix 0 and the range counts only for matrices 6
+    // and 7 (an unknown one as range 0), so the row is always one of the 80.
+    std::size_t shownRow() const;
+
     // First degree Celsius of a temperature range: -20, -10, 0, ... 70.
     static std::int32_t rangeFirstDegree(std::int32_t temperatureRange)
     {
@@ -68,6 +77,11 @@ struct CalibrationData {
     bool echoRowValid(std::size_t row) const;
     void setEchoRowValid(std::size_t row, bool valid);
     void clearEchoRowValid();  // all 80 rows, as a matrix read does first
+
+    // Copy: every target whose echo holds a valve answer takes that answer (the ten values of
+    // each valid row, the DAC offset and span, the outside temperature). Targets without a
+    // valid echo keep their value rather than taking a number the valve never sent.
+    void takeValidEchoes();
 
     // When set, the Calibration dialog offers Copy and Write. Only a loaded project sets it.
     bool matrixWriteEnable() const;

@@ -13,6 +13,7 @@ void startNewProject(Workspace& ws, std::string_view unknownName, files::Project
     files::ResetProjectData(data, hooks);
     files::SetDefaultProjectNames(data, unknownName);
     ws.writeEnable = false;
+    ws.calibrationCopyDone = false;
     ws.parameterSet = ws.profileDefaults;
 }
 
