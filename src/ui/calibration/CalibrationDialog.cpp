@@ -198,7 +198,6 @@ CalibrationDialog::CalibrationDialog(Kind kind, UiContext& ui, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     enablingTimer_ = new QTimer(this);
     enablingTimer_->setObjectName("enablingTimer");
@@ -406,8 +405,8 @@ void CalibrationDialog::buildButtons()
         read_ = button("read", text(kRead));
         write_ = button("write", text(kWrite));
         copy_ = button("copy", text(kCopy));
-        connect(read_, &QPushButton::clicked, this, &CalibrationDialog::read);
-        connect(write_, &QPushButton::clicked, this, &CalibrationDialog::write);
+        connect(read_, &QPushButton::clicked, this, [this] { transfer(engine::ReqReadMatrix); });
+        connect(write_, &QPushButton::clicked, this, [this] { transfer(engine::ReqWriteMatrix); });
         connect(copy_, &QPushButton::clicked, this, &CalibrationDialog::copyEchoes);
     }
     close_ = button("close", kind_ == Kind::Calibration ? QStringLiteral("Close") : text(kCancel));
@@ -607,23 +606,13 @@ void CalibrationDialog::copyBack()
 
 // ---- buttons
 
-void CalibrationDialog::read()
+void CalibrationDialog::transfer(std::uint32_t request)
 {
     Workspace& ws = context().workspace();
     if (!ws.control.idle()) return;
     collect();
     copyBack();
-    ws.control.request(engine::ReqReadMatrix);
-    applyEnabling();
-}
-
-void CalibrationDialog::write()
-{
-    Workspace& ws = context().workspace();
-    if (!ws.control.idle()) return;
-    collect();
-    copyBack();
-    ws.control.request(engine::ReqWriteMatrix);
+    ws.control.request(request);
     applyEnabling();
 }
 

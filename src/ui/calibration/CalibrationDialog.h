@@ -90,8 +90,8 @@ private:
     // The copy into the block; Modified when it differed.
     void copyBack();
 
-    void read();
-    void write();
+    // Read or Write: the copy goes back to the block, then the engine transfers the matrices.
+    void transfer(std::uint32_t request);
     void copyEchoes();
     bool closeAllowed() const;
     void closeDialog();
