@@ -281,6 +281,7 @@ TEST_F(CalibrationDialogTest, WriteComesWithCopyAndStaysUntilNewProject)
     session::startNewProject(ws, "UNKNOWN", quiet);
     EXPECT_FALSE(ws.calibrationCopyDone);
     // New Project clears the block and with it the write enable; a loaded one brings it back.
+    EXPECT_FALSE(open(Kind::Calibration)->findChild<QPushButton*>("copy")->isEnabled());
     block.setMatrixWriteEnable(true);
     auto after = open(Kind::Calibration);
     EXPECT_TRUE(button(after.get(), "copy")->isEnabled());
