@@ -381,6 +381,7 @@ constexpr Entry kTable[] = {
     {402, "Step Analysis"},
     {403, "Load Reference…"},
     {404, "Export Report as PDF…"},
+    // 440..443: the calibration dialogs' texts beyond the classic ones.
     {440, "The target values differ from the values read from the valve"},
     {441, "Calibration State"},
     {442, "Target"},
