@@ -375,6 +375,11 @@ constexpr Entry kTable[] = {
      "Provide for protection against uncontrolled movement of equipment when putting the valve into "
      "operation. \n Modifications to the valve settings may create conditions hazardous to persons or "
      "damage to property."},
+    // 380..383: how many values of the Parameters dialog differ from the valve.
+    {380, "%d values differ from the valve"},
+    {381, "1 value differs from the valve"},
+    {382, "No value differs from the valve"},
+    {383, "No values read from the valve yet"},
     // 400..404: commands of this program beyond the classic menu.
     {400, "Export Picture…"},
     {401, "Export Data…"},

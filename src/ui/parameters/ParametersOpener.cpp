@@ -1,10 +1,16 @@
+#include "Workspace.h"
 #include "frame/DialogHost.h"
+#include "parameters/ParametersDialog.h"
 
 namespace pl::ui {
 
-bool openParameters(DialogHost&)
+bool openParameters(DialogHost& host)
 {
-    return false;  // not built yet: the command opens nothing
+    ParametersDialog dialog(host.ui, host.owner);
+    host.runInSlot(DialogSlotId::Parameters, dialog);
+    // The frame updates the title after the command.
+    if (dialog.modified()) host.ui.workspace().projectModified = true;
+    return true;
 }
 
 }  // namespace pl::ui

@@ -1,0 +1,54 @@
+#include "parameters/AnalogPage.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr ButtonSpec kAnalogOut[] = {
+    {0, {1430, 234, "Feedback (x)"}},           {1, {1431, 235, "Setpoint (w)"}},
+    {2, {1432, 236, "Control Deviation (xd)"}}, {3, {1433, 237, "Control Output (y)"}},
+    {4, {1434, 238, "P - Valve (yp)"}},         {5, {1435, 239, "I - Valve (yi)"}},
+    {6, {1436, 240, "D - Valve (yd)"}},         {7, {1437, 241, "Forward Control (yf)"}},
+};
+constexpr ButtonSpec kFeedback[] = {
+    {0, {1441, 245, "Internal Sensor"}},
+    {1, {1442, 246, "Analog In 2"}},
+};
+constexpr ButtonSpec kAutoZero[] = {
+    {0, {1446, 36, "OFF"}},
+    {1, {1445, 35, "ON"}},
+};
+constexpr ButtonSpec kSignal[] = {
+    {0, {1452, 0, "0 - 10 V"}},
+    {1, {1453, 0, "0 - 20 mA"}},
+    {2, {1454, 0, "4 - 20 mA"}},
+};
+constexpr ButtonSpec kDirection[] = {
+    {0, {1457, 216, "Normal (0 - 100%)"}},
+    {1, {1458, 215, "Inverse (100% - 0)"}},
+};
+
+constexpr FrameSpec kFrames[] = {{{1439, 243, "Analog IN 2"}}};
+
+// clang-format off
+constexpr FieldSpec kFields[] = {
+    group("ANALOG_OUT_SELECT", {1410, 233, "Analog OUT Select"}, kAnalogOut, 1438, 0),
+    group("FEEDBACK_SELECT", {1440, 244, "Feedback Select"}, kFeedback, 1443, 1),
+    group("AUTO_ZERO_FEEDBACK", {1444, 247, "Auto Zero (Feedback x)"}, kAutoZero, 1447, 1),
+    value("AUTO_ZERO_VALUE", {1448, 248, "Auto Zero Value"}, 1449, {1450, 249, "Value is updated only\n after Power Up"}, 1),
+    labelledGroup("ANALOG_IN_2_SIGNAL", {1451, 250, "Analog In 2 Signal"}, kSignal, 1455, 2, 0),
+    labelledGroup("ANALOG_IN_2_DIRECTION", {1456, 251, "Analog In 2 Direction"}, kDirection, 1459, 2, 0),
+};
+// clang-format on
+
+// The feedback selection follows its profile flag, which the control page changes.
+const PageSpec kPage{118, {0, 242, "Analog IN/OUT"}, kFields, kFrames, 3, nullptr};
+
+}  // namespace
+
+const PageSpec& analogPage()
+{
+    return kPage;
+}
+
+}  // namespace pl::ui

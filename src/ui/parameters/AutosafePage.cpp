@@ -1,0 +1,65 @@
+#include "parameters/AutosafePage.h"
+
+#include "blocks/ParameterSet.h"
+#include "parameters/PageRules.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr ButtonSpec kAutosafe[] = {
+    {0, {1288, 36, "OFF"}},
+    {1, {1607, 35, "ON"}},
+};
+constexpr ButtonSpec kOvertemperature[] = {
+    {0, {1615, 36, "OFF"}},
+    {1, {1613, 35, "ON"}},
+};
+constexpr ButtonSpec kSource[] = {
+    {0, {1469, 255, "Outside Window"}},
+    {1, {1470, 335, "Overcurrent"}},
+};
+constexpr ButtonSpec kInletOption[] = {
+    {0, {1485, 181, "Disabled"}},
+    {1, {1486, 252, "Autosafe"}},
+    {2, {1487, 258, "Outlet Pressure Decrease"}},
+    {3, {1488, 259, "Coil OFF"}},
+};
+
+constexpr FrameSpec kFrames[] = {{{1475, 261, "Autosafe Timing"}}};
+
+// clang-format off
+constexpr FieldSpec kFields[] = {
+    group("AUTOSAFE", {1279, 252, "Autosafe"}, kAutosafe, 1465, 0),
+    group("OVERTEMPERATURE", {1280, 185, "Overtemperature"}, kOvertemperature, 1466, 0),
+    number("OVERTEMPERATURE_LIMIT", {1599, 253, "Temperature Limit / °C"}, 1467, 1468, 1473, 50, 120, kWhole, 2),
+    group("AUTOSAFE_SOURCE", {1282, 254, "Autosafe Source"}, kSource, 1581, 0),
+    number("CURRENT_LIMIT_LEVEL", {1603, 256, "Current Limit Level / mA"}, 1471, 1472, 1474, 10, 200, kTens, 2),
+    group("OPTION_INPUT_PRESSURE_SENSOR", {1283, 257, "Option: Inlet Pressure Sensor"}, kInletOption, 1238, 1),
+    number("INPUT_PRESSURE_LIMIT", {1489, 260, "Inlet Pressure Limit / %"}, 1583, 1586, 1490, 0, 100, kWhole, 2),
+    list("DELAY_TIME", {1477, 262, "Delay Time / sec"}, 1476, 8, 1478, 2, 0),
+    list("COIL_ON_TIME", {1479, 263, "Coil ON Time / sec"}, 1480, 4, 1481, 2, 0),
+    list("COIL_OFF_TIME", {1482, 264, "Coil OFF Time / sec"}, 1483, 8, 1484, 2, 0),
+};
+// clang-format on
+
+class AutosafeRules final : public PageRules {
+public:
+    bool locks(const FieldSpec& f, const blocks::ParameterSet& w) const override
+    {
+        return f.is("INPUT_PRESSURE_LIMIT") && w.OPTION_INPUT_PRESSURE_SENSOR == 0;  // option disabled
+    }
+};
+
+const AutosafeRules kRules{};
+
+const PageSpec kPage{117, {0, 252, "Autosafe"}, kFields, kFrames, 3, &kRules};
+
+}  // namespace
+
+const PageSpec& autosafePage()
+{
+    return kPage;
+}
+
+}  // namespace pl::ui

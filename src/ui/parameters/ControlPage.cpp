@@ -1,0 +1,141 @@
+#include "parameters/ControlPage.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "Workspace.h"
+#include "files/ParameterProfile.h"
+#include "parameters/PageRules.h"
+#include "parameters/ParameterPage.h"
+#include "parameters/SpinButton.h"
+#include "shell/UiContext.h"
+#include "values/ValueRules.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr int kCascadedControl = 6;
+// Labels of the offset and gain boxes, normally and in cascaded control.
+constexpr unsigned kForwardOffset = 194;
+constexpr unsigned kForwardGain = 196;
+constexpr unsigned kSlaveOffset = 349;
+constexpr unsigned kSlaveGain = 350;
+// In cascaded control the gain spin works on SLAVE_GAIN, 0.01 to 1.00.
+constexpr int kSlaveGainLower = 1;
+constexpr int kSlaveGainUpper = 100;
+
+constexpr ButtonSpec kStructure[] = {
+    {0, {1388, 205, "P-Controller"}},
+    {1, {1397, 206, "PI-Controller"}},
+    {2, {1630, 207, "PD-Controller"}},
+    {3, {1399, 208, "PID-Controller"}},
+    {4, {1632, 209, "3 Range Pulse Controller"}},
+    {5, {1401, 210, "3 Range Proportional Pulse Controller"}},
+    {6, {1634, 211, "Cascaded control"}},
+    {7, {1403, 212, "Reserved 2"}},
+};
+constexpr ButtonSpec kIValue[] = {
+    {0, {1758, 346, "Hold"}},
+    {1, {1759, 347, "Reset"}},
+};
+
+// clang-format off
+constexpr FieldSpec kFields[] = {
+    number("FORWARD_OFFSET", {1359, kForwardOffset, "Forward Offset / %"}, 1360, 1361, 1378, 0, 40, kWhole, 0),
+    number("FORWARD_GAIN", {1362, kForwardGain, "Forward Gain"}, 1363, 1364, 1570, 0, 250, kHundredths, 0),
+    number("PROPORTIONAL_GAIN", {1365, 197, "Proportional Gain"}, 1366, 1367, 1074, 1, 200, kTenths, 0),
+    number("INTEGRATION_TIME", {1368, 199, "Integration Time / sec"}, 1369, 1370, 1078, 1, 200, kTwentieths, 0, -1, Finish::Snap),
+    number("INTEGRATION_LIMIT", {1371, 200, "Integration Limit / %"}, 1372, 1373, 1395, 0, 100, kWhole, 0),
+    number("DEAD_BAND", {1375, 201, "Dead Band / %"}, 1376, 1377, 1086, 1, 100, kTenths, 0),
+    number("DERIVATION_TIME", {1379, 198, "Derivation Time / msec"}, 1380, 1381, 1082, 0, 255, kWhole, 0),
+    number("PWM_FREQUENCY", {1382, 202, "PWM Frequency / Hz"}, 1384, 1385, 1391, 2, 200, kTens, 0),
+    number("CONTROL_CYCLE_TIME", {1383, 203, "Control Cycle Time / msec"}, 1386, 1387, 1628, 1, 100, kWhole, 0),
+    group("CONTROLLER_STRUCTURE", {1374, 204, "Controller Structure"}, kStructure, 1389, 1),
+    group("I_VALUE", {1757, 351, "I-Value"}, kIValue, 1760, 1),
+};
+// clang-format on
+
+bool cascaded(const blocks::ParameterSet& w)
+{
+    return w.CONTROLLER_STRUCTURE == kCascadedControl;
+}
+
+void setLabels(ParameterPage& page, const QString& offset, const QString& gain)
+{
+    page.label("FORWARD_OFFSET")->setText(offset);
+    page.label("FORWARD_GAIN")->setText(gain);
+}
+
+class ControlRules final : public PageRules {
+public:
+    bool locks(const FieldSpec& f, const blocks::ParameterSet& w) const override
+    {
+        const std::int32_t s = w.CONTROLLER_STRUCTURE;
+        if (f.is("INTEGRATION_TIME") || f.is("INTEGRATION_LIMIT")) return s == 0 || s == 2;  // P, PD
+        if (f.is("DEAD_BAND")) return s == 0;                                                // P
+        if (f.is("DERIVATION_TIME")) return s == 0 || s == 1;                                // P, PI
+        return false;
+    }
+
+    void opening(ParameterPage& page) const override
+    {
+        // A set that never held a slave gain gets its smallest value.
+        if (page.working().SLAVE_GAIN == 0.0f) page.working().SLAVE_GAIN = 0.01f;
+    }
+
+    void refreshed(ParameterPage& page) const override
+    {
+        if (cascaded(page.working())) {
+            setLabels(page, UiContext::builtIn(kSlaveOffset), UiContext::builtIn(kSlaveGain));
+        } else if (page.ui().texts().libraryLoaded()) {
+            setLabels(page, page.text(kForwardOffset), page.text(kForwardGain));
+        }
+    }
+
+    void clicked(ParameterPage& page, const FieldSpec& f, int index) const override
+    {
+        if (!f.is("CONTROLLER_STRUCTURE")) return;
+        Workspace& ws = page.workspace();
+        const int feedbackFlag = files::ParameterProfile::flagIndex("FEEDBACK_SELECT");
+        if (index == kCascadedControl) {
+            // The scope set-up reads the structure from the current set, before the dialog closes.
+            ws.parameterSet.CONTROLLER_STRUCTURE = kCascadedControl;
+            page.refresh();
+            ws.showFlags.Flags[feedbackFlag] = 0;
+            setLabels(page, UiContext::builtIn(kSlaveOffset), UiContext::builtIn(kSlaveGain));
+        } else {
+            ws.showFlags.Flags[feedbackFlag] = 1;
+            setLabels(page, UiContext::builtIn(kForwardOffset), UiContext::builtIn(kForwardGain));
+        }
+        page.refresh();
+    }
+
+    bool spin(ParameterPage& page, const FieldSpec& f, int change) const override
+    {
+        if (!f.is("FORWARD_GAIN") || !cascaded(page.working())) return false;
+        // The box shows the slave gain; its focus loss stores what it shows into FORWARD_GAIN.
+        SpinButton* spin = page.spin("FORWARD_GAIN");
+        const int position = values::stepPosition(spin->position(), change, kSlaveGainLower, kSlaveGainUpper);
+        spin->setPosition(position);
+        page.working().SLAVE_GAIN = kHundredths.floatValue(position);
+        QLineEdit* edit = page.edit("FORWARD_GAIN");
+        edit->setText(QString::fromStdString(values::format("%1.2f", double{page.working().SLAVE_GAIN})));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->end(false);
+        return true;
+    }
+};
+
+const ControlRules kRules{};
+
+const PageSpec kPage{120, {0, 195, "Control"}, kFields, {}, 2, &kRules};
+
+}  // namespace
+
+const PageSpec& controlPage()
+{
+    return kPage;
+}
+
+}  // namespace pl::ui

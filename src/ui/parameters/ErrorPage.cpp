@@ -1,0 +1,39 @@
+#include "parameters/ErrorPage.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr ButtonSpec kErrorSelect[] = {
+    {0, {1546, 36, "Off"}},
+    {1, {1547, 318, "Range"}},
+    {2, {1548, 319, "Inactive (Manual)"}},
+    {3, {1549, 185, "Overtemperature"}},
+    {4, {1550, 320, "Low Inlet Pressure"}},
+    {5, {1551, 321, "Range + Inactive"}},
+    {6, {1552, 322, "Range + Inactive + Overtemperature"}},
+    {7, {1553, 323, "Range + Inactive + Overtemperature + Inlet Pressure"}},
+};
+// Value 0 means the supervision is off; with a language library its button reads string 36.
+constexpr ButtonSpec kRangeDetection[] = {
+    {0, {1529, 36, "Disabled"}},
+    {1, {1530, 0, "> 20 mA"}},
+    {2, {1531, 0, "< 4 mA"}},
+    {3, {1532, 0, "> 20 mA + < 4 mA"}},
+};
+
+constexpr FieldSpec kFields[] = {
+    group("ERROR_SELECT", {1545, 317, "ERROR Select"}, kErrorSelect, 1554, 0),
+    group("SETPOINT_RANGE_DETECTION", {1528, 324, "Setpoint Range Detection"}, kRangeDetection, 1533, 1),
+};
+
+const PageSpec kPage{107, {0, 6, "ERROR"}, kFields, {}, 2, nullptr};
+
+}  // namespace
+
+const PageSpec& errorPage()
+{
+    return kPage;
+}
+
+}  // namespace pl::ui

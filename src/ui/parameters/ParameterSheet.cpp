@@ -1,0 +1,81 @@
+#include "parameters/ParameterSheet.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+
+#include "Workspace.h"
+#include "parameters/AnalogPage.h"
+#include "parameters/AutosafePage.h"
+#include "parameters/ControlPage.h"
+#include "parameters/DigitalInputPage.h"
+#include "parameters/DisplayKeysPage.h"
+#include "parameters/ErrorPage.h"
+#include "parameters/ParameterPage.h"
+#include "parameters/PressureSwitchPage.h"
+#include "parameters/SetpointPage.h"
+#include "shell/UiContext.h"
+
+namespace pl::ui {
+
+namespace {
+
+// Asks for the whole page (a plain scroll area asks for a fixed share of the screen), and
+// scrolls only when the window cannot be that large.
+class PageScroller : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(frame, frame);
+    }
+};
+
+}  // namespace
+
+ParameterSheet::ParameterSheet(UiContext& ui, blocks::ParameterSet& working, QWidget* parent)
+    : QTabWidget(parent)
+{
+    setObjectName("parameterSheet");
+    const PageSpec* specs[kPageCount] = {&controlPage(),        &setpointPage(),     &analogPage(),
+                                         &autosafePage(),       &digitalInputPage(), &displayKeysPage(),
+                                         &pressureSwitchPage(), &errorPage()};
+    for (const PageSpec* spec : specs) {
+        auto* page = new ParameterPage(*spec, ui, working);
+        // On a small screen a page scrolls rather than being cut off.
+        auto* scroll = new PageScroller;
+        scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+        scroll->setWidget(page);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        addTab(scroll, ui.text(spec->title.text));
+        pages_.push_back(page);
+        connect(page, &ParameterPage::stored, this, &ParameterSheet::stored);
+    }
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < kPageCount) page(index)->open();
+    });
+    page(0)->open();
+}
+
+void ParameterSheet::refreshAll()
+{
+    for (ParameterPage* p : pages_) p->refresh();
+    if (QLineEdit* offset = page(0)->edit("FORWARD_OFFSET")) offset->setFocus(Qt::OtherFocusReason);
+}
+
+void ParameterSheet::gatherAll()
+{
+    for (ParameterPage* p : pages_) p->gather();
+}
+
+void ParameterSheet::updateEnablingAll()
+{
+    for (ParameterPage* p : pages_) p->updateEnabling();
+}
+
+void ParameterSheet::openAll()
+{
+    for (ParameterPage* p : pages_) p->open();
+}
+
+}  // namespace pl::ui

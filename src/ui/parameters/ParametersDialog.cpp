@@ -1,0 +1,302 @@
+#include "parameters/ParametersDialog.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Workspace.h"
+#include "engine/EngineListener.h"
+#include "engine/EngineState.h"
+#include "parameters/ColoredButton.h"
+#include "parameters/ParameterSheet.h"
+#include "values/ParameterDiff.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr unsigned kTitle = 191;
+constexpr unsigned kFactory = 132;
+constexpr unsigned kCustom = 130;
+constexpr unsigned kSettingGroup = 192;
+constexpr unsigned kRead = 144;
+constexpr unsigned kWrite = 143;
+constexpr unsigned kCopy = 193;
+constexpr unsigned kClose = 334;
+constexpr unsigned kValuesDiffer = 380;  // "%d values differ from the valve"
+constexpr unsigned kOneValueDiffers = 381;
+constexpr unsigned kNoValueDiffers = 382;
+constexpr unsigned kNotReadYet = 383;
+
+constexpr std::int32_t kCustomSetting = 0;
+constexpr std::int32_t kFactorySetting = 1;
+// Both buttons start the same send (the choice travels in PARAMETER_SETTING), followed by a
+// read of the set the valve then uses.
+constexpr std::uint32_t kFactoryBits = 0x80000 | engine::ReqReadParameters;
+constexpr std::uint32_t kCustomBits = 0x100000 | engine::ReqReadParameters;
+constexpr std::uint32_t kTransferBits = engine::ReqReadParameters | engine::ReqWriteParameters;
+
+QPushButton* pushButton(const QString& text, const char* name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+ParametersDialog::ParametersDialog(UiContext& ui, QWidget* owner) : DialogBase(kResourceId, ui, owner)
+{
+    setObjectName("parametersDialog");
+    Workspace& ws = ui.workspace();
+    working_ = ws.parameterSet;
+    sheet_ = new ParameterSheet(ui, working_, this);
+    connect(sheet_, &ParameterSheet::stored, this, &ParametersDialog::showDifferences);
+
+    settingGroup_ = new QGroupBox(text(kSettingGroup), this);
+    settingGroup_->setObjectName("settingGroup");
+    factory_ = new ColoredButton(text(kFactory), settingGroup_);
+    factory_->setObjectName("factory");
+    custom_ = new ColoredButton(text(kCustom), settingGroup_);
+    custom_->setObjectName("custom");
+    // The working copy decides which is checked; a click only asks for the change.
+    factory_->setAutoExclusive(false);
+    custom_->setAutoExclusive(false);
+    connect(factory_, &QAbstractButton::clicked, this, &ParametersDialog::chooseFactory);
+    connect(custom_, &QAbstractButton::clicked, this, &ParametersDialog::chooseCustom);
+    auto* settingLayout = new QHBoxLayout(settingGroup_);
+    settingLayout->addWidget(factory_);
+    settingLayout->addWidget(custom_);
+
+    differences_ = new QLabel(this);
+    differences_->setObjectName("differences");
+    differences_->setMargin(differences_->fontMetrics().averageCharWidth() / 2);
+
+    readButton_ = pushButton(text(kRead), "read", this);
+    writeButton_ = pushButton(text(kWrite), "write", this);
+    copyButton_ = pushButton(text(kCopy), "copy", this);
+    closeButton_ = pushButton(text(kClose), "close", this);
+    closeButton_->setDefault(true);
+    connect(readButton_, &QPushButton::clicked, this, &ParametersDialog::read);
+    connect(writeButton_, &QPushButton::clicked, this, &ParametersDialog::write);
+    connect(copyButton_, &QPushButton::clicked, this, &ParametersDialog::copy);
+    connect(closeButton_, &QPushButton::clicked, this, &ParametersDialog::reject);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(settingGroup_);
+    bottom->addWidget(differences_, 0, Qt::AlignVCenter);
+    bottom->addStretch(1);
+    for (QPushButton* b : {readButton_, writeButton_, copyButton_, closeButton_})
+        bottom->addWidget(b, 0, Qt::AlignBottom);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(sheet_, 1);
+    layout->addLayout(bottom);
+
+    showSetting();
+    sheet_->refreshAll();
+
+    buttonTimer_ = new QTimer(this);
+    buttonTimer_->setObjectName("buttonTimer");
+    buttonTimer_->setInterval(kButtonIntervalMs);
+    connect(buttonTimer_, &QTimer::timeout, this, &ParametersDialog::updateButtons);
+    buttonTimer_->start();
+    cursorTimer_ = new QTimer(this);
+    cursorTimer_->setObjectName("cursorTimer");
+    cursorTimer_->setInterval(kCursorIntervalMs);
+    connect(cursorTimer_, &QTimer::timeout, this, &ParametersDialog::tickCursor);
+    cursorTimer_->start();
+
+    translateTitle(kTitle);
+    updateButtons();
+
+    // As large as the pages ask for, up to the whole screen (a window's default stops at two
+    // thirds); a page that still does not fit scrolls.
+    if (const QScreen* s = screen()) {
+        const QSize room = s->availableSize() - QSize(0, 2 * fontMetrics().height());
+        resize(sizeHint().boundedTo(room));
+    }
+}
+
+ParametersDialog::~ParametersDialog()
+{
+    buttonTimer_->stop();
+    cursorTimer_->stop();
+    endWaitCursor();
+    // The pages write into the working copy as their boxes lose the focus: they go first.
+    delete sheet_;
+    sheet_ = nullptr;
+}
+
+void ParametersDialog::showSetting()
+{
+    factory_->setChecked(working_.PARAMETER_SETTING == kFactorySetting);
+    custom_->setChecked(working_.PARAMETER_SETTING == kCustomSetting);
+    // Marked like a radio group of the pages: the valve's setting turns red when it differs.
+    const blocks::ParameterSet& device = context().workspace().deviceParameterSet;
+    const bool differs = device.READ_VALID == 1 && device.PARAMETER_SETTING != working_.PARAMETER_SETTING;
+    factory_->setBackgroundColor(differs && device.PARAMETER_SETTING == kFactorySetting ? kColorRed
+                                                                                        : kColorGrey);
+    custom_->setBackgroundColor(differs && device.PARAMETER_SETTING == kCustomSetting ? kColorRed
+                                                                                      : kColorGrey);
+}
+
+void ParametersDialog::handBack(bool comparing)
+{
+    blocks::ParameterSet& current = context().workspace().parameterSet;
+    if (comparing && !blocks::sameBits(working_, current)) setModified();
+    current = working_;
+}
+
+void ParametersDialog::showDifferences()
+{
+    const blocks::ParameterSet& device = context().workspace().deviceParameterSet;
+    if (device.READ_VALID != 1) {
+        differences_->setText(text(kNotReadYet));
+        differences_->setAutoFillBackground(false);
+        return;
+    }
+    const auto found =
+        values::parameterDifferences(working_, device, [this](unsigned n) { return text(n).toStdString(); });
+    const auto count = static_cast<qsizetype>(found.size());
+    if (count == 0) {
+        differences_->setText(text(kNoValueDiffers));
+    } else if (count == 1) {
+        differences_->setText(text(kOneValueDiffers));
+    } else {
+        differences_->setText(text(kValuesDiffer).replace(QStringLiteral("%d"), QString::number(count)));
+    }
+    // The same red as the marked values on the pages.
+    QPalette p = differences_->palette();
+    p.setColor(QPalette::Window, colorFromRef(kColorRed));
+    differences_->setPalette(p);
+    differences_->setAutoFillBackground(count != 0);
+}
+
+void ParametersDialog::updateButtons()
+{
+    const Workspace& ws = context().workspace();
+    const bool idle = ws.control.idle();
+    readButton_->setEnabled(idle);
+    writeButton_->setEnabled(idle && working_.PARAMETER_SETTING != kFactorySetting && ws.writeEnable);
+    copyButton_->setEnabled(
+        idle && (ws.deviceParameterSet.READ_VALID == 1 || working_.PARAMETER_SETTING == kFactorySetting));
+    factory_->setEnabled(idle);
+    custom_->setEnabled(idle);
+    sheet_->updateEnablingAll();
+    showDifferences();
+}
+
+void ParametersDialog::read()
+{
+    Workspace& ws = context().workspace();
+    if (ws.control.idle()) {
+        ws.writeEnable = false;
+        sheet_->gatherAll();
+        handBack(false);
+        ws.control.request(engine::ReqReadParameters);
+    }
+    updateButtons();
+}
+
+void ParametersDialog::write()
+{
+    Workspace& ws = context().workspace();
+    sheet_->gatherAll();
+    if (ws.control.idle()) {
+        sheet_->gatherAll();
+        handBack(true);
+        ws.control.request(engine::ReqWriteParameters);
+    }
+    updateButtons();
+}
+
+void ParametersDialog::copy()
+{
+    Workspace& ws = context().workspace();
+    blocks::copyFromDevice(ws.deviceParameterSet, ws.parameterSet, working_);
+    setModified();
+    sheet_->refreshAll();
+    ws.writeEnable = true;
+    updateButtons();
+}
+
+void ParametersDialog::chooseFactory()
+{
+    if (working_.PARAMETER_SETTING != kCustomSetting) {
+        showSetting();  // the click unchecked what stays chosen
+        return;
+    }
+    Workspace& ws = context().workspace();
+    ws.writeEnable = false;
+    working_.PARAMETER_SETTING = kFactorySetting;
+    showSetting();
+    handBack(true);
+    ws.control.request(kFactoryBits);
+    updateButtons();
+}
+
+void ParametersDialog::chooseCustom()
+{
+    if (working_.PARAMETER_SETTING != kFactorySetting) {
+        showSetting();
+        return;
+    }
+    Workspace& ws = context().workspace();
+    ws.writeEnable = false;
+    working_.PARAMETER_SETTING = kCustomSetting;
+    showSetting();
+    handBack(true);
+    ws.control.request(kCustomBits);
+    updateButtons();
+}
+
+void ParametersDialog::reject()
+{
+    sheet_->gatherAll();
+    handBack(true);
+    endWaitCursor();
+    DialogBase::reject();
+}
+
+void ParametersDialog::engineNotification(int code, std::intptr_t)
+{
+    Workspace& ws = context().workspace();
+    if (code == engine::NotifyParametersRead) {
+        working_.PARAMETER_SETTING = ws.deviceParameterSet.PARAMETER_SETTING;
+        showSetting();
+        sheet_->refreshAll();
+    } else if (code == engine::NotifyParametersWritten) {
+        showSetting();
+        sheet_->refreshAll();
+        // Read back what was written, so the pages show what the valve now holds.
+        ws.control.request(engine::ReqReadParameters);
+    }
+    updateButtons();
+}
+
+void ParametersDialog::tickCursor()
+{
+    if (context().workspace().control.pending(kTransferBits)) {
+        if (!waiting_) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            waiting_ = true;
+        }
+    } else {
+        endWaitCursor();
+    }
+}
+
+void ParametersDialog::endWaitCursor()
+{
+    if (!waiting_) return;
+    QApplication::restoreOverrideCursor();
+    waiting_ = false;
+}
+
+}  // namespace pl::ui

@@ -1,0 +1,40 @@
+#include "parameters/PressureSwitchPage.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr ButtonSpec kSource[] = {
+    {0, {1592, 307, "Inside Window"}},
+    {1, {1636, 308, "Inside Window and above Limit"}},
+    {2, {1521, 6, "ERROR"}},
+    {3, {1522, 309, "ERROR + Below Limit + Outside Window"}},
+};
+constexpr ButtonSpec kMode[] = {
+    {0, {1525, 312, "Normal (high active)"}},
+    {1, {1526, 313, "Inverse (low active)"}},
+};
+
+constexpr FrameSpec kFrames[] = {{{1761, 356, "Limit"}}};
+
+// clang-format off
+constexpr FieldSpec kFields[] = {
+    group("PRESSURE_SWITCH_OUTPUT_SOURCE", {1637, 306, "Output Source"}, kSource, 1523, 0),
+    group("OUTPUT_MODE", {1524, 311, "Output Mode"}, kMode, 1527, 0),
+    number("OUTPUT_DELAY", {1534, 310, "Window Delay / sec"}, 1535, 1536, 1537, 0, 100, kTenths, 1),
+    number("WINDOW_SIZE", {1538, 314, "Window Size / %"}, 1240, 1241, 1539, 10, 200, kTenths, 1),
+    number("LIMIT_SIZE", {1540, 315, "Limit Threshold / %"}, 1584, 1243, 1543, 0, 200, kHalves, 1, 0),
+    number("LIMIT_HYSTERESIS", {1541, 316, "Limit Hysteresis / %"}, 1575, 1245, 1544, 0, 100, kTenths, 1, 0),
+};
+// clang-format on
+
+const PageSpec kPage{113, {0, 336, "Digital Out"}, kFields, kFrames, 2, nullptr};
+
+}  // namespace
+
+const PageSpec& pressureSwitchPage()
+{
+    return kPage;
+}
+
+}  // namespace pl::ui

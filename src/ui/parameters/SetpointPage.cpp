@@ -1,0 +1,75 @@
+#include "parameters/SetpointPage.h"
+
+#include "blocks/ParameterSet.h"
+#include "parameters/PageRules.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr ButtonSpec kSignal[] = {
+    {0, {1393, 0, "0 - 10 V"}},
+    {1, {1633, 0, "0 - 20 mA"}},
+    {2, {1402, 0, "4 - 20 mA"}},
+};
+constexpr ButtonSpec kDirection[] = {
+    {0, {1404, 216, "Normal (0-100%)"}},
+    {1, {1405, 215, "Inverse (100%-0)"}},
+};
+constexpr ButtonSpec kShutOff[] = {
+    {0, {1100, 36, "OFF"}},
+    {1, {1099, 35, "ON"}},
+};
+constexpr ButtonSpec kAdjustment[] = {
+    {0, {1412, 216, "Normal (0 - 100%)"}},
+    {1, {1413, 130, "Custom"}},
+};
+constexpr ButtonSpec kSelection[] = {
+    {0, {1407, 224, "Setpoint 1"}},
+    {1, {1408, 225, "Analog In 2"}},
+};
+constexpr ButtonSpec kRamp[] = {
+    {0, {1415, 230, "No Ramp"}},
+    {1, {1416, 227, "Rising Ramp"}},
+    {2, {1417, 228, "Falling Ramp"}},
+    {3, {1418, 229, "Rising + Falling Ramp"}},
+};
+
+// clang-format off
+constexpr FieldSpec kFields[] = {
+    group("SETPOINT_SIGNAL", {1390, 213, "Setpoint Signal"}, kSignal, 1635, 0),
+    group("SETPOINT_DIRECTION", {1626, 217, "Setpoint Direction"}, kDirection, 1406, 0),
+    group("SHUT_OFF", {1271, 218, "Shut Off"}, kShutOff, 1411, 1),
+    number("SHUT_OFF_LEVEL", {1394, 219, "Shut Off Level / %"}, 1420, 1421, 1460, 0, 100, kTenths, 2),
+    group("SETPOINT_ADJUSTMENT", {1627, 220, "Setpoint Adjustment"}, kAdjustment, 1414, 1),
+    number("SETPOINT_OFFSET", {1396, 221, "Setpoint Offset / %"}, 1422, 1423, 1461, -50, 100, kWhole, 2),
+    number("SETPOINT_SPAN", {1629, 222, "Setpoint Span / %"}, 1428, 1429, 1462, 10, 150, kWhole, 2),
+    group("SETPOINT_SELECTION", {1392, 223, "Setpoint Selection"}, kSelection, 1409, 1),
+    group("RAMP_FUNCTION", {1398, 226, "Ramp Function"}, kRamp, 1419, 2),
+    number("RAMP_RISE_TIME", {1631, 231, "Ramp Rise Time / sec"}, 1424, 1425, 1463, 0, 200, kTenths, 2),
+    number("RAMP_FALL_TIME", {1400, 232, "Ramp Fall Time / sec"}, 1426, 1427, 1464, 0, 200, kTenths, 2),
+};
+// clang-format on
+
+class SetpointRules final : public PageRules {
+public:
+    bool locks(const FieldSpec& f, const blocks::ParameterSet& w) const override
+    {
+        if (f.is("SETPOINT_OFFSET") || f.is("SETPOINT_SPAN")) return w.SETPOINT_ADJUSTMENT == 0;  // normal
+        if (f.is("RAMP_RISE_TIME") || f.is("RAMP_FALL_TIME")) return w.RAMP_FUNCTION == 0;        // no ramp
+        return false;
+    }
+};
+
+const SetpointRules kRules{};
+
+const PageSpec kPage{121, {0, 214, "Setpoint"}, kFields, {}, 3, &kRules};
+
+}  // namespace
+
+const PageSpec& setpointPage()
+{
+    return kPage;
+}
+
+}  // namespace pl::ui
