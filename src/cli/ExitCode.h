@@ -12,6 +12,7 @@ enum ExitCode : int {
     ExitNotFound = 3,       // no valve answered at any rate (7), hard stop failed (8)
     ExitFile = 4,           // project or output file missing, unreadable or not writable
     ExitMismatch = 5,       // the valve did not store what was written
+    ExitDiffers = 6,        // compare: the two parameter sets differ
 };
 
 // What a command ends with: an exit code and, unless done, the one line for standard error.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CliContext.h"
+#include "CompareCommand.h"
 #include "DeviceCommands.h"
 #include "ExitCode.h"
 #include "PortList.h"
@@ -152,6 +153,20 @@ int main(int argc, char** argv)
     setCmd->add_option("FILE", projectFile, "project file (.RGL)")->required();
     setCmd->add_option("ASSIGNMENTS", assignments, "NAME=VALUE, e.g. PROPORTIONAL_GAIN=2.5")->required();
     setCmd->callback([&] { action = [&] { return ProjectCommands::set(ctx, projectFile, assignments); }; });
+
+    std::string compareFirst;
+    std::string compareSecond;
+    auto* compareCmd = app.add_subcommand(
+        "compare",
+        "list the parameters two sets hold differently: two projects, or a project and the valve (exit code "
+        "6 when any differs)");
+    compareCmd->add_option("FILE", compareFirst, "project file (.RGL)")->required();
+    compareCmd->add_option("OTHER", compareSecond, "a second project file; without it, the valve's set");
+    compareCmd->footer(
+        "Values are shown as the Parameters dialog shows them. Exit code 0: every parameter is the same; 6: "
+        "some differ (listed); the other codes as for every command.");
+    compareCmd->callback(
+        [&] { action = [&] { return CompareCommand::run(ctx, compareFirst, compareSecond); }; });
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,85 @@
+#include "CompareCommand.h"
+
+#include <algorithm>
+#include <array>
+
+#include "DeviceSession.h"
+#include "ProjectStore.h"
+#include "values/ParameterDiff.h"
+
+namespace pl::cli {
+
+namespace {
+
+const char* const kCommand = "compare";
+
+// The rows of the text table, columns padded to their widest cell.
+std::vector<std::string> table(const std::vector<std::array<std::string, 4>>& rows)
+{
+    std::array<std::size_t, 4> width{};
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+    }
+    std::vector<std::string> lines;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) line += std::string(width[i] - row[i].size() + 2, ' ');
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace
+
+Outcome CompareCommand::run(CliContext& ctx, const std::string& first, const std::string& second)
+{
+    const std::string command = kCommand;
+    Workspace& ws = ctx.ws;
+    // A second file is checked before anything is loaded, so a typo fails at once.
+    if (!second.empty()) {
+        if (Outcome o = ProjectStore::check(command, second); !o.ok()) return o;
+    }
+    if (Outcome o = ProjectStore::load(ws, command, first); !o.ok()) return o;
+    const blocks::ParameterSet a = ws.parameterSet;
+    blocks::ParameterSet b;
+    std::string secondName = second;
+    if (second.empty()) {
+        DeviceSession session(ws, command);
+        if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+        if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok())
+            return o;
+        b = ws.deviceParameterSet;
+        secondName = "valve";
+        ctx.report.addText("First", first);
+        ctx.report.addText("Second", secondName);
+        ctx.report.addText("Port", session.portName());
+    } else {
+        if (Outcome o = ProjectStore::load(ws, command, second); !o.ok()) return o;
+        b = ws.parameterSet;
+        ctx.report.addText("First", first);
+        ctx.report.addText("Second", secondName);
+    }
+
+    const auto text = [&ws](unsigned n) { return ws.texts.get(n); };
+    const std::vector<values::ParameterDifference> found = values::parameterDifferences(a, b, text);
+    Report::Json list = Report::Json::array();
+    std::vector<std::array<std::string, 4>> rows{{"Page", "Parameter", first, secondName}};
+    for (const values::ParameterDifference& d : found) {
+        const std::string page = text(d.parameter->pageTitle);
+        list.push_back(
+            {{"Page", page}, {"Parameter", d.parameter->name}, {"First", d.first}, {"Second", d.second}});
+        rows.push_back({page, d.parameter->name, d.first, d.second});
+    }
+    std::vector<std::string> lines = found.empty() ? std::vector<std::string>{} : table(rows);
+    ctx.report.addJson("Differences", std::move(list), std::move(lines));
+    ctx.report.addInt("Count", static_cast<std::int64_t>(found.size()));
+    if (found.empty()) return Outcome::done();
+    return Outcome::fail(ExitDiffers, command + ": " + std::to_string(found.size()) + " of " +
+                                          std::to_string(values::displayedParameters().size()) +
+                                          " parameters differ between " + first + " and " + secondName);
+}
+
+}  // namespace pl::cli
