@@ -19,6 +19,10 @@ public:
     std::uint32_t backgroundColor() const { return background_; }
     std::uint32_t textColor() const { return text_; }
 
+protected:
+    // The whole coloured area takes the click, not only the indicator and the text.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
 private:
     void applyColors();
 

@@ -60,6 +60,11 @@ ParameterSheet::ParameterSheet(UiContext& ui, blocks::ParameterSet& working, QWi
 void ParameterSheet::refreshAll()
 {
     for (ParameterPage* p : pages_) p->refresh();
+    focusFirstField();
+}
+
+void ParameterSheet::focusFirstField()
+{
     if (QLineEdit* offset = page(0)->edit("FORWARD_OFFSET")) offset->setFocus(Qt::OtherFocusReason);
 }
 

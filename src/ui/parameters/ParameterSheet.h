@@ -25,6 +25,7 @@ public:
 
     // Refreshes every open page, then gives the focus to the control page's forward offset.
     void refreshAll();
+    void focusFirstField();
     void gatherAll();
     void updateEnablingAll();
     // Opens every page as if each tab had been shown.

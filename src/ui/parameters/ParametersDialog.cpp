@@ -278,6 +278,8 @@ void ParametersDialog::engineNotification(int code, std::intptr_t)
         ws.control.request(engine::ReqReadParameters);
     }
     updateButtons();
+    // The box was still locked when the refresh gave it the focus.
+    if (code == engine::NotifyParametersRead) sheet_->focusFirstField();
 }
 
 void ParametersDialog::tickCursor()
