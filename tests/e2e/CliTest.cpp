@@ -559,3 +559,84 @@ TEST_F(CliTest, PortsListsWithoutFailing)
 }
 
 }  // namespace
+
+namespace {
+
+// compare's rows as "Parameter First Second", from its JSON.
+std::vector<std::string> comparedRows(const Json& j)
+{
+    std::vector<std::string> rows;
+    for (const Json& d : j["Differences"])
+        rows.push_back(d["Parameter"].get<std::string>() + " " + d["First"].get<std::string>() + " " +
+                       d["Second"].get<std::string>());
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(CliTest, CompareListsTwoProjectsDifferencesAsThePagesShowThem)
+{
+    newProject("a.RGL");
+    newProject("b.RGL");
+    const CliRun same = cli({"compare", "a.RGL", "b.RGL"});
+    EXPECT_EQ(same.code, 0) << same.err;
+    EXPECT_NE(same.out.find("Count=0\n"), std::string::npos) << same.out;
+
+    ASSERT_EQ(cli({"project", "set", "b.RGL", "PROPORTIONAL_GAIN=2.5", "CONTROLLER_STRUCTURE=1",
+                   "DELAY_TIME=3", "SETPOINT_RANGE_DETECTION=1"})
+                  .code,
+              0);
+    const CliRun text = cli({"compare", "a.RGL", "b.RGL"});
+    EXPECT_EQ(text.code, 6);
+    EXPECT_NE(text.err.find("4 of 54 parameters differ"), std::string::npos) << text.err;
+    // A table: the page, the parameter and both values, columns aligned.
+    EXPECT_NE(text.out.find("Page      Parameter                 a.RGL         b.RGL\n"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("Control   CONTROLLER_STRUCTURE      P-Controller  PI-Controller\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("Count=4\n"), std::string::npos);
+
+    const CliRun json = cli({"--json", "compare", "a.RGL", "b.RGL"});
+    EXPECT_EQ(json.code, 6);
+    const Json j = json.json();
+    EXPECT_EQ(comparedRows(j),
+              (std::vector<std::string>{"PROPORTIONAL_GAIN 1.0 2.5",
+                                        "CONTROLLER_STRUCTURE P-Controller PI-Controller", "DELAY_TIME 5 20",
+                                        "SETPOINT_RANGE_DETECTION Off > 20 mA"}));
+    EXPECT_EQ(j["Differences"][3]["Page"], "ERROR");
+    EXPECT_EQ(j["Count"], 4);
+    EXPECT_EQ(j["ExitCode"], 6);
+
+    // Values the pages show alike are alike: 2.54 is shown as 2.5.
+    ASSERT_EQ(cli({"project", "set", "a.RGL", "PROPORTIONAL_GAIN=2.5", "CONTROLLER_STRUCTURE=1",
+                   "DELAY_TIME=3", "SETPOINT_RANGE_DETECTION=1"})
+                  .code,
+              0);
+    patchInt32(dir_ / "a.RGL", kParameterSetOffset + 0x10, 0x402290FF);  // 2.5401... as a float
+    EXPECT_EQ(cli({"compare", "a.RGL", "b.RGL"}).code, 0);
+
+    EXPECT_EQ(cli({"compare", "a.RGL", "missing.RGL"}).code, 4);
+    EXPECT_EQ(cli({"compare"}).code, 1);
+}
+
+TEST_F(CliTest, CompareAProjectWithTheValve)
+{
+    auto valve = emulator();
+    newProject("job.RGL");
+    ASSERT_EQ(cliOn(*valve, {"write-parameters", "job.RGL"}).code, 0);
+    const CliRun same = cliOn(*valve, {"--json", "compare", "job.RGL"});
+    EXPECT_EQ(same.code, 0) << same.err;
+    EXPECT_EQ(same.json()["Second"], "valve");
+    EXPECT_EQ(same.json()["Port"], valve->path());
+
+    ASSERT_EQ(cli({"project", "set", "job.RGL", "PWM_FREQUENCY=1230", "LED_GREEN=3"}).code, 0);
+    const CliRun differs = cliOn(*valve, {"--json", "compare", "job.RGL"});
+    EXPECT_EQ(differs.code, 6) << differs.err;
+    EXPECT_EQ(comparedRows(differs.json()),
+              (std::vector<std::string>{"PWM_FREQUENCY 1230 20", "LED_GREEN Overtemp. Disabled"}));
+
+    const CliRun simulator = cli({"--testsio", "compare", "job.RGL"});
+    EXPECT_EQ(simulator.code, 6) << simulator.err;
+    EXPECT_NE(simulator.out.find("Port=the built-in simulator\n"), std::string::npos) << simulator.out;
+}
