@@ -1,5 +1,7 @@
 #include "parameters/ColoredButton.h"
 
+#include <utility>
+
 namespace pl::ui {
 
 ColoredButton::ColoredButton(const QString& text, QWidget* parent) : QRadioButton(text, parent)
@@ -10,21 +12,15 @@ ColoredButton::ColoredButton(const QString& text, QWidget* parent) : QRadioButto
 
 std::uint32_t ColoredButton::setBackgroundColor(std::uint32_t colorRef)
 {
-    const std::uint32_t previous = background_;
-    if (colorRef != background_) {
-        background_ = colorRef;
-        applyColors();
-    }
+    const std::uint32_t previous = std::exchange(background_, colorRef);
+    if (previous != colorRef) applyColors();
     return previous;
 }
 
 std::uint32_t ColoredButton::setTextColor(std::uint32_t colorRef)
 {
-    const std::uint32_t previous = text_;
-    if (colorRef != text_) {
-        text_ = colorRef;
-        applyColors();
-    }
+    const std::uint32_t previous = std::exchange(text_, colorRef);
+    if (previous != colorRef) applyColors();
     return previous;
 }
 

@@ -18,10 +18,6 @@ public:
     std::uint32_t backgroundColor() const { return background_; }
     std::uint32_t textColor() const { return text_; }
 
-    // The text of another control of the same window, found by its control id (the
-    // "controlId" property).
-    void setItemText(int controlId, const QString& text);
-
 private:
     void applyColors();
 

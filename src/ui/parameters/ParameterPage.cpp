@@ -592,40 +592,41 @@ const FieldSpec* ParameterPage::field(std::string_view name) const
     return c != nullptr ? c->spec : nullptr;
 }
 
-QLabel* ParameterPage::label(std::string_view name) const
+template <class Widget>
+Widget* ParameterPage::part(std::string_view name, Widget* Controls::*member) const
 {
     const Controls* c = controls(name);
-    return c != nullptr ? qobject_cast<QLabel*>(c->caption) : nullptr;
+    return c != nullptr ? c->*member : nullptr;
+}
+
+QLabel* ParameterPage::label(std::string_view name) const
+{
+    return qobject_cast<QLabel*>(part(name, &Controls::caption));
 }
 
 QWidget* ParameterPage::caption(std::string_view name) const
 {
-    const Controls* c = controls(name);
-    return c != nullptr ? c->caption : nullptr;
+    return part(name, &Controls::caption);
 }
 
 QLineEdit* ParameterPage::edit(std::string_view name) const
 {
-    const Controls* c = controls(name);
-    return c != nullptr ? c->edit : nullptr;
+    return part(name, &Controls::edit);
 }
 
 SpinButton* ParameterPage::spin(std::string_view name) const
 {
-    const Controls* c = controls(name);
-    return c != nullptr ? c->spin : nullptr;
+    return part(name, &Controls::spin);
 }
 
 ColoredEdit* ParameterPage::device(std::string_view name) const
 {
-    const Controls* c = controls(name);
-    return c != nullptr ? c->device : nullptr;
+    return part(name, &Controls::device);
 }
 
 QComboBox* ParameterPage::list(std::string_view name) const
 {
-    const Controls* c = controls(name);
-    return c != nullptr ? c->list : nullptr;
+    return part(name, &Controls::list);
 }
 
 ColoredButton* ParameterPage::button(std::string_view name, int index) const

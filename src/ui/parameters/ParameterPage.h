@@ -104,6 +104,8 @@ private:
     bool readValid() const;
     Controls* controls(std::string_view name) const;
     Controls* controlsOf(const QObject* widget) const;
+    template <class Widget>
+    Widget* part(std::string_view name, Widget* Controls::*member) const;
 
     const PageSpec& spec_;
     UiContext& ui_;

@@ -228,31 +228,27 @@ void ParametersDialog::copy()
 
 void ParametersDialog::chooseFactory()
 {
-    if (working_.PARAMETER_SETTING != kCustomSetting) {
+    choose(kFactorySetting, kFactoryBits);
+}
+
+void ParametersDialog::chooseCustom()
+{
+    choose(kCustomSetting, kCustomBits);
+}
+
+void ParametersDialog::choose(std::int32_t setting, std::uint32_t bits)
+{
+    // Only a change is sent: the other button was the checked one.
+    if (working_.PARAMETER_SETTING != (setting == kFactorySetting ? kCustomSetting : kFactorySetting)) {
         showSetting();  // the click unchecked what stays chosen
         return;
     }
     Workspace& ws = context().workspace();
     ws.writeEnable = false;
-    working_.PARAMETER_SETTING = kFactorySetting;
+    working_.PARAMETER_SETTING = setting;
     showSetting();
     handBack(true);
-    ws.control.request(kFactoryBits);
-    updateButtons();
-}
-
-void ParametersDialog::chooseCustom()
-{
-    if (working_.PARAMETER_SETTING != kFactorySetting) {
-        showSetting();
-        return;
-    }
-    Workspace& ws = context().workspace();
-    ws.writeEnable = false;
-    working_.PARAMETER_SETTING = kCustomSetting;
-    showSetting();
-    handBack(true);
-    ws.control.request(kCustomBits);
+    ws.control.request(bits);
     updateButtons();
 }
 

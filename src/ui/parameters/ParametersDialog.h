@@ -49,6 +49,7 @@ protected:
     void engineNotification(int code, std::intptr_t detail) override;
 
 private:
+    void choose(std::int32_t setting, std::uint32_t bits);
     void showSetting();
     void handBack(bool comparing);
     void showDifferences();
