@@ -125,6 +125,8 @@ float decimalEditRule(std::string_view text, double min, double max)
 std::int32_t SpinScale::position(float value) const
 {
     const float product = value * static_cast<float>(stepsPerUnit);
+    // A record from a file may hold anything, NaN included.
+    if (!std::isfinite(product)) return 0;
     return static_cast<std::int32_t>(std::clamp(product, -2.0e9f, 2.0e9f));
 }
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <limits>
 
 #include "ParametersFixture.h"
 #include "files/ParameterProfile.h"
@@ -261,6 +262,17 @@ TEST_F(ParametersFixture, AValueOutsideItsListChecksNoButtonAndIsKept)
         EXPECT_FALSE(page(Control).button("CONTROLLER_STRUCTURE", i)->isChecked()) << i;
     dialog->sheet()->gatherAll();
     EXPECT_EQ(working().CONTROLLER_STRUCTURE, 9);
+}
+
+TEST_F(ParametersFixture, ARecordHoldingNoNumberOpensAndIsCorrectedWhenEdited)
+{
+    ws().parameterSet.PROPORTIONAL_GAIN = std::numeric_limits<float>::quiet_NaN();
+    ws().parameterSet.LIMIT_SIZE = std::numeric_limits<float>::infinity();
+    open();
+    EXPECT_EQ(page(Control).spin("PROPORTIONAL_GAIN")->position(), 0);
+    EXPECT_EQ(page(PressureSwitch).spin("LIMIT_SIZE")->position(), 0);
+    type(Control, "PROPORTIONAL_GAIN", "4.2");
+    EXPECT_FLOAT_EQ(working().PROPORTIONAL_GAIN, 4.2f);
 }
 
 TEST_F(ParametersFixture, ClickingTheCheckedButtonKeepsItChecked)
