@@ -12,6 +12,8 @@ enum ExitCode : int {
     ExitNotFound = 3,       // no valve answered at any rate (7), hard stop failed (8)
     ExitFile = 4,           // project or output file missing, unreadable or not writable
     ExitMismatch = 5,       // the valve did not store what was written
+    ExitOutsideLimits = 6,  // a step figure is outside its limit (the valve is rejected)
+    ExitNotAnalysable = 7,  // the recording holds no step to analyse
 };
 
 // What a command ends with: an exit code and, unless done, the one line for standard error.

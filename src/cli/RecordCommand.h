@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "AnalyzeCommand.h"
 #include "CliContext.h"
 #include "ExitCode.h"
 
@@ -12,9 +13,10 @@ class RecordCommand {
 public:
     struct Options {
         std::string path;
-        std::string mode;      // "step", "ramp", "trigger" or empty for the project's mode
-        std::string csv;       // empty: no CSV
-        double timeout = 0.0;  // seconds; 0 picks a default by mode
+        std::string mode;                  // "step", "ramp", "trigger" or empty for the project's mode
+        std::string csv;                   // empty: no CSV
+        double timeout = 0.0;              // seconds; 0 picks a default by mode
+        AnalyzeCommand::Options analysis;  // --analyze, --limits: figures of the new recording
     };
 
     static Outcome run(CliContext& ctx, const Options& options);

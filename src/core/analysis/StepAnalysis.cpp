@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "blocks/ScopeSignalNames.h"
+#include "values/ValueRules.h"
 
 namespace pl::analysis {
 
@@ -84,8 +85,8 @@ void addNoise(const std::vector<double>& v, std::size_t from, std::size_t to, do
 
 // The first index from `start` on where the signal lies beyond `level` (in direction `dir`)
 // and stays there for `run` samples.
-std::optional<std::size_t> firstHeld(const std::vector<double>& z, std::size_t start, double level, double dir,
-                                     std::size_t run)
+std::optional<std::size_t> firstHeld(const std::vector<double>& z, std::size_t start, double level,
+                                     double dir, std::size_t run)
 {
     std::size_t held = 0;
     for (std::size_t i = start; i < z.size(); ++i) {
@@ -139,12 +140,14 @@ StepResult StepAnalysis::chooseChannels(const ScopeSetup& setup, const StepOptio
     ScopeSignalNames names;
     names.select(setup.MasterSlave);
     const auto shownText = [&](int channel) {
-        return static_cast<unsigned>(names.textNumber(lists[static_cast<std::size_t>(channel)],
-                                                      signals[static_cast<std::size_t>(channel)])
+        return static_cast<unsigned>(names
+                                         .textNumber(lists[static_cast<std::size_t>(channel)],
+                                                     signals[static_cast<std::size_t>(channel)])
                                          .value_or(0));
     };
     const auto usable = [&](int channel) {
-        return !names.isNone(lists[static_cast<std::size_t>(channel)], signals[static_cast<std::size_t>(channel)]);
+        return !names.isNone(lists[static_cast<std::size_t>(channel)],
+                             signals[static_cast<std::size_t>(channel)]);
     };
 
     // Position 0 of channel 1 is the setpoint, position 0 of channel 2 the internal sensor.
@@ -193,8 +196,8 @@ StepResult StepAnalysis::checkSetup(const ScopeSetup& setup, const StepOptions& 
     StepResult r = chooseChannels(setup, options, false);
     if (!r.ok()) return r;
     // The valve is sent the setpoints in half percent steps, cut towards zero.
-    const double begin = std::trunc(double{setup.SetpointBegin} * 2.0) * 0.5;
-    const double end = std::trunc(double{setup.SetpointEnd} * 2.0) * 0.5;
+    const double begin = values::halfPercentBelow(setup.SetpointBegin);
+    const double end = values::halfPercentBelow(setup.SetpointEnd);
     if (std::abs(end - begin) < MinStep) {
         r.problem = StepProblem::NoStep;
         r.value = begin;
@@ -209,8 +212,9 @@ StepResult StepAnalysis::analyze(const blocks::SampleStore& store, const ScopeSe
     StepResult channels = chooseChannels(setup, options, setup.ChannelEchoValid != 0);
     if (!channels.ok()) return channels;
 
-    const std::size_t n = std::min(options.sampleCount != 0 ? options.sampleCount : blocks::recordLength(setup),
-                                   blocks::SampleStore::Slots);
+    const std::size_t n =
+        std::min(options.sampleCount != 0 ? options.sampleCount : blocks::recordLength(setup),
+                 blocks::SampleStore::Slots);
     std::vector<double> setpoint(n);
     std::vector<double> feedback(n);
     const auto sc = static_cast<std::size_t>(channels.figures.setpointChannel);
@@ -291,7 +295,8 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
     // A median of w samples has about 1.25 sigma / sqrt(w) of noise; keep three of those
     // within kNoiseShare of the step.
     const double wanted = std::pow(3.75 * f.noise / (kNoiseShare * size), 2.0);
-    std::size_t window = static_cast<std::size_t>(std::clamp(std::ceil(wanted), double{kMinWindow}, double{kMaxWindow}));
+    std::size_t window =
+        static_cast<std::size_t>(std::clamp(std::ceil(wanted), double{kMinWindow}, double{kMaxWindow}));
     if (window % 2 == 0) ++window;
     f.smoothing = window;
     const std::size_t run = std::max(kMinRun, window);
@@ -306,7 +311,8 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
     // The feedback has moved when it leaves the band its filtered noise took before the step,
     // should that be wider than the dead-time level.
     double quiet = 0.0;
-    for (std::size_t i = before; i + window / 2 < k; ++i) quiet = std::max(quiet, (z[i] - f.feedbackBefore) * dir);
+    for (std::size_t i = before; i + window / 2 < k; ++i)
+        quiet = std::max(quiet, (z[i] - f.feedbackBefore) * dir);
     f.deadTimeShare = std::max(DeadTimeLevel, quiet / size);
     f.deadTime = reach(f.deadTimeShare);
     f.t10 = reach(0.10);
@@ -316,29 +322,22 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
     f.t98 = reach(0.98);
     if (f.t10 && f.t90) f.riseTime = *f.t90 - *f.t10;
 
-    // Settling: after the last stretch of `run` samples outside the band, inside to the end.
+    // Settling: after the last stretch of `run` samples outside the band, the first time the
+    // feedback is inside it for `run` samples (shorter excursions are noise).
     const double band = options.bandPercent / 100.0 * size;
     f.bandLow = target - band;
     f.bandHigh = target + band;
-    std::size_t settled = k;
+    std::vector<double> distance(n, 0.0);
+    for (std::size_t i = k; i < n; ++i) distance[i] = std::abs(z[i] - target);
+    std::size_t lastOut = k;
     std::size_t outside = 0;
     for (std::size_t i = k; i < n; ++i) {
-        if (std::abs(z[i] - target) > band) {
-            ++outside;
-        } else {
-            if (outside >= run) settled = i;
-            outside = 0;
-        }
+        outside = distance[i] > band ? outside + 1 : 0;
+        if (outside >= run) lastOut = i + 1;
     }
-    if (outside < run && n - settled >= run) {
-        if (settled > k) {
-            const double d0 = std::abs(z[settled - 1] - target);
-            const double d1 = std::abs(z[settled] - target);
-            const double frac = d0 != d1 ? std::clamp((d0 - band) / (d0 - d1), 0.0, 1.0) : 1.0;
-            f.settlingTime = (static_cast<double>(settled - 1 - k) + frac) * period;
-        } else {
-            f.settlingTime = 0.0;
-        }
+    // Inside is "beyond" the band edge, seen from outside.
+    if (const std::optional<std::size_t> s = firstHeld(distance, lastOut, band, -1.0, run)) {
+        f.settlingTime = crossingTime(distance, k, *s, band, period);
     }
 
     double peak = 0.0;

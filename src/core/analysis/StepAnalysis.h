@@ -37,7 +37,7 @@ enum class StepProblem {
 
 struct StepResult {
     StepProblem problem = StepProblem::None;
-    double value = 0.0;  // the detail the problem names
+    double value = 0.0;       // the detail the problem names
     unsigned signalText = 0;  // NoSetpointChannel, NoFeedbackChannel: the shown signal's text
     StepFigures figures;
 
@@ -64,7 +64,7 @@ public:
     // T63 = dead time + tau and T86 = dead time + 2 tau; T98 is taken at 98 % (about 3.9 tau).
     static constexpr double T63Level = 0.6321205588285577;
     static constexpr double T86Level = 0.8646647167633873;
-    static constexpr double MinStep = 1.0;         // percent: smaller setpoint changes are no step
+    static constexpr double MinStep = 1.0;  // percent: smaller setpoint changes are no step
     static constexpr std::size_t MinSamples = 20;
 
     static StepResult analyze(const blocks::SampleStore& store, const blocks::ScopeSetup& setup,

@@ -82,8 +82,7 @@ StepLimits::Parsed StepLimits::parse(std::string_view text)
         }
 
         std::size_t i = 0;
-        while (i < part.size() &&
-               (std::isalnum(static_cast<unsigned char>(part[i])) || part[i] == '_')) {
+        while (i < part.size() && (std::isalnum(static_cast<unsigned char>(part[i])) || part[i] == '_')) {
             ++i;
         }
         const std::string_view name = part.substr(0, i);
@@ -96,7 +95,8 @@ StepLimits::Parsed StepLimits::parse(std::string_view text)
             break;
         }
         if (info == nullptr) {
-            result.error = bad(part, "unknown figure \"" + std::string(name) + "\" (one of " + figureNames() + ")");
+            result.error =
+                bad(part, "unknown figure \"" + std::string(name) + "\" (one of " + figureNames() + ")");
             break;
         }
 
@@ -122,7 +122,8 @@ StepLimits::Parsed StepLimits::parse(std::string_view text)
         rest = trim(rest);
         const std::string_view symbol = unitSymbol(*info);
         std::string_view numberText = rest;
-        if (numberText.ends_with(symbol)) numberText = trim(numberText.substr(0, numberText.size() - symbol.size()));
+        if (numberText.ends_with(symbol))
+            numberText = trim(numberText.substr(0, numberText.size() - symbol.size()));
         double bound = 0.0;
         const char* first = numberText.data();
         const char* last = first + numberText.size();
@@ -132,9 +133,8 @@ StepLimits::Parsed StepLimits::parse(std::string_view text)
                                                   *first == '.' || *first == '-');
         if (numberText.empty() || !digitFirst || ec != std::errc() || stop != last || !std::isfinite(bound)) {
             const std::string shown = rest.empty() ? "nothing" : "\"" + std::string(rest) + "\"";
-            result.error =
-                bad(part, shown + " is not a number" + " (" + std::string(info->name) + " is in " +
-                              std::string(info->unit) + ")");
+            result.error = bad(part, shown + " is not a number" + " (" + std::string(info->name) + " is in " +
+                                         std::string(info->unit) + ")");
             break;
         }
         if (bound < 0.0) {
@@ -148,7 +148,8 @@ StepLimits::Parsed StepLimits::parse(std::string_view text)
     return result;
 }
 
-std::vector<StepLimits::Check> StepLimits::evaluate(const std::vector<Limit>& limits, const StepFigures& figures)
+std::vector<StepLimits::Check> StepLimits::evaluate(const std::vector<Limit>& limits,
+                                                    const StepFigures& figures)
 {
     std::vector<Check> checks;
     for (const Limit& limit : limits) {

@@ -20,8 +20,8 @@ namespace {
 using Response = std::function<double(double)>;  // share of the step reached t seconds after it
 
 constexpr double kPeriod = 0.004;
-constexpr std::size_t kSamples = 2000;  // 8 s
-constexpr std::size_t kStepIndex = 200;  // 0.8 s
+constexpr std::size_t kSamples = 2000;      // 8 s
+constexpr std::size_t kStepIndex = 200;     // 0.8 s
 constexpr double kQuantum = 100.0 / 255.0;  // one step of an 8-bit sample
 constexpr double kNoise = 0.2;              // standard deviation, percent
 
@@ -127,7 +127,13 @@ struct Expected {
 Expected firstOrderFigures(double L, double tau)
 {
     const auto at = [&](double p) { return L + tau * std::log(1.0 / (1.0 - p)); };
-    return {at(0.02), at(0.10), L + tau, L + 2.0 * tau, at(0.90), L + tau * std::log(50.0), L + tau * std::log(50.0),
+    return {at(0.02),
+            at(0.10),
+            L + tau,
+            L + 2.0 * tau,
+            at(0.90),
+            L + tau * std::log(50.0),
+            L + tau * std::log(50.0),
             0.0};
 }
 
@@ -166,7 +172,8 @@ TEST(StepAnalysis, KnownResponsesUpAndDownCleanAndNoisy)
     for (const Case& c : cases) {
         for (bool down : {false, true}) {
             for (bool noisy : {false, true}) {
-                SCOPED_TRACE(std::string(c.name) + (down ? ", down" : ", up") + (noisy ? ", noisy" : ", clean"));
+                SCOPED_TRACE(std::string(c.name) + (down ? ", down" : ", up") +
+                             (noisy ? ", noisy" : ", clean"));
                 const double from = down ? 80.0 : 20.0;
                 const double to = down ? 20.0 : 80.0;
                 const Traces t = record(c.g, from, to, noisy);
@@ -219,8 +226,8 @@ TEST(StepAnalysis, LevelsNeverReachedAreEmptyNotGuessed)
         {"too slow", slow, true, false, false, false},
         {"does not move", [](double) { return 0.0; }, false, false, false, false},
         // Reaches the setpoint, then sags out of the band before the end.
-        {"sags at the end", [](double t) { return t < 5.0 ? 1.0 - std::exp(-t / 0.1) : 0.9; }, true, true, true,
-         false},
+        {"sags at the end", [](double t) { return t < 5.0 ? 1.0 - std::exp(-t / 0.1) : 0.9; }, true, true,
+         true, false},
     };
     for (const Case& c : cases) {
         for (bool noisy : {false, true}) {
@@ -233,7 +240,8 @@ TEST(StepAnalysis, LevelsNeverReachedAreEmptyNotGuessed)
             EXPECT_EQ(r.figures.t98.has_value(), c.t98);
             EXPECT_EQ(r.figures.settlingTime.has_value(), c.settling);
             // 90 % is no 8-bit value: the noisy setpoint is off by up to half a step.
-            EXPECT_NEAR(r.figures.deviation, expectedDeviation(c.g, 10.0, 90.0), noisy ? kQuantum / 2 + 0.1 : 1e-6);
+            EXPECT_NEAR(r.figures.deviation, expectedDeviation(c.g, 10.0, 90.0),
+                        noisy ? kQuantum / 2 + 0.1 : 1e-6);
         }
     }
 }
@@ -357,9 +365,10 @@ TEST_F(StepRecording, RecordingsWithoutAStepSayWhy)
     const Case cases[] = {
         {"trigger mode", [](StepRecording& t, StepOptions&) { t.setup.AcquisitionMode = 2; },
          StepProblem::NotStepMode, "Trigger Mode"},
-        {"ramp mode", [](StepRecording& t, StepOptions&) { t.setup.AcquisitionMode = 1; }, StepProblem::NotStepMode,
-         "Ramp Mode"},
-        {"channel 1 shows analog input 2", [](StepRecording& t, StepOptions&) { t.setup.AnalogChannel1Signal = 1; },
+        {"ramp mode", [](StepRecording& t, StepOptions&) { t.setup.AcquisitionMode = 1; },
+         StepProblem::NotStepMode, "Ramp Mode"},
+        {"channel 1 shows analog input 2",
+         [](StepRecording& t, StepOptions&) { t.setup.AnalogChannel1Signal = 1; },
          StepProblem::NoSetpointChannel, "Analog Channel 1 shows Analog Input 2"},
         {"channel 2 shows PWM out", [](StepRecording& t, StepOptions&) { t.setup.AnalogChannel2Signal = 2; },
          StepProblem::NoFeedbackChannel, "Analog Channel 2 shows PWM Out"},
@@ -375,7 +384,8 @@ TEST_F(StepRecording, RecordingsWithoutAStepSayWhy)
              o.feedbackChannel = 2;
          },
          StepProblem::ChannelOff, "Analog Channel 3 is switched off"},
-        {"one channel for both", [](StepRecording&, StepOptions& o) { o.setpointChannel = o.feedbackChannel = 1; },
+        {"one channel for both",
+         [](StepRecording&, StepOptions& o) { o.setpointChannel = o.feedbackChannel = 1; },
          StepProblem::SameChannel, "Analog Channel 2"},
         {"too short", [](StepRecording&, StepOptions& o) { o.sampleCount = 10; }, StepProblem::TooShort,
          "10 samples"},
@@ -385,7 +395,8 @@ TEST_F(StepRecording, RecordingsWithoutAStepSayWhy)
          StepProblem::StepAtStart, "starts with the step"},
         {"step in the last tenth", [](StepRecording& t, StepOptions&) { t.fill(1900, 10.0, 90.0, 10.0); },
          StepProblem::StepTooLate, "at 7.600 s"},
-        {"feedback already there", [](StepRecording& t, StepOptions&) { t.fill(kStepIndex, 10.0, 90.0, 90.0); },
+        {"feedback already there",
+         [](StepRecording& t, StepOptions&) { t.fill(kStepIndex, 10.0, 90.0, 90.0); },
          StepProblem::FeedbackAlreadyThere, "90.0 %"},
     };
     for (const Case& c : cases) {

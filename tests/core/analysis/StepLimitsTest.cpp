@@ -11,7 +11,8 @@ using Op = StepLimits::Op;
 
 TEST(StepLimits, ParsesNamesOperatorsAndUnits)
 {
-    const StepLimits::Parsed p = StepLimits::parse(" T63<=0.8, overshoot < 5 % ,deviation>=0,Settling>1.5s,rise<=.2");
+    const StepLimits::Parsed p =
+        StepLimits::parse(" T63<=0.8, overshoot < 5 % ,deviation>=0,Settling>1.5s,rise<=.2");
     ASSERT_TRUE(p.ok()) << p.error;
     ASSERT_EQ(p.limits.size(), 5u);
     const struct {
@@ -75,9 +76,9 @@ TEST(StepLimits, VerdictComparesTheDeviationsMagnitudeAndFailsWhatWasNotReached)
         const char* limit;
         bool passed;
     } cases[] = {
-        {"t63<=0.8", true},   {"t63<0.5", false},    {"t63<=0.5", true},       {"t63>=0.5", true},
-        {"t63>0.5", false},   {"deviation<=1", false}, {"deviation<=2", true}, {"overshoot<=0", true},
-        {"t98<=100", false},  {"t98>=0", false},     {"settling<=100", false},
+        {"t63<=0.8", true},  {"t63<0.5", false},      {"t63<=0.5", true},       {"t63>=0.5", true},
+        {"t63>0.5", false},  {"deviation<=1", false}, {"deviation<=2", true},   {"overshoot<=0", true},
+        {"t98<=100", false}, {"t98>=0", false},       {"settling<=100", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
