@@ -11,8 +11,8 @@
 
 #include "DeviceSession.h"
 #include "ProjectStore.h"
-#include "engine/EngineState.h"
 #include "values/ValueRules.h"
+#include "engine/EngineState.h"
 
 namespace pl::cli {
 

@@ -13,10 +13,11 @@ class RecordCommand {
 public:
     struct Options {
         std::string path;
-        std::string mode;                  // "step", "ramp", "trigger" or empty for the project's mode
-        std::string csv;                   // empty: no CSV
-        double timeout = 0.0;              // seconds; 0 picks a default by mode
-        AnalyzeCommand::Options analysis;  // --analyze, --limits: figures of the new recording
+        std::string mode;      // "step", "ramp", "trigger" or empty for the project's mode
+        std::string csv;       // empty: no CSV
+        double timeout = 0.0;  // seconds; 0 picks a default by mode
+        // --analyze, --limits: the figures of the new recording.
+        AnalyzeCommand::Options analysis;
     };
 
     static Outcome run(CliContext& ctx, const Options& options);
