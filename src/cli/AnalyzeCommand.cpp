@@ -74,14 +74,14 @@ std::string figuresHelp()
         out += line + describeFigure(info.figure) + "\n";
     }
     out +=
-        "Times count from the step, in seconds. The step runs from the feedback's level before it to the "
-        "setpoint after it; a level the feedback never reaches and holds shows \"not reached\" and fails "
-        "every limit on it. Limits: NAME<=NUMBER, <, >= or >, comma-separated, an optional unit (s or %) "
-        "after the number, e.g. \"t63<=0.8,overshoot<=5,deviation<=1\"; the deviation is compared by its "
-        "magnitude.\n"
-        "Channels: the setpoint is Analog Channel 1 showing Setpoint, the feedback Analog Channel 2 showing "
-        "Internal Sensor (as the valve confirmed them, else as set up); --setpoint-channel and "
-        "--feedback-channel name others, e.g. Analog Input 2.\n"
+        "Times count from the step, in seconds. The step runs from the feedback's level before it\n"
+        "to the setpoint after it. A level the feedback never reaches and holds shows \"not reached\"\n"
+        "and fails every limit on it.\n"
+        "Limits: NAME<=NUMBER (or <, >=, >), comma-separated, an optional unit (s or %) after the\n"
+        "number, e.g. \"t63<=0.8,overshoot<=5,deviation<=1\"; the deviation is compared by its size.\n"
+        "Channels: the setpoint is Analog Channel 1 showing Setpoint, the feedback Analog Channel 2\n"
+        "showing Internal Sensor (as the valve confirmed them, else as set up); --setpoint-channel and\n"
+        "--feedback-channel name others, such as a channel showing Analog Input 2.\n"
         "Exit codes: 6 a figure outside its limit, 7 the recording holds no step to analyse.";
     return out;
 }

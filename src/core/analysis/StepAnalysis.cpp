@@ -52,22 +52,24 @@ double meanOf(const std::vector<double>& v, std::size_t from, std::size_t to)
     return to > from ? sum / static_cast<double>(to - from) : 0.0;
 }
 
-// Centred running median; the window shrinks at the ends.
+// Centred running median; the window shrinks at the ends. The window is kept sorted and
+// slides by one removal and one insertion per sample.
 std::vector<double> runningMedian(const std::vector<double>& v, std::size_t window)
 {
     const std::size_t n = v.size();
     const std::size_t half = window / 2;
     std::vector<double> out(n);
-    std::array<double, kMaxWindow> buffer{};
+    std::vector<double> sorted;
+    sorted.reserve(window + 1);
+    for (std::size_t i = 0; i < std::min(n, half); ++i)
+        sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), v[i]), v[i]);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t from = i >= half ? i - half : 0;
-        const std::size_t to = std::min(n, i + half + 1);
-        const std::size_t count = to - from;
-        std::copy(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(to),
-                  buffer.begin());
-        const auto mid = buffer.begin() + static_cast<std::ptrdiff_t>(count / 2);
-        std::nth_element(buffer.begin(), mid, buffer.begin() + static_cast<std::ptrdiff_t>(count));
-        out[i] = *mid;
+        if (i + half < n) {
+            const double in = v[i + half];
+            sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), in), in);
+        }
+        if (i > half) sorted.erase(std::lower_bound(sorted.begin(), sorted.end(), v[i - half - 1]));
+        out[i] = sorted[sorted.size() / 2];
     }
     return out;
 }
