@@ -105,12 +105,7 @@ std::string pad(std::string s, std::size_t width)
 std::string channelText(const Workspace& ws, int channel)
 {
     using List = blocks::ScopeSignalNames::List;
-    const blocks::ScopeSetup& s = ws.scopeSetup;
-    const bool echo = s.ChannelEchoValid != 0;
-    const std::int32_t signals[4] = {echo ? s.AnalogChannel1Echo : s.AnalogChannel1Signal,
-                                     echo ? s.AnalogChannel2Echo : s.AnalogChannel2Signal,
-                                     echo ? s.AnalogChannel3Echo : s.AnalogChannel3Signal,
-                                     echo ? s.AnalogChannel4Echo : s.AnalogChannel4Signal};
+    const std::array<std::int32_t, 4> signals = StepAnalysis::recordedSignals(ws.scopeSetup);
     const List lists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
                            List::AnalogChannel4};
     const auto c = static_cast<std::size_t>(channel);

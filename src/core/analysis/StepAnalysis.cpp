@@ -128,12 +128,19 @@ std::string number(const char* format, double value)
 
 }  // namespace
 
+std::array<std::int32_t, 4> StepAnalysis::recordedSignals(const ScopeSetup& s)
+{
+    if (s.ChannelEchoValid != 0) {
+        return {s.AnalogChannel1Echo, s.AnalogChannel2Echo, s.AnalogChannel3Echo, s.AnalogChannel4Echo};
+    }
+    return {s.AnalogChannel1Signal, s.AnalogChannel2Signal, s.AnalogChannel3Signal, s.AnalogChannel4Signal};
+}
+
 StepResult StepAnalysis::chooseChannels(const ScopeSetup& setup, const StepOptions& options, bool confirmed)
 {
     StepResult r;
     const std::array<std::int32_t, 4> signals =
-        confirmed ? std::array<std::int32_t, 4>{setup.AnalogChannel1Echo, setup.AnalogChannel2Echo,
-                                                setup.AnalogChannel3Echo, setup.AnalogChannel4Echo}
+        confirmed ? recordedSignals(setup)
                   : std::array<std::int32_t, 4>{setup.AnalogChannel1Signal, setup.AnalogChannel2Signal,
                                                 setup.AnalogChannel3Signal, setup.AnalogChannel4Signal};
     using List = ScopeSignalNames::List;

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -77,6 +79,10 @@ public:
     // Whether a recording with this set-up (selection fields, before the valve confirmed any)
     // can be analysed: step mode, both channels, a setpoint change of at least MinStep.
     static StepResult checkSetup(const blocks::ScopeSetup& setup, const StepOptions& options = {});
+
+    // The signal position each analog channel recorded: the echo fields when the valve
+    // confirmed them, else the selection.
+    static std::array<std::int32_t, 4> recordedSignals(const blocks::ScopeSetup& setup);
 
     // The problem as one sentence, with texts looked up by number (the string table).
     static std::string describe(const StepResult& result, const std::function<std::string(unsigned)>& text);
