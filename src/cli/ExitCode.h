@@ -13,6 +13,8 @@ enum ExitCode : int {
     ExitFile = 4,           // project or output file missing, unreadable or not writable
     ExitMismatch = 5,       // the valve did not store what was written
     ExitDiffers = 6,        // compare: the two parameter sets differ
+    ExitOutsideLimits = 7,  // a step figure is outside its limit (the valve is rejected)
+    ExitNotAnalysable = 8,  // the recording holds no step to analyse
 };
 
 // What a command ends with: an exit code and, unless done, the one line for standard error.

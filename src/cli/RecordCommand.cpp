@@ -139,6 +139,7 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
             return Outcome::fail(ExitUsage, command + ": " + options.path + " holds acquisition mode " +
                                                 std::to_string(setup.AcquisitionMode) + "; give --mode");
     }
+    if (Outcome o = AnalyzeCommand::checkBeforeRecording(ws, options.analysis, command); !o.ok()) return o;
     const bool trigger = setup.AcquisitionMode == ScopeSetup::TriggerMode;
     const bool roll = trigger && setup.TriggerChannel == 0;
     double timeout = options.timeout;
@@ -233,6 +234,7 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     r.addInt("SetpointEndEchoValid", setup.SetpointEndEchoValid);
     r.addInt("ChannelEchoValid", setup.ChannelEchoValid);
     if (!options.csv.empty()) r.addText("Csv", options.csv);
+    if (options.analysis.wanted()) return AnalyzeCommand::afterRecording(ctx, options.analysis, options.path);
     return Outcome::done();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "AnalyzeCommand.h"
 #include "CliContext.h"
 #include "ExitCode.h"
 
@@ -15,6 +16,8 @@ public:
         std::string mode;      // "step", "ramp", "trigger" or empty for the project's mode
         std::string csv;       // empty: no CSV
         double timeout = 0.0;  // seconds; 0 picks a default by mode
+        // --analyze, --limits: the figures of the new recording.
+        AnalyzeCommand::Options analysis;
     };
 
     static Outcome run(CliContext& ctx, const Options& options);

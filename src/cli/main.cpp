@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "AnalyzeCommand.h"
 #include "CliContext.h"
 #include "CompareCommand.h"
 #include "DeviceCommands.h"
@@ -120,7 +121,16 @@ int main(int argc, char** argv)
     recordCmd->add_option("--csv", record.csv, "also write the samples to this CSV file");
     recordCmd->add_option("--timeout", record.timeout, "seconds to wait (a roll recording records this long)")
         ->check(CLI::PositiveNumber);
+    AnalyzeCommand::addOptions(*recordCmd, record.analysis, true);
     recordCmd->callback([&] { action = [&] { return RecordCommand::run(ctx, record); }; });
+
+    AnalyzeCommand::Options analyze;
+    auto* analyzeCmd = app.add_subcommand("analyze", "print the step figures of a project's step recording");
+    analyzeCmd->add_option("FILE", analyze.path, "project file (.RGL) with a step recording")->required();
+    analyzeCmd->add_option("--reference", analyze.reference,
+                           "a second project whose figures are shown beside");
+    AnalyzeCommand::addOptions(*analyzeCmd, analyze, false);
+    analyzeCmd->callback([&] { action = [&] { return AnalyzeCommand::run(ctx, analyze); }; });
 
     std::string calibrationFile;
     auto* calCmd = app.add_subcommand("calibration", "transfer the calibration matrices");

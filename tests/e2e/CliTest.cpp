@@ -558,6 +558,96 @@ TEST_F(CliTest, PortsListsWithoutFailing)
     EXPECT_TRUE(r.json()["Ports"].is_array());
 }
 
+// A production line's step test: record, analyse, accept or reject by the exit code. The
+// emulator's pressure lags the setpoint with a time constant that shrinks as the proportional
+// gain grows, so a softer valve must show slower figures.
+TEST_F(CliTest, StepFiguresFollowTheGainAndLimitsRejectBySixExitCode)
+{
+    auto valve = emulator();
+    const auto prepare = [&](const std::string& name, const std::string& gain) {
+        newProject(name);
+        ASSERT_EQ(cli({"project", "set", name, "AcquisitionTime=4", "PROPORTIONAL_GAIN=" + gain}).code, 0);
+        const CliRun written = cliOn(*valve, {"write-parameters", name});
+        ASSERT_EQ(written.code, 0) << written.err;
+    };
+    prepare("stiff.RGL", "4.0");
+    const CliRun stiff = cliOn(*valve, {"--json", "record", "stiff.RGL", "--mode", "step", "--analyze"});
+    ASSERT_EQ(stiff.code, 0) << stiff.err;
+    const Json f = stiff.json()["Analysis"]["Figures"];
+    EXPECT_EQ(f["SetpointChannel"], 1);
+    EXPECT_EQ(f["FeedbackChannel"], 2);
+    EXPECT_NEAR(f["SetpointBefore"].get<double>(), 10.0, 0.5);
+    EXPECT_NEAR(f["SetpointAfter"].get<double>(), 90.0, 0.5);
+    EXPECT_LE(f["deadtime"].get<double>(), 0.02);
+    EXPECT_GT(f["t63"].get<double>(), 0.02);
+    EXPECT_LT(f["t63"].get<double>(), 0.2);
+    EXPECT_LT(f["t63"].get<double>(), f["t86"].get<double>());
+    EXPECT_LT(f["t86"].get<double>(), f["t98"].get<double>());
+    EXPECT_LT(f["overshoot"].get<double>(), 2.0);
+    EXPECT_LT(std::abs(f["deviation"].get<double>()), 1.0);
+
+    const std::string limits = "t63<=0.15,overshoot<=5,deviation<=1";
+    prepare("soft.RGL", "1.0");
+    const CliRun soft = cliOn(*valve, {"record", "soft.RGL", "--mode", "step", "--limits", limits});
+    EXPECT_EQ(soft.code, 7) << soft.err;
+    EXPECT_NE(soft.err.find("outside the limits: t63<=0.15 ("), std::string::npos) << soft.err;
+    EXPECT_NE(soft.out.find("Verdict=fail"), std::string::npos) << soft.out;
+
+    // The saved projects give the same verdicts without the valve, and side by side.
+    const CliRun accepted = cli({"analyze", "stiff.RGL", "--limits", limits});
+    EXPECT_EQ(accepted.code, 0) << accepted.err;
+    EXPECT_NE(accepted.out.find("Verdict=pass"), std::string::npos) << accepted.out;
+    const CliRun both = cli({"--json", "analyze", "stiff.RGL", "--reference", "soft.RGL"});
+    ASSERT_EQ(both.code, 0) << both.err;
+    const Json a = both.json()["Analysis"]["Figures"];
+    const Json b = both.json()["Analysis"]["Reference"];
+    EXPECT_EQ(a["Project"], "stiff.RGL");
+    EXPECT_EQ(b["Project"], "soft.RGL");
+    for (const char* slower : {"rise", "t63", "t86", "t98", "settling"}) {
+        EXPECT_GT(b[slower].get<double>(), 1.5 * a[slower].get<double>()) << slower;
+    }
+    const CliRun table = cli({"analyze", "stiff.RGL", "--reference", "soft.RGL"});
+    EXPECT_NE(table.out.find("stiff.RGL"), std::string::npos);
+    EXPECT_NE(table.out.find("soft.RGL"), std::string::npos);
+}
+
+TEST_F(CliTest, AnalysisRefusesWhatHoldsNoStepWithItsOwnExitCode)
+{
+    newProject("roll.RGL");  // trigger mode, nothing recorded
+    newProject("empty.RGL");
+    ASSERT_EQ(cli({"project", "set", "empty.RGL", "AcquisitionMode=0"}).code, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"analyze", "roll.RGL"},
+         8,
+         "roll.RGL: A step analysis needs a step recording; this one was recorded in Trigger Mode"},
+        {{"analyze", "empty.RGL"}, 8, "The setpoint does not step"},
+        {{"analyze", "empty.RGL", "--feedback-channel", "3"}, 8, "Analog Channel 3 is switched off"},
+        {{"analyze", "empty.RGL", "--limits", "t64<=1"}, 1, "unknown figure \"t64\""},
+        {{"analyze", "empty.RGL", "--limits", "t63<=0.8,"}, 1, "empty limit"},
+        {{"analyze", "empty.RGL", "--setpoint-channel", "2", "--feedback-channel", "2"}, 1, "same channel"},
+        {{"analyze", "missing.RGL"}, 4, "no such file"},
+        {{"analyze", "empty.RGL", "--reference", "missing.RGL"}, 4, "missing.RGL: no such file"},
+        // Refused before any valve is asked: no port is given.
+        {{"record", "roll.RGL", "--analyze"}, 1, "give --mode step"},
+        {{"record", "roll.RGL", "--mode", "step", "--limits", "overshoot<=5s"}, 1, "\"5s\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    const CliRun help = cli({"analyze", "--help"});
+    for (const char* name :
+         {"deadtime", "rise", "t63", "t86", "t98", "overshoot", "settling", "deviation", "% of step"})
+        EXPECT_NE(help.out.find(name), std::string::npos) << name;
+}
+
 }  // namespace
 
 namespace {
