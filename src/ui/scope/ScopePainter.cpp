@@ -191,7 +191,9 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
               false);
     }
 
-    // Time scale under the last band, then the band names.
+    // Unit and time scale under the last band (the last time may run into the unit's
+    // field, so the unit goes first), then the band names.
+    field(1180, 848, 1230, 848 + lh, QStringLiteral("t/s"), kBlack, kWhite, false);
     const int n = S::divisionCount(s);
     const int f3 = 180;
     for (int i = 0; i <= n && i < S::kMaxTimeFields; ++i) {
@@ -199,7 +201,6 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
         field(x, f3 + 684, x + 60, f3 + 684 + lh, asText("%3.3f", S::divisionTime(s, trigger, i, n)), kBlack,
               kWhite, false);
     }
-    field(1180, 848, 1230, 848 + lh, QStringLiteral("t/s"), kBlack, kWhite, false);
     for (int k = 0; k < 4; ++k) {
         const int f = 60 * k;
         field(210, f + 650, 390, f + 650 + lh, QStringLiteral("Ch%1: %2").arg(k + 1).arg(data.texts.binaryNames[k]),

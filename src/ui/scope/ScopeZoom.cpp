@@ -56,6 +56,12 @@ void ScopeZoom::applyCursorRule(ScopeViewState& s)
 
 void ScopeZoom::zoomTo(ScopeViewState& s, bool triggerMode, const Rect& r)
 {
+    // A click without a drag leaves no rectangle: nothing to zoom to. (Taken as coordinates,
+    // the empty rectangle would squeeze a zoomed window to three samples.)
+    if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) {
+        applyCursorRule(s);
+        return;
+    }
     const double a = 3.0 * s.SamplePeriod;  // the shortest window
     const long long p = periodMs(s);
     const double oldStart = s.WindowStart;

@@ -28,7 +28,8 @@ public:
     static void applyCursorRule(ScopeViewState& s);
 
     // Zooms the window and the percent range to the rectangle, never below three samples or
-    // beyond the recording; a percent band of 5 % or less keeps the range.
+    // beyond the recording; a percent band of 5 % or less keeps the range. An empty
+    // rectangle (a click) changes nothing.
     static void zoomTo(ScopeViewState& s, bool triggerMode, const Rect& r);
 
     // The whole recording and the default range; false when that is what is shown already.
