@@ -195,9 +195,11 @@ ScopeSetupDialog::ScopeSetupDialog(UiContext& ui, QWidget* owner) : DialogBase(k
     // Channels.
     auto* channelGroup = new QGroupBox(this);
     auto* channelLayout = new QGridLayout(channelGroup);
+    const int nameWidth = fontMetrics().horizontalAdvance(QStringLiteral("Control Deviation(S)")) + 16;
     for (int i = 0; i < 4; ++i) {
         analog_[i] = makeCombo(QStringLiteral("analogChannel%1").arg(i + 1).toLatin1().constData());
         analogEcho_[i] = makeEcho(QStringLiteral("analogChannel%1Echo").arg(i + 1).toLatin1().constData());
+        analogEcho_[i]->setMinimumWidth(nameWidth);
         binary_[i] = makeCombo(QStringLiteral("binaryChannel%1").arg(i + 1).toLatin1().constData());
         channelLayout->addWidget(new QLabel(caption(kAnalogChannel1 + static_cast<unsigned>(i))), i, 0);
         channelLayout->addWidget(analog_[i], i, 1);
