@@ -63,11 +63,12 @@ bool openScopeSetup(DialogHost& host)
 bool exportScopePicture(DialogHost& host)
 {
     if (host.scope == nullptr) return false;
-    const auto target = host.scope->exportChooser().choose(host.owner, dialogCaption(host.ui, kExportPicture),
-                                                           host.ui.text(kPictureFilter), QStringLiteral("png"));
+    const auto target =
+        host.scope->exportChooser().choose(host.owner, dialogCaption(host.ui, kExportPicture),
+                                           host.ui.text(kPictureFilter), QStringLiteral("png"));
     if (!target) return true;
-    const QImage image =
-        host.scope->picture(QSize(ScopeScale::kLogicalWidth, ScopeScale::kLogicalHeight), target->wholeRecording);
+    const QImage image = host.scope->picture(QSize(ScopeScale::kLogicalWidth, ScopeScale::kLogicalHeight),
+                                             target->wholeRecording);
     writeWhole(host, target->path, [&image](QIODevice& out) { return image.save(&out, "PNG"); });
     return true;
 }

@@ -106,7 +106,8 @@ std::array<int, 9> ScopePictureTexts::textNumbers(const blocks::ScopeSetup& s,
     for (int i = 0; i < 4; ++i) {
         // A signal a file holds beyond its list is named after its channel.
         out[i] = names.textNumber(lists[i], analog[i]).value_or(static_cast<int>(kAnalogChannel1Text) + i);
-        out[4 + i] = names.textNumber(List::Binary, binary[i]).value_or(static_cast<int>(kAnalogChannel1Text) + 4 + i);
+        out[4 + i] =
+            names.textNumber(List::Binary, binary[i]).value_or(static_cast<int>(kAnalogChannel1Text) + 4 + i);
     }
     out[8] = static_cast<int>(kReadoutTimeText);
     return out;
@@ -132,7 +133,8 @@ QTransform ScopePainter::viewMapping(QSize client)
 {
     const double w = std::max(client.width(), 1);
     const double h = std::max(client.height(), 1);
-    return QTransform::fromScale(w / std::max(w, double{S::kLogicalWidth}), h / std::max(h, double{S::kLogicalHeight}));
+    return QTransform::fromScale(w / std::max(w, double{S::kLogicalWidth}),
+                                 h / std::max(h, double{S::kLogicalHeight}));
 }
 
 QRect ScopePainter::markerRect(const ScopeViewState& state, bool trigger)
@@ -152,7 +154,8 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
     auto colour = [&](const QColor& c) { return o.forPaper ? kBlack : c; };
     const QColor grey = o.forPaper ? kWhite : kGrey;
     auto field = [&](int x1, int y1, int x2, int y2, QString text, QColor fg, QColor bg, bool border) {
-        fields.push_back(TextField{QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), std::move(text), fg, bg, border});
+        fields.push_back(
+            TextField{QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), std::move(text), fg, bg, border});
     };
 
     // Readout panel.
@@ -160,7 +163,8 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
         const int y = 50 + 100 * i;
         field(20, y, 250, y + lh, QStringLiteral("Ch%1: %2").arg(i + 1).arg(data.texts.analogNames[i]),
               colour(colours[i]), kWhite, false);
-        const QString value = data.texts.analogOff[i] ? QStringLiteral("--") : asText("%1.1f", double{s.ReadoutAnalog[i]});
+        const QString value =
+            data.texts.analogOff[i] ? QStringLiteral("--") : asText("%1.1f", double{s.ReadoutAnalog[i]});
         field(80, y + 35, 200, y + 35 + lh, value, kBlack, grey, true);
     }
     for (int k = 0; k < 4; ++k) {
@@ -187,8 +191,8 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
     const int nameRows[4][2] = {{400, row1}, {400, row2}, {990, row1}, {990, row2}};
     for (int i = 0; i < 4; ++i) {
         field(nameRows[i][0], nameRows[i][1], nameRows[i][0] + 230, nameRows[i][1] + lh,
-              QStringLiteral("Ch%1: %2").arg(i + 1).arg(data.texts.analogNames[i]), colour(colours[i]), kWhite,
-              false);
+              QStringLiteral("Ch%1: %2").arg(i + 1).arg(data.texts.analogNames[i]), colour(colours[i]),
+              kWhite, false);
     }
 
     // Unit and time scale under the last band (the last time may run into the unit's
@@ -203,8 +207,9 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
     }
     for (int k = 0; k < 4; ++k) {
         const int f = 60 * k;
-        field(210, f + 650, 390, f + 650 + lh, QStringLiteral("Ch%1: %2").arg(k + 1).arg(data.texts.binaryNames[k]),
-              colour(kRed), kWhite, false);
+        field(210, f + 650, 390, f + 650 + lh,
+              QStringLiteral("Ch%1: %2").arg(k + 1).arg(data.texts.binaryNames[k]), colour(kRed), kWhite,
+              false);
     }
     return fields;
 }
@@ -292,7 +297,9 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
     const bool drawTraces = visible + 1 < kMaxPoints;
     const std::size_t first = S::firstVisibleIndex(s, trigger, acquisitionTime);
     const double pps = S::pixelsPerSample(s);
-    auto sampleIndex = [&](int l) { return std::min(first + static_cast<std::size_t>(l), blocks::SampleStore::LastSlot); };
+    auto sampleIndex = [&](int l) {
+        return std::min(first + static_cast<std::size_t>(l), blocks::SampleStore::LastSlot);
+    };
     auto xOf = [&](int l) { return S::kPlotLeft + static_cast<int>(l * pps + 0.5); };
     QPolygonF points;
     points.reserve(2 * kMaxPoints + 2);
@@ -323,7 +330,8 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
     const int px = S::cursorOffset(s, trigger);
     p.setPen(solidPen(kBlack, 1));
     d.line(430 + px, 100, 430 + px, 885);
-    const QPointF marker[4] = {d.at(430 + px, 885), d.at(438 + px, 910), d.at(422 + px, 910), d.at(430 + px, 885)};
+    const QPointF marker[4] = {d.at(430 + px, 885), d.at(438 + px, 910), d.at(422 + px, 910),
+                               d.at(430 + px, 885)};
     p.drawPolyline(marker, 4);
 
     // Progress of a running recording.
@@ -333,17 +341,20 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
 
     // Analog traces, channel 1 on top.
     if (drawTraces) {
-        const QRectF plot = d.rect(QRect(QPoint(S::kHitLeft, S::kHitTop), QPoint(S::kHitRight - 1, S::kHitBottom - 1)));
+        const QRectF plot =
+            d.rect(QRect(QPoint(S::kHitLeft, S::kHitTop), QPoint(S::kHitRight - 1, S::kHitBottom - 1)));
         p.save();
         p.setClipRect(plot.adjusted(-30, 0, 0, 0), Qt::IntersectClip);
         const int stride = o.thinTraces ? std::max((visible + 1) / kThinnedPoints, 1) : 1;
         const Qt::PenStyle paperStyles[4] = {Qt::SolidLine, Qt::DotLine, Qt::DashLine, Qt::DashDotLine};
         for (int c = 3; c >= 0; --c) {
             if (data.texts.analogOff[static_cast<std::size_t>(c)]) continue;
-            p.setPen(o.forPaper ? solidPen(kBlack, 1, paperStyles[c]) : solidPen(channelColours()[static_cast<std::size_t>(c)], 2));
+            p.setPen(o.forPaper ? solidPen(kBlack, 1, paperStyles[c])
+                                : solidPen(channelColours()[static_cast<std::size_t>(c)], 2));
             points.clear();
             for (int l = 0; l <= visible; l += stride) {
-                const int y = S::analogY(s, c, data.store.analog(static_cast<std::size_t>(c), sampleIndex(l)));
+                const int y =
+                    S::analogY(s, c, data.store.analog(static_cast<std::size_t>(c), sampleIndex(l)));
                 const QPointF pt = d.at(xOf(l), y);
                 // A run of equal heights is one line from its first to its last point.
                 const qsizetype count = points.size();

@@ -36,7 +36,8 @@ struct ScopePictureTexts {
     static ScopePictureTexts lookUp(const blocks::ScopeSetup& setup, const blocks::ScopeSignalNames& names,
                                     const text::Texts& texts);
     // The text numbers lookUp() would fetch, to tell whether a cached copy is still right.
-    static std::array<int, 9> textNumbers(const blocks::ScopeSetup& setup, const blocks::ScopeSignalNames& names);
+    static std::array<int, 9> textNumbers(const blocks::ScopeSetup& setup,
+                                          const blocks::ScopeSignalNames& names);
 };
 
 // How to draw: on screen, into a file or on paper, during a recording or not.

@@ -13,10 +13,10 @@ class ScopeScale {
 public:
     static constexpr int kLogicalWidth = 1280;
     static constexpr int kLogicalHeight = 960;
-    static constexpr int kPlotLeft = 430;   // x of the window start
-    static constexpr int kPlotWidth = 700;  // logical units of the time window
-    static constexpr int kPlotTop = 100;    // y of RangeMax
-    static constexpr int kPlotBottom = 600; // y of RangeMin
+    static constexpr int kPlotLeft = 430;    // x of the window start
+    static constexpr int kPlotWidth = 700;   // logical units of the time window
+    static constexpr int kPlotTop = 100;     // y of RangeMax
+    static constexpr int kPlotBottom = 600;  // y of RangeMin
     static constexpr int kPlotHeight = 500;
     // The rectangle the mouse zooms in (a little wider than the plot).
     static constexpr int kHitLeft = 428;

@@ -148,7 +148,8 @@ ScopeSetupDialog::ScopeSetupDialog(UiContext& ui, QWidget* owner) : DialogBase(k
     modeLayout->addWidget(stepMode_, 0, 0);
     modeLayout->addWidget(rampMode_, 0, 1);
     modeLayout->addWidget(triggerMode_, 0, 2);
-    auto addRow = [](QGridLayout* grid, int row, const QString& label, const SpinEdit& pair, QLineEdit* echo) {
+    auto addRow = [](QGridLayout* grid, int row, const QString& label, const SpinEdit& pair,
+                     QLineEdit* echo) {
         grid->addWidget(new QLabel(label), row, 0);
         auto* box = new QHBoxLayout;
         box->setSpacing(0);
@@ -204,7 +205,8 @@ ScopeSetupDialog::ScopeSetupDialog(UiContext& ui, QWidget* owner) : DialogBase(k
         channelLayout->addWidget(new QLabel(caption(kAnalogChannel1 + static_cast<unsigned>(i))), i, 0);
         channelLayout->addWidget(analog_[i], i, 1);
         channelLayout->addWidget(analogEcho_[i], i, 2);
-        channelLayout->addWidget(new QLabel(caption(kAnalogChannel1 + 4 + static_cast<unsigned>(i))), 4 + i, 0);
+        channelLayout->addWidget(new QLabel(caption(kAnalogChannel1 + 4 + static_cast<unsigned>(i))), 4 + i,
+                                 0);
         channelLayout->addWidget(binary_[i], 4 + i, 1);
     }
 
@@ -258,7 +260,8 @@ QString ScopeSetupDialog::caption(unsigned n) const
     return context().texts().libraryLoaded() ? text(n) : UiContext::builtIn(n);
 }
 
-ScopeSetupDialog::SpinEdit ScopeSetupDialog::makeSpinEdit(const char* name, int maxLength, int lower, int upper)
+ScopeSetupDialog::SpinEdit ScopeSetupDialog::makeSpinEdit(const char* name, int maxLength, int lower,
+                                                          int upper)
 {
     SpinEdit pair;
     pair.edit = new QLineEdit(this);
@@ -386,13 +389,15 @@ void ScopeSetupDialog::showEchoes()
     const Workspace& ws = context().workspace();
     const ScopeSetup& block = ws.scopeSetup;
     const QString none = text(kNoEcho);
-    acquisitionTimeEcho_->setText(block.AcquisitionTimeEchoValid != 0 ? integerText(block.AcquisitionTimeEcho) : none);
-    setpointBeginEcho_->setText(block.SetpointBeginEchoValid != 0 ? decimalText(block.SetpointBeginEcho) : none);
+    acquisitionTimeEcho_->setText(block.AcquisitionTimeEchoValid != 0 ? integerText(block.AcquisitionTimeEcho)
+                                                                      : none);
+    setpointBeginEcho_->setText(block.SetpointBeginEchoValid != 0 ? decimalText(block.SetpointBeginEcho)
+                                                                  : none);
     setpointEndEcho_->setText(block.SetpointEndEchoValid != 0 ? decimalText(block.SetpointEndEcho) : none);
     const List lists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
                            List::AnalogChannel4};
-    const std::int32_t echoes[4] = {block.AnalogChannel1Echo, block.AnalogChannel2Echo, block.AnalogChannel3Echo,
-                                    block.AnalogChannel4Echo};
+    const std::int32_t echoes[4] = {block.AnalogChannel1Echo, block.AnalogChannel2Echo,
+                                    block.AnalogChannel3Echo, block.AnalogChannel4Echo};
     for (int i = 0; i < 4; ++i) {
         QString shown = none;
         if (block.ChannelEchoValid != 0) {
@@ -415,8 +420,9 @@ void ScopeSetupDialog::applyEnabling()
     if (!cascaded) master_->setChecked(true);
 
     const bool idle = ws.control.idle();
-    for (QWidget* w : std::initializer_list<QWidget*>{analog_[0], analog_[1], analog_[2], analog_[3], binary_[1],
-                                                      binary_[2], stepMode_, rampMode_, triggerMode_}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{analog_[0], analog_[1], analog_[2], analog_[3], binary_[1],
+                                         binary_[2], stepMode_, rampMode_, triggerMode_}) {
         w->setEnabled(idle);
     }
     auto enablePair = [](const SpinEdit& pair, bool on) {
@@ -483,13 +489,15 @@ bool ScopeSetupDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut) {
         if (watched == triggerValue_.edit) readTriggerValue();
         if (watched == acquisitionTime_.edit) readAcquisitionTime();
-        if (watched == setpointBegin_.edit) readSetpoint(setpointBegin_.edit, setpointBegin_, copy_.SetpointBegin);
+        if (watched == setpointBegin_.edit)
+            readSetpoint(setpointBegin_.edit, setpointBegin_, copy_.SetpointBegin);
         if (watched == setpointEnd_.edit) readSetpoint(setpointEnd_.edit, setpointEnd_, copy_.SetpointEnd);
         if (watched == rampTime_.edit) readRampTime();
     } else if (event->type() == QEvent::KeyPress) {
         // The arrow keys in an edit step its spin button.
         const int key = static_cast<QKeyEvent*>(event)->key();
-        for (SpinEdit* pair : {&triggerValue_, &acquisitionTime_, &setpointBegin_, &setpointEnd_, &rampTime_}) {
+        for (SpinEdit* pair :
+             {&triggerValue_, &acquisitionTime_, &setpointBegin_, &setpointEnd_, &rampTime_}) {
             if (watched == pair->edit && (key == Qt::Key_Up || key == Qt::Key_Down)) {
                 pair->spin->step(key == Qt::Key_Up ? 1 : -1);
                 return true;
@@ -545,9 +553,9 @@ void ScopeSetupDialog::reject()
     collect();
     Workspace& ws = context().workspace();
     if (copyDiffers()) {
-        const MessageAnswer answer = context().messages().ask(this, text(kTitle), text(kCancelQuestion),
-                                                              MessageButtons::YesNo, MessageIcon::Question,
-                                                              MessageAnswer::Yes);
+        const MessageAnswer answer =
+            context().messages().ask(this, text(kTitle), text(kCancelQuestion), MessageButtons::YesNo,
+                                     MessageIcon::Question, MessageAnswer::Yes);
         if (answer != MessageAnswer::Yes) return;
         // The block keeps its choice, and so do the channel names that follow it.
         ws.scopeSignalNames.select(ws.scopeSetup.MasterSlave);

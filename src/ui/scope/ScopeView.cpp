@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
@@ -221,8 +221,9 @@ QRect ScopeView::toDevice(const QRect& logical) const
 {
     const QRectF r = ScopePainter::viewMapping(size()).mapRect(
         QRectF(logical.left(), logical.top(), logical.width(), logical.height()));
-    return QRect(QPoint(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top()))),
-                 QPoint(static_cast<int>(std::ceil(r.right())) - 1, static_cast<int>(std::ceil(r.bottom())) - 1));
+    return QRect(
+        QPoint(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top()))),
+        QPoint(static_cast<int>(std::ceil(r.right())) - 1, static_cast<int>(std::ceil(r.bottom())) - 1));
 }
 
 QPoint ScopeView::toLogical(const QPoint& device) const
@@ -242,7 +243,8 @@ void ScopeView::engineNotification(int code, std::intptr_t detail)
         const float time = acquisitionTime();
         int p = 0;
         if (time > 0.0f) {
-            const double raw = static_cast<double>(detail) * state_.SamplePeriod * kProgressWidth / time + 0.5;
+            const double raw =
+                static_cast<double>(detail) * state_.SamplePeriod * kProgressWidth / time + 0.5;
             p = static_cast<int>(std::clamp(raw, 0.0, static_cast<double>(kProgressWidth)));
         }
         state_.ProgressX = p;
@@ -325,7 +327,8 @@ bool ScopeView::eventFilter(QObject* watched, QEvent* event)
 
 QRect ScopeView::hitRect() const
 {
-    return QRect(QPoint(ScopeScale::kHitLeft, ScopeScale::kHitTop), QPoint(ScopeScale::kHitRight, ScopeScale::kHitBottom));
+    return QRect(QPoint(ScopeScale::kHitLeft, ScopeScale::kHitTop),
+                 QPoint(ScopeScale::kHitRight, ScopeScale::kHitBottom));
 }
 
 void ScopeView::mousePressEvent(QMouseEvent* event)
@@ -499,7 +502,8 @@ void ScopeView::paintEvent(QPaintEvent* event)
     screen.end();
 
     syncControls();
-    if (focusIndex_ <= kFocusZoomBack && (window()->focusWidget() == nullptr || window()->focusWidget() == this)) {
+    if (focusIndex_ <= kFocusZoomBack &&
+        (window()->focusWidget() == nullptr || window()->focusWidget() == this)) {
         giveFocus();
     }
 

@@ -128,7 +128,7 @@ private:
     bool readoutDragging_ = false;
     QPoint dragStart_;
     QPoint mousePoint_;
-    QRect zoomRect_;  // normalised; null while no rectangle is drawn
+    QRect zoomRect_;    // normalised; null while no rectangle is drawn
     QRect markerRect_;  // logical
 
     QLineEdit* readout_ = nullptr;

@@ -1,8 +1,8 @@
 #include "scope/ScopeZoom.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 #include "scope/ScopeScale.h"

@@ -66,7 +66,8 @@ TEST_F(PainterTest, ChannelShowingNoneIsNeitherDrawnNorRead)
     const QImage image = render();
     EXPECT_TRUE(rowsOf(image, 780, 95, 605, kBlue).empty());
     state.ReadoutAnalog[3] = 20.0f;
-    const auto fields = ScopePainter::textFields(state, {ws->sampleStore, ws->scopeSetup, pictureTexts}, options);
+    const auto fields =
+        ScopePainter::textFields(state, {ws->sampleStore, ws->scopeSetup, pictureTexts}, options);
     EXPECT_EQ(fields[7].text, "--");  // channel 4's value field
     EXPECT_EQ(fields[1].text, "0.0");
 }
@@ -79,7 +80,8 @@ TEST_F(PainterTest, FiveThousandSamplesGiveEightTimeDivisions)
     // Ticks under the base line: nine marks, 87 or 88 units apart.
     std::vector<int> ticks;
     for (int x = 425; x <= 1135; ++x) {
-        if (QColor(image.pixel(x, 605)) == kBlack && QColor(image.pixel(x - 1, 605)) != kBlack) ticks.push_back(x);
+        if (QColor(image.pixel(x, 605)) == kBlack && QColor(image.pixel(x - 1, 605)) != kBlack)
+            ticks.push_back(x);
     }
     ASSERT_EQ(ticks.size(), 9u);
     for (std::size_t i = 1; i < ticks.size(); ++i) {
@@ -92,11 +94,11 @@ TEST_F(PainterTest, FiveThousandSamplesGiveEightTimeDivisions)
         int divisions;
     };
     const Case cases[] = {
-        {0.0f, 0.032f, 0.004f, 8},     // 8 samples
-        {0.0f, 0.0015f, 0.004f, 1},    // under half a sample
-        {0.0f, 8.0f, 0.004f, 3},       // 2000 samples: 2000 / 625 rounded
-        {0.0f, 20.0f, 0.2f, 4},        // 100 samples: 100 / 25
-        {2.0f, 2.2f, 0.004f, 10},      // 50 samples: 50 / 5
+        {0.0f, 0.032f, 0.004f, 8},   // 8 samples
+        {0.0f, 0.0015f, 0.004f, 1},  // under half a sample
+        {0.0f, 8.0f, 0.004f, 3},     // 2000 samples: 2000 / 625 rounded
+        {0.0f, 20.0f, 0.2f, 4},      // 100 samples: 100 / 25
+        {2.0f, 2.2f, 0.004f, 10},    // 50 samples: 50 / 5
     };
     for (const Case& c : cases) {
         state.WindowStart = c.start;
@@ -115,10 +117,10 @@ TEST_F(PainterTest, PercentScalesLabelBothSides)
         if (f.logical.left() == 330) left << f.text;
         if (f.logical.left() == 1160) right << f.text;
     }
-    EXPECT_EQ(left, (QStringList{"100 %", " 90", " 80", " 70", " 60", " 50", " 40", " 30", " 20", " 10", "  0",
-                                 "-10"}));
-    EXPECT_EQ(right, (QStringList{"100 %", " 80", " 60", " 40", " 20", "  0", "-20", "-40", "-60", "-80", "-100",
-                                  "-120"}));
+    EXPECT_EQ(left, (QStringList{"100 %", " 90", " 80", " 70", " 60", " 50", " 40", " 30", " 20", " 10",
+                                 "  0", "-10"}));
+    EXPECT_EQ(right, (QStringList{"100 %", " 80", " 60", " 40", " 20", "  0", "-20", "-40", "-60", "-80",
+                                  "-100", "-120"}));
 
     struct Case {
         int min, max, count, step;
@@ -174,7 +176,8 @@ TEST_F(PainterTest, ClientAreaSizeScalesDownButNeverUp)
     EXPECT_EQ(at(large, 1400, 500), kGrey);
     EXPECT_EQ(at(large, 100, 1100), kGrey);
     for (int x : {400, 780, 1130}) {
-        for (int y : {100, 326, 600, 680, 860}) EXPECT_EQ(large.pixel(x, y), full.pixel(x, y)) << x << "," << y;
+        for (int y : {100, 326, 600, 680, 860})
+            EXPECT_EQ(large.pixel(x, y), full.pixel(x, y)) << x << "," << y;
     }
 }
 

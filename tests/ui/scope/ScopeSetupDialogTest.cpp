@@ -93,7 +93,7 @@ TEST_F(ScopeSetupDialogTest, EditsAreCutClampedAndMoveTheirSpin)
         {"triggerValue", "", "0", 0},
         {"acquisitionTime", "55", "20", 20},
         {"acquisitionTime", "1a2", "4", 4},
-        {"setpointBegin", "-3", "0.0", 0},       // no minus sign in a range from 0
+        {"setpointBegin", "-3", "0.0", 0},  // no minus sign in a range from 0
         {"setpointBegin", "12.345", "12.3", 24},
         {"setpointEnd", "2,5", "2.0", 4},
         {"rampTime", "25", "20.0", 200},
@@ -104,7 +104,8 @@ TEST_F(ScopeSetupDialogTest, EditsAreCutClampedAndMoveTheirSpin)
         auto d = open();
         typeAndLeave(*d, c.edit, QString::fromLatin1(c.typed));
         EXPECT_EQ(child<QLineEdit>(*d, c.edit)->text(), c.shown) << c.edit << " " << c.typed;
-        EXPECT_EQ(child<SpinButton>(*d, (std::string(c.edit) + "Spin").c_str())->position(), c.spin) << c.typed;
+        EXPECT_EQ(child<SpinButton>(*d, (std::string(c.edit) + "Spin").c_str())->position(), c.spin)
+            << c.typed;
     }
     auto d = open();
     typeAndLeave(*d, "triggerValue", "-150");
@@ -149,7 +150,8 @@ TEST_F(ScopeSetupDialogTest, EnablingFollowsModeAndTriggerChannel)
     const Case cases[] = {
         {blocks::ScopeSetup::TriggerMode, 0, true, false, false, true, false, false, true},
         {blocks::ScopeSetup::TriggerMode, 2, true, false, false, true, true, true, true},
-        {blocks::ScopeSetup::TriggerMode, 6, true, false, false, true, false, true, true},  // Binary Channel 2
+        {blocks::ScopeSetup::TriggerMode, 6, true, false, false, true, false, true,
+         true},  // Binary Channel 2
         {blocks::ScopeSetup::StepMode, 2, true, true, false, false, false, false, false},
         {blocks::ScopeSetup::RampMode, 2, true, true, true, false, false, false, false},
     };
@@ -186,8 +188,8 @@ TEST_F(ScopeSetupDialogTest, PendingRequestDisablesEveryInputUntilTheNextTick)
 {
     ws().control.request(engine::ReqReadStatus);
     auto d = open();
-    for (const char* name : {"analogChannel1", "analogChannel4", "binaryChannel2", "binaryChannel3", "triggerChannel",
-                             "sampleRate"}) {
+    for (const char* name : {"analogChannel1", "analogChannel4", "binaryChannel2", "binaryChannel3",
+                             "triggerChannel", "sampleRate"}) {
         EXPECT_FALSE(child<QComboBox>(*d, name)->isEnabled()) << name;
     }
     for (const char* name : {"acquisitionTime", "setpointBegin", "rampTime", "triggerValue"}) {

@@ -30,12 +30,32 @@ TEST(ScopeZoomTest, RectangleZoomsTheWindowAndTheRange)
     const Case cases[] = {
         {"first tenth, step mode", false, window(0, 20), {430, 300, 500, 310}, 0.0f, 2.0f, -11, 100},
         {"first tenth, time runs back", true, window(0, 20), {430, 300, 500, 310}, 18.0f, 20.0f, -11, 100},
-        {"narrower than three samples", false, window(1.0f, 1.1f), {500, 300, 510, 310}, 1.008f, 1.020f, -11, 100},
+        {"narrower than three samples",
+         false,
+         window(1.0f, 1.1f),
+         {500, 300, 510, 310},
+         1.008f,
+         1.020f,
+         -11,
+         100},
         {"a click without a drag", false, window(2.0f, 4.0f), {0, 0, 0, 0}, 2.0f, 4.0f, -11, 100},
         {"a click, whole recording", false, window(0.0f, 20.0f), {0, 0, 0, 0}, 0.0f, 20.0f, -11, 100},
         {"a band of 5 % keeps the range", false, window(0, 20), {430, 300, 1130, 325}, 0.0f, 20.0f, -11, 100},
-        {"a band of 30 % becomes the range", false, window(0, 20), {430, 150, 1130, 285}, 0.0f, 20.0f, 58, 88},
-        {"never beyond the recording", false, window(18.0f, 20.0f), {1100, 300, 1132, 310}, 19.912f, 20.0f, -11,
+        {"a band of 30 % becomes the range",
+         false,
+         window(0, 20),
+         {430, 150, 1130, 285},
+         0.0f,
+         20.0f,
+         58,
+         88},
+        {"never beyond the recording",
+         false,
+         window(18.0f, 20.0f),
+         {1100, 300, 1132, 310},
+         19.912f,
+         20.0f,
+         -11,
          100},
     };
     for (const Case& c : cases) {
@@ -104,14 +124,12 @@ TEST(ScopeZoomTest, TypedReadoutTime)
         const char* shown;  // nullptr: the typed text stays
     };
     const Case cases[] = {
-        {"1.0013", 1.004f, "1.004"},  // up to the next 4 ms
-        {"1.004", 1.004f, nullptr},
-        {"abc", 0.5f, "0.5"},         // nothing readable: 0, then the window's start
-        {"30", 10.0f, "10.0"},        // beyond the end
-        {"2.5s", 2.5f, "2.5"},        // cut at the letter
-        {"1.2.3", 1.2f, nullptr},     // the second point ends the number
-        {"", 0.5f, "0.5"},
-        {"0000000000001.5", 1.0f, nullptr},  // only 13 characters count
+        {"1.0013", 1.004f, "1.004"},                        // up to the next 4 ms
+        {"1.004", 1.004f, nullptr},  {"abc", 0.5f, "0.5"},  // nothing readable: 0, then the window's start
+        {"30", 10.0f, "10.0"},                              // beyond the end
+        {"2.5s", 2.5f, "2.5"},                              // cut at the letter
+        {"1.2.3", 1.2f, nullptr},                           // the second point ends the number
+        {"", 0.5f, "0.5"},           {"0000000000001.5", 1.0f, nullptr},  // only 13 characters count
     };
     for (const Case& c : cases) {
         const ScopeViewState s = window(0.5f, 10.0f);
