@@ -71,6 +71,33 @@ QPen solidPen(const QColor& colour, int width, Qt::PenStyle style = Qt::SolidLin
     return pen;
 }
 
+// A wide pen is stroked as an outline and filled, which costs tens of milliseconds for a few
+// thousand jagged points. On screen a trace of width w is drawn instead as one-pixel lines side
+// by side, w across and w down (a plus-shaped brush), the toolkit's fast path for thin lines; on
+// paper, where time does not matter and the width is the printer's, with the pen as it is.
+void drawTrace(QPainter& p, const QPolygonF& points, const QPen& pen, bool forPaper)
+{
+    if (forPaper || pen.width() <= 1) {
+        p.setPen(pen);
+        p.drawPolyline(points);
+        return;
+    }
+    QPen thin = pen;
+    thin.setWidth(1);
+    p.setPen(thin);
+    const int width = pen.width();
+    const int from = -(width - 1) / 2;
+    auto shifted = [&](int dx, int dy) {
+        p.translate(dx, dy);
+        p.drawPolyline(points);
+        p.translate(-dx, -dy);
+    };
+    for (int d = from; d < from + width; ++d) shifted(d, 0);
+    for (int d = from; d < from + width; ++d) {
+        if (d != 0) shifted(0, d);
+    }
+}
+
 QPen gridPen(bool forPaper)
 {
     return solidPen(kBlack, 1, forPaper ? Qt::DashDotDotLine : Qt::DotLine);
@@ -308,7 +335,6 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
         const int stride = o.thinTraces ? std::clamp((visible + 1) / kThinnedPoints, 1, kMaxBinaryStride) : 1;
         QPen pen = solidPen(o.forPaper ? kBlack : kRed, o.forPaper ? 8 : (o.thinTraces ? 1 : 3));
         pen.setJoinStyle(Qt::BevelJoin);
-        p.setPen(pen);
         for (int k = 0; k < 4; ++k) {
             const int base = 680 + 60 * k;
             points.clear();
@@ -322,7 +348,7 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
                 previous = v;
             }
             points << d.at(xOf(visible - (visible % stride)), base - 30 * previous);
-            p.drawPolyline(points);
+            drawTrace(p, points, pen, o.forPaper);
         }
     }
 
@@ -349,22 +375,35 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
         const Qt::PenStyle paperStyles[4] = {Qt::SolidLine, Qt::DotLine, Qt::DashLine, Qt::DashDotLine};
         for (int c = 3; c >= 0; --c) {
             if (data.texts.analogOff[static_cast<std::size_t>(c)]) continue;
-            p.setPen(o.forPaper ? solidPen(kBlack, 1, paperStyles[c])
-                                : solidPen(channelColours()[static_cast<std::size_t>(c)], 2));
+            QPen pen = o.forPaper ? solidPen(kBlack, 1, paperStyles[c])
+                                  : solidPen(channelColours()[static_cast<std::size_t>(c)], 2);
             points.clear();
+            // Many samples share a column of the plot: their first, lowest, highest and last
+            // point cover exactly the pixels the whole run would.
+            int column = -1;
+            int first = 0, low = 0, high = 0, last = 0;
+            auto flush = [&] {
+                if (column < 0) return;
+                points << d.at(column, first);
+                if (low != first && low != last) points << d.at(column, low);
+                if (high != first && high != last && high != low) points << d.at(column, high);
+                if (last != first) points << d.at(column, last);
+            };
             for (int l = 0; l <= visible; l += stride) {
                 const int y =
                     S::analogY(s, c, data.store.analog(static_cast<std::size_t>(c), sampleIndex(l)));
-                const QPointF pt = d.at(xOf(l), y);
-                // A run of equal heights is one line from its first to its last point.
-                const qsizetype count = points.size();
-                if (count >= 2 && points[count - 1].y() == pt.y() && points[count - 2].y() == pt.y()) {
-                    points[count - 1] = pt;
-                    continue;
+                const int x = xOf(l);
+                if (x != column) {
+                    flush();
+                    column = x;
+                    first = low = high = y;
                 }
-                points << pt;
+                low = std::min(low, y);
+                high = std::max(high, y);
+                last = y;
             }
-            p.drawPolyline(points);
+            flush();
+            drawTrace(p, points, pen, o.forPaper);
         }
         p.restore();
     }
