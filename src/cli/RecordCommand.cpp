@@ -11,6 +11,7 @@
 
 #include "DeviceSession.h"
 #include "ProjectStore.h"
+#include "files/SampleCsv.h"
 #include "values/ValueRules.h"
 #include "engine/EngineState.h"
 
@@ -19,29 +20,9 @@ namespace pl::cli {
 namespace {
 
 using blocks::ScopeSetup;
-using blocks::ScopeSignalNames;
-using List = ScopeSignalNames::List;
 
 constexpr std::chrono::seconds kStopTimeout{60};
 constexpr std::chrono::milliseconds kSignalPoll{100};
-constexpr unsigned kAnalogChannel1Text = 61;  // "Analog Channel 1" .. 64, then binary 65..68
-
-std::string channelName(const Workspace& ws, List list, std::int32_t signal, unsigned fallbackText)
-{
-    const std::optional<int> number = ws.scopeSignalNames.textNumber(list, signal);
-    return text::Texts::builtIn(number ? static_cast<unsigned>(*number) : fallbackText);
-}
-
-std::string csvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 // Writes beside the target and renames, so a failed write never leaves half a file.
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string& error)
@@ -73,39 +54,6 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
 }
 
 }  // namespace
-
-std::string RecordCommand::csv(const Workspace& ws, std::size_t sampleCount)
-{
-    const ScopeSetup& s = ws.scopeSetup;
-    const std::int32_t analogSignals[4] = {s.AnalogChannel1Signal, s.AnalogChannel2Signal,
-                                           s.AnalogChannel3Signal, s.AnalogChannel4Signal};
-    const List analogLists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
-                                 List::AnalogChannel4};
-    const std::int32_t binarySignals[4] = {s.BinaryChannel1Signal, s.BinaryChannel2Signal,
-                                           s.BinaryChannel3Signal, s.BinaryChannel4Signal};
-    std::string out = "time_s";
-    for (unsigned k = 0; k < 4; ++k) {
-        out += "," + csvField(channelName(ws, analogLists[k], analogSignals[k], kAnalogChannel1Text + k));
-    }
-    for (unsigned k = 0; k < 4; ++k) {
-        out += "," + csvField(channelName(ws, List::Binary, binarySignals[k], kAnalogChannel1Text + 4 + k));
-    }
-    out += '\n';
-    for (std::size_t i = 0; i < sampleCount && i < blocks::SampleStore::Slots; ++i) {
-        const blocks::Sample sample = ws.sampleStore.sampleAt(i);
-        char line[256];
-        int n = std::snprintf(line, sizeof line, "%.3f", blocks::sampleTime(s, i));
-        for (float a : sample.analog)
-            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.3f", double{a});
-        for (std::int32_t b : sample.binary) {
-            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%d",
-                               static_cast<int>(b));
-        }
-        out += line;
-        out += '\n';
-    }
-    return out;
-}
 
 Outcome RecordCommand::run(CliContext& ctx, const Options& options)
 {
@@ -219,7 +167,8 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     if (Outcome saved = ProjectStore::save(ws, command, options.path); !saved.ok()) return saved;
     if (!options.csv.empty()) {
         std::string error;
-        if (!writeFileAtomically(options.csv, csv(ws, length), error)) {
+        const std::string rows = files::SampleCsv::text(setup, ws.sampleStore, ws.scopeSignalNames, length);
+        if (!writeFileAtomically(options.csv, rows, error)) {
             return Outcome::fail(ExitFile, command + ": cannot write " + options.csv + ": " + error);
         }
     }

@@ -21,10 +21,6 @@ public:
     };
 
     static Outcome run(CliContext& ctx, const Options& options);
-
-    // The CSV text of a recording: a header row (time_s and the eight channel names) and one
-    // row per sample, times by the store's rule for the set-up's mode.
-    static std::string csv(const Workspace& ws, std::size_t sampleCount);
 };
 
 }  // namespace pl::cli

@@ -386,6 +386,12 @@ constexpr Entry kTable[] = {
     {402, "Step Analysis"},
     {403, "Load Reference…"},
     {404, "Export Report as PDF…"},
+    {405, "Shown window"},
+    {406, "Whole recording"},
+    {407, "Range:"},
+    {408, "PNG picture (*.png)"},
+    {409, "CSV data (*.csv)"},
+    {410, "Cannot write %1:\n%2"},
     // 440..443: the calibration dialogs' texts beyond the classic ones.
     {440, "The target values differ from the values read from the valve"},
     {441, "Calibration State"},

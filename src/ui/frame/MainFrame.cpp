@@ -249,7 +249,7 @@ void MainFrame::closeEvent(QCloseEvent* event)
     }
     Closing = true;
     if (scope_ != nullptr) {
-        scope_->FocusIndex = ScopeView::kFocusReleased;
+        scope_->releaseFocus();
     }
     shutdownWorkers();
     event->accept();
@@ -260,7 +260,7 @@ void MainFrame::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     // The view takes the keyboard whenever the window becomes active, until the close starts.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && scope_ != nullptr &&
-        scope_->FocusIndex <= 2) {
+        scope_->focusIndex() <= 2) {
         scope_->setFocus(Qt::ActiveWindowFocusReason);
     }
 }

@@ -35,10 +35,7 @@ void startAcquisition(Workspace& ws, ScopeView* scope)
             record = " Acquisition Ramp Mode started";
             break;
         case blocks::ScopeSetup::TriggerMode:
-            if (scope != nullptr) {
-                scope->ReadoutTime = 0.0f;
-                scope->ProgressX = ScopeView::kProgressWidth;
-            }
+            // The view has put its cursor and progress bar at the newest end already.
             bit = engine::ReqRollTrigger;
             record = " Acquisition Roll / Trigger Mode started";
             break;

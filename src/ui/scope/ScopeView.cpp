@@ -1,12 +1,23 @@
 #include "ScopeView.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
 #include "Workspace.h"
 #include "blocks/SampleStore.h"
 #include "engine/EngineListener.h"
+#include "scope/ScopeExportChooser.h"
+#include "scope/ScopeScale.h"
+#include "scope/ScopeZoom.h"
 #include "shell/EngineNotificationEvent.h"
 
 namespace pl::ui {
@@ -14,7 +25,24 @@ namespace pl::ui {
 namespace {
 
 const QColor kBackground(192, 192, 192);
-const QColor kProgress(255, 255, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kGrey(192, 192, 192);
+
+constexpr unsigned kZoomBackText = 102;
+constexpr int kExportLabelHeight = 30;
+// Trace records of the view carry this source name.
+constexpr const char* kTraceSource = "ChildView";
+
+bool smallScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen == nullptr || screen->geometry().width() <= 1000;
+}
+
+QRect logicalRect(int x1, int y1, int x2, int y2)
+{
+    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
+}
 
 }  // namespace
 
@@ -23,51 +51,77 @@ ScopeView::ScopeView(Workspace& workspace, QWidget* parent) : QWidget(parent), w
     setObjectName(QStringLiteral("scopeView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     ws_.scopeSetup.AcquisitionTime = 8;
+    state_.LabelHeight = smallScreen() ? 40 : 30;
     recomputeTimeScale();
-    WindowStart = 0.0f;
-    WindowEnd = FullTime = acquisitionTime();
-    ReadoutTime = acquisitionTime() / 2.0f;
+    ScopeZoom::reset(state_, acquisitionTime());
+
+    readout_ = new QLineEdit(this);
+    readout_->setObjectName(QStringLiteral("readoutTime"));
+    readout_->setAlignment(Qt::AlignCenter);
+    readout_->setFrame(true);
+    readout_->setFont(ScopePaintOptions::screenFont(smallScreen()));
+    readout_->installEventFilter(this);
+    connect(readout_, &QLineEdit::returnPressed, this, &ScopeView::applyTypedReadout);
+
+    zoomBack_ = new QPushButton(QString::fromStdString(ws_.texts.get(kZoomBackText)), this);
+    zoomBack_->setObjectName(QStringLiteral("zoomBack"));
+    zoomBack_->setFont(ScopePaintOptions::screenFont(smallScreen()));
+    connect(zoomBack_, &QPushButton::clicked, this, [this] {
+        focusIndex_ = kFocusZoomBack;
+        zoomBack();
+    });
+
+    setExportChooser(nullptr);
+    placeControls();
+    syncControls();
 }
+
+ScopeView::~ScopeView() = default;
 
 float ScopeView::acquisitionTime() const
 {
     return static_cast<float>(ws_.scopeSetup.AcquisitionTime);
 }
 
-bool ScopeView::acquisitionRunning() const
+bool ScopeView::triggerMode() const
+{
+    return ws_.scopeSetup.AcquisitionMode == blocks::ScopeSetup::TriggerMode;
+}
+
+bool ScopeView::acquisitionRequested() const
 {
     return ws_.control.pending(engine::kAcquisitionBits);
 }
 
+void ScopeView::setState(const ScopeViewState& state)
+{
+    state_ = state;
+    ScopeZoom::applyCursorRule(state_);
+    readReadoutValues();
+    update();
+}
+
 void ScopeView::recomputeTimeScale()
 {
-    SamplePeriod = blocks::samplePeriod(ws_.scopeSetup);
+    state_.SamplePeriod = blocks::samplePeriod(ws_.scopeSetup);
 }
 
 void ScopeView::resetView()
 {
     recomputeTimeScale();
-    WindowStart = 0.0f;
-    WindowEnd = FullTime = acquisitionTime();
-    ReadoutTime = acquisitionTime() / 2.0f;
+    ScopeZoom::reset(state_, acquisitionTime());
     readReadoutValues();
-    RangeMin = kDefaultRangeMin;
-    RangeMax = kDefaultRangeMax;
     update();
 }
 
 void ScopeView::zoomBack()
 {
-    if (WindowStart == 0.0f && WindowEnd == acquisitionTime() && RangeMin == kDefaultRangeMin &&
-        RangeMax == kDefaultRangeMax) {
-        return;
+    zoomRect_ = QRect();
+    if (ScopeZoom::zoomBack(state_, acquisitionTime())) {
+        update();
     }
-    WindowStart = 0.0f;
-    WindowEnd = FullTime = acquisitionTime();
-    RangeMin = kDefaultRangeMin;
-    RangeMax = kDefaultRangeMax;
-    update();
 }
 
 void ScopeView::prepareAcquisition()
@@ -75,45 +129,112 @@ void ScopeView::prepareAcquisition()
     recomputeTimeScale();
     zoomBack();
     resetView();
-    ProgressX = 0;
-    LastProgressX = 0;
-    if (ws_.scopeSetup.AcquisitionMode == blocks::ScopeSetup::TriggerMode) {
-        ReadoutTime = 0.0f;
-        ProgressX = kProgressWidth;
+    state_.ProgressX = 0;
+    state_.LastProgressX = 0;
+    if (triggerMode()) {
+        state_.ReadoutTime = 0.0f;
+        state_.ProgressX = kProgressWidth;
     }
 }
 
 void ScopeView::readReadoutValues()
 {
-    if (SamplePeriod <= 0.0f) {
+    if (!(state_.SamplePeriod > 0.0f)) {
         return;
     }
-    const bool trigger = ws_.scopeSetup.AcquisitionMode == blocks::ScopeSetup::TriggerMode;
-    const float t = trigger ? acquisitionTime() - ReadoutTime : ReadoutTime;
+    const float t = triggerMode() ? acquisitionTime() - state_.ReadoutTime : state_.ReadoutTime;
     // A cursor before the first sample reads the first one; the store clamps the other end.
-    const float position = std::max(0.0f, t / SamplePeriod + 0.5f);
+    const float position = std::max(0.0f, t / state_.SamplePeriod + 0.5f);
     const auto index = static_cast<std::size_t>(position);
     for (std::size_t i = 0; i < 4; ++i) {
-        ReadoutAnalog[i] = ws_.sampleStore.analog(i, index);
-        ReadoutBinary[i] = ws_.sampleStore.binary(i, index);
+        state_.ReadoutAnalog[i] = ws_.sampleStore.analog(i, index);
+        state_.ReadoutBinary[i] = ws_.sampleStore.binary(i, index);
     }
+}
+
+void ScopeView::zoomTo(const ScopeZoom::Rect& logical)
+{
+    ScopeZoom::zoomTo(state_, triggerMode(), logical);
+    readReadoutValues();
+    update();
 }
 
 void ScopeView::setShowGrid(bool on)
 {
-    ShowGrid = on;
+    state_.ShowGrid = on;
     update();
+}
+
+void ScopeView::setOverlay(Overlay overlay)
+{
+    overlay_ = std::move(overlay);
+    update();
+}
+
+void ScopeView::setExportChooser(ScopeExportChooser* chooser)
+{
+    if (chooser == nullptr) {
+        if (!ownChooser_) ownChooser_ = std::make_unique<QtScopeExportChooser>(ws_.texts);
+        chooser = ownChooser_.get();
+    }
+    chooser_ = chooser;
+}
+
+const ScopePictureTexts& ScopeView::pictureTexts() const
+{
+    // Looked up again only when the set-up names other texts: a language library that lacks
+    // one reports it once, not at every paint.
+    const std::array<int, 9> numbers = ScopePictureTexts::textNumbers(ws_.scopeSetup, ws_.scopeSignalNames);
+    if (numbers != textNumbers_ || texts_.readoutTime.isEmpty()) {
+        textNumbers_ = numbers;
+        texts_ = ScopePictureTexts::lookUp(ws_.scopeSetup, ws_.scopeSignalNames, ws_.texts);
+    }
+    return texts_;
+}
+
+ScopePaintOptions ScopeView::paintOptions() const
+{
+    ScopePaintOptions options;
+    options.acquisitionRequested = acquisitionRequested();
+    options.thinTraces = ws_.engine.AcquisitionRunning.load() != 0;
+    options.labelFont = ScopePaintOptions::screenFont(smallScreen());
+    options.overlay = overlay_;
+    return options;
+}
+
+QImage ScopeView::picture(QSize size, bool wholeRecording) const
+{
+    ScopeViewState s = state_;
+    s.LabelHeight = kExportLabelHeight;
+    if (wholeRecording) {
+        ScopeZoom::zoomBack(s, acquisitionTime());
+        ScopeZoom::applyCursorRule(s);
+    }
+    ScopePaintOptions options;
+    options.labelFont = ScopePaintOptions::screenFont(false);
+    options.overlay = overlay_;
+    const ScopePictureData data{ws_.sampleStore, ws_.scopeSetup, pictureTexts()};
+    return ScopePainter::render(size, s, data, options);
 }
 
 QRect ScopeView::toDevice(const QRect& logical) const
 {
-    const double sx = static_cast<double>(std::max(width(), 1)) / std::max(width(), kLogicalWidth);
-    const double sy = static_cast<double>(std::max(height(), 1)) / std::max(height(), kLogicalHeight);
-    const int left = static_cast<int>(std::floor(logical.left() * sx));
-    const int top = static_cast<int>(std::floor(logical.top() * sy));
-    const int right = static_cast<int>(std::ceil((logical.right() + 1) * sx));
-    const int bottom = static_cast<int>(std::ceil((logical.bottom() + 1) * sy));
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    const QRectF r = ScopePainter::viewMapping(size()).mapRect(
+        QRectF(logical.left(), logical.top(), logical.width(), logical.height()));
+    return QRect(
+        QPoint(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top()))),
+        QPoint(static_cast<int>(std::ceil(r.right())) - 1, static_cast<int>(std::ceil(r.bottom())) - 1));
+}
+
+QPoint ScopeView::toLogical(const QPoint& device) const
+{
+    const QPointF p = ScopePainter::viewMapping(size()).inverted().map(QPointF(device));
+    return QPoint(static_cast<int>(p.x()), static_cast<int>(p.y()));
+}
+
+void ScopeView::repaintLogical(const QRect& logical)
+{
+    repaint(toDevice(logical).adjusted(-1, -1, 1, 1));
 }
 
 void ScopeView::engineNotification(int code, std::intptr_t detail)
@@ -122,19 +243,20 @@ void ScopeView::engineNotification(int code, std::intptr_t detail)
         const float time = acquisitionTime();
         int p = 0;
         if (time > 0.0f) {
-            const double raw = static_cast<double>(detail) * SamplePeriod * kProgressWidth / time + 0.5;
+            const double raw =
+                static_cast<double>(detail) * state_.SamplePeriod * kProgressWidth / time + 0.5;
             p = static_cast<int>(std::clamp(raw, 0.0, static_cast<double>(kProgressWidth)));
         }
-        ProgressX = p;
-        const int from = LastProgressX < p ? LastProgressX + 423 : 420;
-        repaint(toDevice(QRect(QPoint(from, 95), QPoint(p + 442, 935))));
-        if (p < LastProgressX) {
+        state_.ProgressX = p;
+        const int from = state_.LastProgressX < p ? state_.LastProgressX + 423 : 420;
+        repaintLogical(QRect(QPoint(from, 95), QPoint(p + 442, 935)));
+        if (p < state_.LastProgressX) {
             // The recording wrapped: the end of the old bar goes too.
-            repaint(toDevice(QRect(QPoint(1120, 100), QPoint(1150, 935))));
+            repaintLogical(QRect(QPoint(1120, 100), QPoint(1150, 935)));
         }
-        LastProgressX = ProgressX;
+        state_.LastProgressX = state_.ProgressX;
         readReadoutValues();
-        // Drawn: the engine may announce the next update.
+        // A hidden view paints nothing; the engine must still be free to announce the next update.
         ws_.engine.DisplayPending.store(0);
     } else if (code == engine::NotifyAcquisitionStopped) {
         readReadoutValues();
@@ -147,19 +269,248 @@ bool ScopeView::handleCommand(int command)
     constexpr int kTab = 32022;
     constexpr int kBackTab = 32023;
     constexpr int kEnter = 32025;
+    QWidget* focused = window()->focusWidget();
     switch (command) {
         case kTab:
         case kBackTab:
             // Two controls: both directions swap them; from anywhere else the button comes first.
-            FocusIndex = FocusIndex == kFocusZoomBack ? kFocusReadout : kFocusZoomBack;
-            update();
+            focusIndex_ = focused == zoomBack_ ? kFocusReadout : kFocusZoomBack;
+            giveFocus();
             return true;
         case kEnter:
+            if (focused == readout_) applyTypedReadout();
             return true;
         default:
             break;
     }
     return false;
+}
+
+void ScopeView::giveFocus()
+{
+    if (focusIndex_ == kFocusReadout) {
+        readout_->setFocus(Qt::TabFocusReason);
+    } else if (focusIndex_ == kFocusZoomBack) {
+        zoomBack_->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void ScopeView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    giveFocus();
+}
+
+void ScopeView::applyTypedReadout()
+{
+    if (readout_->isReadOnly()) return;
+    const ScopeZoom::Typed typed = ScopeZoom::typedReadout(state_, readout_->text().toStdString());
+    if (typed.shown) readout_->setText(QString::fromStdString(*typed.shown));
+    readout_->setModified(false);
+    if (typed.value != state_.ReadoutTime) {
+        state_.ReadoutTime = typed.value;
+        readReadoutValues();
+        update();
+    }
+}
+
+bool ScopeView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == readout_ && event->type() == QEvent::FocusOut) {
+        applyTypedReadout();
+    }
+    if (watched == readout_ && event->type() == QEvent::FocusIn) {
+        focusIndex_ = kFocusReadout;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QRect ScopeView::hitRect() const
+{
+    return QRect(QPoint(ScopeScale::kHitLeft, ScopeScale::kHitTop),
+                 QPoint(ScopeScale::kHitRight, ScopeScale::kHitBottom));
+}
+
+void ScopeView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    zoomDragging_ = false;
+    readoutDragging_ = false;
+    if (acquisitionRequested()) return;
+    const QPoint at = event->position().toPoint();
+    const QPoint logical = toLogical(at);
+    if (hitRect().contains(logical)) {
+        zoomDragging_ = true;
+        dragStart_ = at;
+    }
+    if (markerRect_.adjusted(-10, 0, 10, 0).contains(logical)) {
+        zoomDragging_ = false;
+        zoomRect_ = QRect();
+        readoutDragging_ = true;
+    }
+}
+
+void ScopeView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    mousePoint_ = at;
+    if (zoomDragging_) {
+        updateZoomRect(at);
+        setCursor(Qt::CrossCursor);
+    } else if (readoutDragging_) {
+        moveReadout(at.x());
+        setCursor(Qt::SizeHorCursor);
+    } else {
+        updateHoverCursor(at);
+    }
+}
+
+void ScopeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (zoomDragging_) {
+        // No rectangle (a click without a drag) is all zero and leaves the window as it is.
+        ScopeZoom::Rect r;
+        if (!zoomRect_.isNull()) {
+            const QPoint a = toLogical(zoomRect_.topLeft());
+            const QPoint b = toLogical(zoomRect_.bottomRight());
+            r = {a.x(), a.y(), b.x(), b.y()};
+        }
+        ScopeZoom::zoomTo(state_, triggerMode(), r);
+        update();
+    }
+    zoomDragging_ = false;
+    readoutDragging_ = false;
+    if (!zoomRect_.isNull()) update(zoomRect_.adjusted(-1, -1, 1, 1));
+    zoomRect_ = QRect();
+    readReadoutValues();
+}
+
+void ScopeView::updateZoomRect(const QPoint& device)
+{
+    // A point outside the plot is pulled to its nearest edge.
+    const QRect edges = toDevice(hitRect());
+    const QPoint p(std::clamp(device.x(), edges.left(), edges.right()),
+                   std::clamp(device.y(), edges.top(), edges.bottom()));
+    const QRect old = zoomRect_;
+    zoomRect_ = QRect(QPoint(std::min(dragStart_.x(), p.x()), std::min(dragStart_.y(), p.y())),
+                      QPoint(std::max(dragStart_.x(), p.x()), std::max(dragStart_.y(), p.y())));
+    // Only the outlines change: erase the old one's edges and draw the new one.
+    for (const QRect& r : {old, zoomRect_}) {
+        if (r.isNull()) continue;
+        update(QRect(r.left() - 1, r.top() - 1, r.width() + 2, 3));
+        update(QRect(r.left() - 1, r.bottom() - 1, r.width() + 2, 3));
+        update(QRect(r.left() - 1, r.top() - 1, 3, r.height() + 2));
+        update(QRect(r.right() - 1, r.top() - 1, 3, r.height() + 2));
+    }
+}
+
+void ScopeView::moveReadout(int deviceX)
+{
+    const int x = toLogical(QPoint(deviceX, 0)).x();
+    state_.ReadoutTime = ScopeZoom::readoutAt(state_, triggerMode(), x);
+    readReadoutValues();
+    // Plot, bands and marker at once; the readout panel follows with the next full paint.
+    repaintLogical(QRect(QPoint(400, 100), QPoint(1230, 922)));
+    syncControls();
+}
+
+void ScopeView::updateHoverCursor(const QPoint& device)
+{
+    if (acquisitionRequested()) return;  // the frame's busy cursor stays
+    const QPoint logical = toLogical(device);
+    if (markerRect_.adjusted(-10, 0, 10, 0).contains(logical)) {
+        setCursor(Qt::SizeHorCursor);
+    } else if (hitRect().contains(logical)) {
+        setCursor(Qt::CrossCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void ScopeView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+    // Every position follows the new mapping: the whole picture is drawn anew.
+    image_ = QImage();
+    update();
+}
+
+void ScopeView::placeControls()
+{
+    const int lh = state_.LabelHeight;
+    readout_->setGeometry(toDevice(logicalRect(80, 535, 200, 535 + lh)));
+    zoomBack_->setGeometry(toDevice(logicalRect(20, 890, 220, 950)));
+}
+
+void ScopeView::syncControls()
+{
+    const bool running = acquisitionRequested();
+    if (readout_->isReadOnly() != running) {
+        readout_->setReadOnly(running);
+        QPalette palette = readout_->palette();
+        palette.setColor(QPalette::Base, running ? kGrey : kWhite);
+        readout_->setPalette(palette);
+    }
+    // A text being typed stays until it is taken.
+    const QString shown = QString::asprintf("%3.3f", double{state_.ReadoutTime});
+    const bool typing = readout_->hasFocus() && readout_->isModified();
+    if (!typing && readout_->text() != shown) {
+        readout_->setText(shown);
+    }
+}
+
+void ScopeView::paintEvent(QPaintEvent* event)
+{
+    const bool announced = ws_.engine.DisplayPending.load() != 0;
+    if (announced) ws_.trace.write("Display update start OnPaint", link::TraceInfo, kTraceSource, __LINE__);
+
+    ScopeZoom::applyCursorRule(state_);
+    const ScopePaintOptions options = paintOptions();
+    if (!options.acquisitionRequested) {
+        state_.ProgressX = 0;
+        state_.LastProgressX = 0;
+    }
+    markerRect_ = ScopePainter::markerRect(state_, triggerMode());
+
+    QRegion dirty = event->region();
+    if (image_.size() != size()) {
+        image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        dirty = QRegion(image_.rect());
+    }
+    {
+        QPainter offscreen(&image_);
+        offscreen.setClipRegion(dirty);
+        offscreen.fillRect(image_.rect(), kBackground);
+        const ScopePictureData data{ws_.sampleStore, ws_.scopeSetup, pictureTexts()};
+        ScopePainter::paint(offscreen, ScopePainter::viewMapping(size()), state_, data, options);
+    }
+    QPainter screen(this);
+    for (const QRect& r : event->region()) screen.drawImage(r, image_, r);
+    if (zoomDragging_ && !zoomRect_.isNull()) {
+        screen.setPen(QPen(Qt::black, 0));
+        screen.setBrush(Qt::NoBrush);
+        screen.drawRect(zoomRect_);
+    }
+    screen.end();
+
+    syncControls();
+    if (focusIndex_ <= kFocusZoomBack &&
+        (window()->focusWidget() == nullptr || window()->focusWidget() == this)) {
+        giveFocus();
+    }
+
+    if (announced) {
+        ws_.trace.write("Display update done OnPaint", link::TraceInfo, kTraceSource, __LINE__);
+        ws_.engine.DisplayPending.store(0);
+    }
 }
 
 bool ScopeView::event(QEvent* event)
@@ -170,19 +521,6 @@ bool ScopeView::event(QEvent* event)
         return true;
     }
     return QWidget::event(event);
-}
-
-void ScopeView::paintEvent(QPaintEvent* /*event*/)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), kBackground);
-    if (acquisitionRunning()) {
-        painter.fillRect(toDevice(QRect(QPoint(ProgressX + 425, 100), QPoint(ProgressX + 440, 860))),
-                         kProgress);
-    } else {
-        ProgressX = 0;
-        LastProgressX = 0;
-    }
 }
 
 }  // namespace pl::ui

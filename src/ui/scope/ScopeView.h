@@ -1,7 +1,17 @@
 #pragma once
+#include <QImage>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "scope/ScopePainter.h"
+#include "scope/ScopeViewState.h"
+#include "scope/ScopeZoom.h"
+
+class QLineEdit;
+class QPushButton;
 
 namespace pl {
 struct Workspace;
@@ -9,20 +19,29 @@ struct Workspace;
 
 namespace pl::ui {
 
-// The oscilloscope view in the main window's client area: its view state (time window,
-// percent range, readout cursor, grid, acquisition progress, focus) and what the main frame
-// asks of it. Times are seconds, ranges percent.
+class ScopeExportChooser;
+
+// The oscilloscope view in the main window's client area. It keeps the view state (time
+// window, percent range, readout cursor, grid, progress of a recording), draws the picture
+// off-screen through ScopePainter and copies it to the window, and handles the mouse (zoom
+// rectangle, readout cursor), the readout time field, the Zoom Back button and the engine's
+// sample notifications.
 class ScopeView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kProgressWidth = 700;  // logical width of the time window and progress bar
-    static constexpr int kDefaultRangeMin = -11;
-    static constexpr int kDefaultRangeMax = 100;
     static constexpr int kFocusReadout = 0;
     static constexpr int kFocusZoomBack = 1;
     static constexpr int kFocusReleased = 255;  // the window is closing: the frame stops handing focus over
 
+    using Overlay = std::function<void(QPainter&, const QTransform&, const ScopeViewState&)>;
+
     explicit ScopeView(Workspace& workspace, QWidget* parent = nullptr);
+    ~ScopeView() override;
+
+    const ScopeViewState& state() const { return state_; }
+    // Takes a whole view state (e.g. one saved before), keeping the cursor in the window.
+    void setState(const ScopeViewState& state);
 
     // Recomputes the sample period from the scope set-up.
     void recomputeTimeScale();
@@ -34,46 +53,88 @@ public:
     void prepareAcquisition();
     // Reads the values at the readout cursor from the sample store.
     void readReadoutValues();
+    // Zooms to a rectangle in logical units, as the mouse does.
+    void zoomTo(const ScopeZoom::Rect& logical);
 
     // Engine notifications routed here by the main frame: 48 (samples stored, detail = sample
     // count) and 49 (acquisition stopped).
     void engineNotification(int code, std::intptr_t detail);
 
-    // Tab, Shift+Tab and Enter of the main window's accelerators.
+    // Tab, Shift+Tab and Enter of the main window's accelerators; false for other commands.
     bool handleCommand(int command);
 
-    bool showGrid() const { return ShowGrid; }
+    bool showGrid() const { return state_.ShowGrid; }
     void setShowGrid(bool on);
 
-    float WindowStart = 0.0f;
-    float WindowEnd = 0.0f;
-    float FullTime = 0.0f;
-    int RangeMin = kDefaultRangeMin;
-    int RangeMax = kDefaultRangeMax;
-    float ReadoutTime = 0.0f;
-    float SamplePeriod = 0.004f;
-    bool ShowGrid = false;
-    int ProgressX = 0;
-    int LastProgressX = 0;
-    int FocusIndex = kFocusReadout;
-    std::array<float, 4> ReadoutAnalog{};
-    std::array<std::int32_t, 4> ReadoutBinary{};
+    int focusIndex() const { return focusIndex_; }
+    // The window is closing: the view no longer takes the focus.
+    void releaseFocus() { focusIndex_ = kFocusReleased; }
 
-    // The logical picture size; smaller windows show it scaled down, larger ones 1:1.
-    static constexpr int kLogicalWidth = 1280;
-    static constexpr int kLogicalHeight = 960;
-    // Maps a logical rectangle to the widget's pixels.
+    // Drawn over the traces on screen and in exported pictures.
+    void setOverlay(Overlay overlay);
+
+    // The picture as the view shows it, or zoomed back to the whole recording, at the given
+    // size, in the export style (16 px labels), without progress bar.
+    QImage picture(QSize size, bool wholeRecording) const;
+    // The picture's texts for the current set-up.
+    const ScopePictureTexts& pictureTexts() const;
+
+    // Where Export Picture and Export Data ask for a file; null restores the desktop dialog.
+    void setExportChooser(ScopeExportChooser* chooser);
+    ScopeExportChooser& exportChooser() const { return *chooser_; }
+
+    // Maps a logical rectangle to the widget's pixels, and a widget point to logical units.
     QRect toDevice(const QRect& logical) const;
+    QPoint toLogical(const QPoint& device) const;
+
+    QLineEdit* readoutField() const { return readout_; }
+    QPushButton* zoomBackButton() const { return zoomBack_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool acquisitionRunning() const;
+    bool acquisitionRequested() const;
+    bool triggerMode() const;
     float acquisitionTime() const;
+    ScopePaintOptions paintOptions() const;
+    void placeControls();
+    void syncControls();
+    void giveFocus();
+    void applyTypedReadout();
+    void moveReadout(int deviceX);
+    void updateZoomRect(const QPoint& device);
+    void repaintLogical(const QRect& logical);
+    QRect hitRect() const;
+    void updateHoverCursor(const QPoint& device);
 
     Workspace& ws_;
+    ScopeViewState state_;
+    int focusIndex_ = kFocusReadout;
+    QImage image_;  // the off-screen picture, the size of the client area
+    mutable ScopePictureTexts texts_;
+    mutable std::array<int, 9> textNumbers_{};
+    Overlay overlay_;
+
+    // Mouse state, in device units.
+    bool zoomDragging_ = false;
+    bool readoutDragging_ = false;
+    QPoint dragStart_;
+    QPoint mousePoint_;
+    QRect zoomRect_;    // normalised; null while no rectangle is drawn
+    QRect markerRect_;  // logical
+
+    QLineEdit* readout_ = nullptr;
+    QPushButton* zoomBack_ = nullptr;
+    std::unique_ptr<ScopeExportChooser> ownChooser_;
+    ScopeExportChooser* chooser_ = nullptr;
 };
 
 }  // namespace pl::ui

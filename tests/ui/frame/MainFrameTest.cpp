@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include "FrameFixture.h"
@@ -204,11 +205,11 @@ TEST_F(MainFrameTest, SampleNotificationMovesTheProgressAndReleasesTheEngine)
     view->recomputeTimeScale();
     ws().engine.DisplayPending.store(1);
     deliver(48, 1000);  // 1000 samples x 4 ms of 8 s: half the bar
-    EXPECT_EQ(view->ProgressX, 350);
-    EXPECT_EQ(view->LastProgressX, 350);
+    EXPECT_EQ(view->state().ProgressX, 350);
+    EXPECT_EQ(view->state().LastProgressX, 350);
     EXPECT_EQ(ws().engine.DisplayPending.load(), 0);
     deliver(48, 100000);
-    EXPECT_EQ(view->ProgressX, 700);
+    EXPECT_EQ(view->state().ProgressX, 700);
 }
 
 TEST_F(MainFrameTest, StartAcquisitionSetsTheBitOfTheMode)
@@ -231,17 +232,17 @@ TEST_F(MainFrameTest, StartAcquisitionSetsTheBitOfTheMode)
         blocks::Sample s;
         s.analog[0] = 42.0f;
         ws().sampleStore.store(17, s);
-        view->WindowStart = 1.0f;  // zoomed in
-        view->ProgressX = 123;
+        view->zoomTo({500, 300, 600, 400});  // zoomed in
+        ASSERT_GT(view->state().WindowStart, 0.0f);
         EXPECT_TRUE(frame->command(CmdStartAcquisition));
         EXPECT_EQ(request(), c.bit) << c.mode;
         EXPECT_EQ(ws().sampleStore.analog(0, 17), 0.0f) << c.mode;
-        EXPECT_EQ(view->WindowStart, 0.0f);
+        EXPECT_EQ(view->state().WindowStart, 0.0f);
         if (c.mode == blocks::ScopeSetup::TriggerMode) {
-            EXPECT_EQ(view->ReadoutTime, 0.0f);
-            EXPECT_EQ(view->ProgressX, 700);
+            EXPECT_EQ(view->state().ReadoutTime, 0.0f);
+            EXPECT_EQ(view->state().ProgressX, 700);
         } else {
-            EXPECT_EQ(view->ProgressX, 0) << c.mode;
+            EXPECT_EQ(view->state().ProgressX, 0) << c.mode;
         }
     }
 }
@@ -295,7 +296,7 @@ TEST_F(MainFrameTest, ExitIsRefusedWhileAnAcquisitionRunsAndAllowedAfterStop)
     EXPECT_TRUE(ui.messages.shown.empty());
     EXPECT_FALSE(frame->isVisible());
     EXPECT_TRUE(frame->Closing);
-    EXPECT_EQ(frame->scopeView()->FocusIndex, ScopeView::kFocusReleased);
+    EXPECT_EQ(frame->scopeView()->focusIndex(), ScopeView::kFocusReleased);
 }
 
 TEST_F(MainFrameTest, ExitAsksToSaveAModifiedProject)
@@ -365,7 +366,8 @@ TEST_F(MainFrameTest, ActivationHandsTheFocusToTheScopeView)
     frame->show();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-    EXPECT_EQ(QApplication::focusWidget(), frame->scopeView());
+    // The view passes it on to its control of FocusIndex, the readout time field at first.
+    EXPECT_EQ(QApplication::focusWidget(), frame->scopeView()->readoutField());
 }
 
 TEST_F(MainFrameTest, ScreenClassThreshold)

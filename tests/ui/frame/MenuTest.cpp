@@ -133,11 +133,11 @@ TEST_F(MenuTest, AcceleratorKeysRunTheirCommands)
     QTest::keyClick(frame.get(), Qt::Key_F1);
     ASSERT_EQ(launched.size(), 1u);
 
-    const int focus = frame->scopeView()->FocusIndex;
+    const int focus = frame->scopeView()->focusIndex();
     QTest::keyClick(frame.get(), Qt::Key_Tab);
-    EXPECT_NE(frame->scopeView()->FocusIndex, focus);
+    EXPECT_NE(frame->scopeView()->focusIndex(), focus);
     QTest::keyClick(frame.get(), Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(frame->scopeView()->FocusIndex, focus);
+    EXPECT_EQ(frame->scopeView()->focusIndex(), focus);
 }
 
 TEST_F(MenuTest, StartAndResetZoomAreEnabledOnlyWhileNoRequestIsPending)
@@ -168,10 +168,10 @@ TEST_F(MenuTest, ShowGridTogglesTheViewAndTheCheckMark)
     ASSERT_NE(grid, nullptr);
     EXPECT_FALSE(grid->isChecked());
     grid->trigger();
-    EXPECT_TRUE(frame->scopeView()->ShowGrid);
+    EXPECT_TRUE(frame->scopeView()->showGrid());
     EXPECT_TRUE(grid->isChecked());
     grid->trigger();
-    EXPECT_FALSE(frame->scopeView()->ShowGrid);
+    EXPECT_FALSE(frame->scopeView()->showGrid());
     EXPECT_FALSE(grid->isChecked());
 }
 

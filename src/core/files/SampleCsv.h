@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <limits>
+#include <string>
+
+#include "blocks/SampleStore.h"
+#include "blocks/ScopeSetup.h"
+#include "blocks/ScopeSignalNames.h"
+
+namespace pl::files {
+
+// A time window in seconds, both ends included; the default takes every sample.
+struct SampleTimeWindow {
+    double from = -std::numeric_limits<double>::infinity();
+    double to = std::numeric_limits<double>::infinity();
+};
+
+// A recording as comma-separated text: a header row (time_s and the eight channel names in
+// the built-in texts) and one row per sample, times by the sample store's rule for the
+// set-up's mode. The desktop program's data export and the command-line recording both write
+// it, so one file looks the same whoever wrote it.
+class SampleCsv {
+public:
+    using Window = SampleTimeWindow;
+
+    // Rows for the first sampleCount samples whose time lies in the window, in store order
+    // (oldest first in every mode).
+    static std::string text(const blocks::ScopeSetup& setup, const blocks::SampleStore& store,
+                            const blocks::ScopeSignalNames& names, std::size_t sampleCount,
+                            Window window = {});
+
+    // The header row without its line end.
+    static std::string header(const blocks::ScopeSetup& setup, const blocks::ScopeSignalNames& names);
+
+    // A field quoted as CSV needs it (comma, quote or line break inside).
+    static std::string field(const std::string& text);
+};
+
+}  // namespace pl::files

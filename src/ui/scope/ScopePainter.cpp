@@ -1,0 +1,426 @@
+#include "scope/ScopePainter.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <algorithm>
+
+#include "blocks/SampleStore.h"
+#include "blocks/ScopeSetup.h"
+#include "blocks/ScopeSignalNames.h"
+#include "scope/ScopeScale.h"
+#include "text/Texts.h"
+
+namespace pl::ui {
+
+namespace {
+
+using List = blocks::ScopeSignalNames::List;
+using S = ScopeScale;
+
+constexpr unsigned kReadoutTimeText = 101;
+constexpr unsigned kAnalogChannel1Text = 61;  // fallback names: "Analog Channel 1".., "Binary Channel 1"..
+constexpr int kMaxPoints = 5100;
+constexpr int kThinnedPoints = 500;  // about this many points per analog trace while streaming
+constexpr int kMaxBinaryStride = 10;
+
+const QColor kWhite(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+const QColor kGrey(192, 192, 192);
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 0);
+
+QString asText(const char* format, double value)
+{
+    return QString::asprintf(format, value);
+}
+
+QString asText(const char* format, int value)
+{
+    return QString::asprintf(format, value);
+}
+
+bool triggerMode(const blocks::ScopeSetup& setup)
+{
+    return setup.AcquisitionMode == blocks::ScopeSetup::TriggerMode;
+}
+
+// Draws in device units: every point goes through the one mapping first.
+class DeviceDraw {
+public:
+    DeviceDraw(QPainter& p, const QTransform& t) : p_(p), t_(t) {}
+
+    QPointF at(double x, double y) const { return t_.map(QPointF(x, y)); }
+
+    void line(double x1, double y1, double x2, double y2) { p_.drawLine(at(x1, y1), at(x2, y2)); }
+
+    QRectF rect(const QRect& logical) const
+    {
+        return t_.mapRect(QRectF(logical.left(), logical.top(), logical.width(), logical.height()));
+    }
+
+private:
+    QPainter& p_;
+    const QTransform& t_;
+};
+
+QPen solidPen(const QColor& colour, int width, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen pen(colour, width, style, Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// A wide pen is stroked as an outline and filled, which costs tens of milliseconds for a few
+// thousand jagged points. On screen a trace of width w is drawn instead as one-pixel lines side
+// by side, w across and w down (a plus-shaped brush), the toolkit's fast path for thin lines; on
+// paper, where time does not matter and the width is the printer's, with the pen as it is.
+void drawTrace(QPainter& p, const QPolygonF& points, const QPen& pen, bool forPaper)
+{
+    if (forPaper || pen.width() <= 1) {
+        p.setPen(pen);
+        p.drawPolyline(points);
+        return;
+    }
+    QPen thin = pen;
+    thin.setWidth(1);
+    p.setPen(thin);
+    const int width = pen.width();
+    const int from = -(width - 1) / 2;
+    auto shifted = [&](int dx, int dy) {
+        p.translate(dx, dy);
+        p.drawPolyline(points);
+        p.translate(-dx, -dy);
+    };
+    for (int d = from; d < from + width; ++d) shifted(d, 0);
+    for (int d = from; d < from + width; ++d) {
+        if (d != 0) shifted(0, d);
+    }
+}
+
+QPen gridPen(bool forPaper)
+{
+    return solidPen(kBlack, 1, forPaper ? Qt::DashDotDotLine : Qt::DotLine);
+}
+
+}  // namespace
+
+ScopePictureTexts ScopePictureTexts::lookUp(const blocks::ScopeSetup& setup,
+                                            const blocks::ScopeSignalNames& names, const text::Texts& texts)
+{
+    ScopePictureTexts out;
+    const std::array<int, 9> numbers = textNumbers(setup, names);
+    for (std::size_t i = 0; i < 4; ++i) {
+        out.analogNames[i] = QString::fromStdString(texts.get(static_cast<unsigned>(numbers[i])));
+        out.binaryNames[i] = QString::fromStdString(texts.get(static_cast<unsigned>(numbers[4 + i])));
+    }
+    out.readoutTime = QString::fromStdString(texts.get(static_cast<unsigned>(numbers[8])));
+    out.analogOff[2] = names.isNone(List::AnalogChannel3, setup.AnalogChannel3Signal);
+    out.analogOff[3] = names.isNone(List::AnalogChannel4, setup.AnalogChannel4Signal);
+    return out;
+}
+
+std::array<int, 9> ScopePictureTexts::textNumbers(const blocks::ScopeSetup& s,
+                                                  const blocks::ScopeSignalNames& names)
+{
+    const List lists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
+                           List::AnalogChannel4};
+    const std::int32_t analog[4] = {s.AnalogChannel1Signal, s.AnalogChannel2Signal, s.AnalogChannel3Signal,
+                                    s.AnalogChannel4Signal};
+    const std::int32_t binary[4] = {s.BinaryChannel1Signal, s.BinaryChannel2Signal, s.BinaryChannel3Signal,
+                                    s.BinaryChannel4Signal};
+    std::array<int, 9> out{};
+    for (int i = 0; i < 4; ++i) {
+        // A signal a file holds beyond its list is named after its channel.
+        out[i] = names.textNumber(lists[i], analog[i]).value_or(static_cast<int>(kAnalogChannel1Text) + i);
+        out[4 + i] =
+            names.textNumber(List::Binary, binary[i]).value_or(static_cast<int>(kAnalogChannel1Text) + 4 + i);
+    }
+    out[8] = static_cast<int>(kReadoutTimeText);
+    return out;
+}
+
+QFont ScopePaintOptions::screenFont(bool smallScreen)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(smallScreen ? 12 : 16);
+    font.setWeight(smallScreen ? QFont::Medium : QFont::Bold);
+    return font;
+}
+
+const std::array<QColor, 4>& ScopePainter::channelColours()
+{
+    static const std::array<QColor, 4> colours = {QColor(0, 255, 255), QColor(0, 255, 0), QColor(255, 0, 0),
+                                                  QColor(0, 0, 255)};
+    return colours;
+}
+
+QTransform ScopePainter::viewMapping(QSize client)
+{
+    const double w = std::max(client.width(), 1);
+    const double h = std::max(client.height(), 1);
+    return QTransform::fromScale(w / std::max(w, double{S::kLogicalWidth}),
+                                 h / std::max(h, double{S::kLogicalHeight}));
+}
+
+QRect ScopePainter::markerRect(const ScopeViewState& state, bool trigger)
+{
+    const int px = S::cursorOffset(state, trigger);
+    return QRect(QPoint(422 + px, 860), QPoint(438 + px, 910));
+}
+
+std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewState& s,
+                                                              const ScopePictureData& data,
+                                                              const ScopePaintOptions& o)
+{
+    std::vector<TextField> fields;
+    const int lh = s.LabelHeight;
+    const auto& colours = channelColours();
+    const bool trigger = triggerMode(data.setup);
+    auto colour = [&](const QColor& c) { return o.forPaper ? kBlack : c; };
+    const QColor grey = o.forPaper ? kWhite : kGrey;
+    auto field = [&](int x1, int y1, int x2, int y2, QString text, QColor fg, QColor bg, bool border) {
+        fields.push_back(
+            TextField{QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), std::move(text), fg, bg, border});
+    };
+
+    // Readout panel.
+    for (int i = 0; i < 4; ++i) {
+        const int y = 50 + 100 * i;
+        field(20, y, 250, y + lh, QStringLiteral("Ch%1: %2").arg(i + 1).arg(data.texts.analogNames[i]),
+              colour(colours[i]), kWhite, false);
+        const QString value =
+            data.texts.analogOff[i] ? QStringLiteral("--") : asText("%1.1f", double{s.ReadoutAnalog[i]});
+        field(80, y + 35, 200, y + 35 + lh, value, kBlack, grey, true);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const int y = 650 + 60 * k;
+        field(80, y, 200, y + lh, asText("%d", static_cast<int>(s.ReadoutBinary[k])), kBlack, grey, true);
+    }
+    field(20, 500, 250, 500 + lh, data.texts.readoutTime, kBlack, kWhite, false);
+    field(80, 535, 200, 535 + lh, asText("%3.3f", double{s.ReadoutTime}), kBlack,
+          o.acquisitionRequested ? grey : kWhite, true);
+
+    // Percent scales, left in percent of channels 1 and 2, right in percent of 3 and 4.
+    const ScopeScale::PercentDivisions pd = S::percentDivisions(s);
+    for (int i = 0; i <= pd.count && i < S::kMaxPercentFields; ++i) {
+        const int top = S::kPlotTop + S::percentOffset(s, pd.step, i) - lh / 2;
+        const int left = s.RangeMax - i * pd.step;
+        const char* format = i == 0 ? "%3d %%" : "%3d";
+        field(330, top, 380, top + lh, asText(format, left), kBlack, kWhite, false);
+        field(1160, top, 1210, top + lh, asText(format, 2 * left - 100), kBlack, kWhite, false);
+    }
+
+    // Channel names above the plot.
+    const int row1 = 23 - lh / 3;
+    const int row2 = 58 - lh / 3;
+    const int nameRows[4][2] = {{400, row1}, {400, row2}, {990, row1}, {990, row2}};
+    for (int i = 0; i < 4; ++i) {
+        field(nameRows[i][0], nameRows[i][1], nameRows[i][0] + 230, nameRows[i][1] + lh,
+              QStringLiteral("Ch%1: %2").arg(i + 1).arg(data.texts.analogNames[i]), colour(colours[i]),
+              kWhite, false);
+    }
+
+    // Unit and time scale under the last band (the last time may run into the unit's
+    // field, so the unit goes first), then the band names.
+    field(1180, 848, 1230, 848 + lh, QStringLiteral("t/s"), kBlack, kWhite, false);
+    const int n = S::divisionCount(s);
+    const int f3 = 180;
+    for (int i = 0; i <= n && i < S::kMaxTimeFields; ++i) {
+        const int x = S::divisionX(i, n);
+        field(x, f3 + 684, x + 60, f3 + 684 + lh, asText("%3.3f", S::divisionTime(s, trigger, i, n)), kBlack,
+              kWhite, false);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const int f = 60 * k;
+        field(210, f + 650, 390, f + 650 + lh,
+              QStringLiteral("Ch%1: %2").arg(k + 1).arg(data.texts.binaryNames[k]), colour(kRed), kWhite,
+              false);
+    }
+    return fields;
+}
+
+void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeViewState& s,
+                         const ScopePictureData& data, const ScopePaintOptions& o)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setWorldTransform(QTransform());
+    DeviceDraw d(p, toDevice);
+    const bool trigger = triggerMode(data.setup);
+    const auto acquisitionTime = static_cast<float>(data.setup.AcquisitionTime);
+
+    // Background and frame.
+    p.fillRect(d.rect(QRect(0, 0, S::kLogicalWidth, S::kLogicalHeight)), kWhite);
+    p.setPen(solidPen(kBlack, 1));
+    p.setBrush(kWhite);
+    p.drawRect(d.rect(QRect(QPoint(300, 30), QPoint(1229, 909))));
+    p.setBrush(Qt::NoBrush);
+
+    // Analog axes, base line, time ticks and grid.
+    const int n = S::divisionCount(s);
+    const QPen axis = solidPen(kBlack, 2);
+    const QPen grid = gridPen(o.forPaper);
+    p.setPen(axis);
+    d.line(400, 82, 400, 606);
+    d.line(1230, 82, 1230, 606);
+    d.line(395, 600, 1130, 600);
+    for (int i = 0; i <= n; ++i) d.line(S::divisionX(i, n), 600, S::divisionX(i, n), 606);
+    if (s.ShowGrid) {
+        p.setPen(grid);
+        for (int i = 0; i <= n; ++i) d.line(S::divisionX(i, n), 82, S::divisionX(i, n), 606);
+    }
+
+    // Percent ticks and grid.
+    const ScopeScale::PercentDivisions pd = S::percentDivisions(s);
+    for (int i = 0; i < pd.count; ++i) {
+        const int y = S::kPlotTop + S::percentOffset(s, pd.step, i);
+        p.setPen(axis);
+        d.line(395, y, 400, y);
+        d.line(1225, y, 1230, y);
+        if (s.ShowGrid) {
+            p.setPen(grid);
+            d.line(400, y, 1130, y);
+        }
+    }
+    if (s.ShowGrid) {
+        p.setPen(grid);
+        d.line(400, S::kPlotTop + S::percentOffset(s, pd.step, pd.count), 1130,
+               S::kPlotTop + S::percentOffset(s, pd.step, pd.count));
+    }
+
+    // Binary bands.
+    for (int k = 0; k < 4; ++k) {
+        const int f = 60 * k;
+        p.setPen(axis);
+        d.line(400, f + 681, 400, f + 649);
+        d.line(395, f + 680, 1130, f + 680);
+        d.line(400, f + 650, 395, f + 650);
+        d.line(430, f + 680, 430, f + 681);
+        d.line(1130, f + 680, 1130, f + 683);
+        for (int i = 0; i <= n; ++i) d.line(S::divisionX(i, n), f + 680, S::divisionX(i, n), f + 683);
+        if (s.ShowGrid) {
+            p.setPen(grid);
+            for (int i = 0; i <= n; ++i) d.line(S::divisionX(i, n), f + 680, S::divisionX(i, n), f + 650);
+        }
+    }
+
+    // Text fields.
+    p.setFont(o.labelFont);
+    for (const TextField& field : textFields(s, data, o)) {
+        const QRectF r = d.rect(field.logical);
+        if (field.background.isValid()) p.fillRect(r, field.background);
+        if (field.border) {
+            p.setPen(solidPen(kBlack, 1));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        }
+        p.setPen(field.textColour);
+        p.drawText(r, Qt::AlignCenter, field.text);
+    }
+
+    // Traces: the samples of the window, thinned while the engine streams.
+    const int visible = S::visibleSamples(s);
+    const bool drawTraces = visible + 1 < kMaxPoints;
+    const std::size_t first = S::firstVisibleIndex(s, trigger, acquisitionTime);
+    const double pps = S::pixelsPerSample(s);
+    auto sampleIndex = [&](int l) {
+        return std::min(first + static_cast<std::size_t>(l), blocks::SampleStore::LastSlot);
+    };
+    auto xOf = [&](int l) { return S::kPlotLeft + static_cast<int>(l * pps + 0.5); };
+    QPolygonF points;
+    points.reserve(2 * kMaxPoints + 2);
+
+    if (drawTraces) {
+        const int stride = o.thinTraces ? std::clamp((visible + 1) / kThinnedPoints, 1, kMaxBinaryStride) : 1;
+        QPen pen = solidPen(o.forPaper ? kBlack : kRed, o.forPaper ? 8 : (o.thinTraces ? 1 : 3));
+        pen.setJoinStyle(Qt::BevelJoin);
+        for (int k = 0; k < 4; ++k) {
+            const int base = 680 + 60 * k;
+            points.clear();
+            std::int32_t previous = data.store.binary(static_cast<std::size_t>(k), sampleIndex(0));
+            points << d.at(S::kPlotLeft, base - 30 * previous);
+            // Steps only: a run of equal samples is one horizontal line.
+            for (int l = stride; l <= visible; l += stride) {
+                const std::int32_t v = data.store.binary(static_cast<std::size_t>(k), sampleIndex(l));
+                if (v == previous) continue;
+                points << d.at(xOf(l), base - 30 * previous) << d.at(xOf(l), base - 30 * v);
+                previous = v;
+            }
+            points << d.at(xOf(visible - (visible % stride)), base - 30 * previous);
+            drawTrace(p, points, pen, o.forPaper);
+        }
+    }
+
+    // Readout cursor and its marker.
+    const int px = S::cursorOffset(s, trigger);
+    p.setPen(solidPen(kBlack, 1));
+    d.line(430 + px, 100, 430 + px, 885);
+    const QPointF marker[4] = {d.at(430 + px, 885), d.at(438 + px, 910), d.at(422 + px, 910),
+                               d.at(430 + px, 885)};
+    p.drawPolyline(marker, 4);
+
+    // Progress of a running recording.
+    if (o.acquisitionRequested && !o.forPaper) {
+        p.fillRect(d.rect(QRect(QPoint(s.ProgressX + 425, 100), QPoint(s.ProgressX + 439, 859))), kYellow);
+    }
+
+    // Analog traces, channel 1 on top.
+    if (drawTraces) {
+        const QRectF plot =
+            d.rect(QRect(QPoint(S::kHitLeft, S::kHitTop), QPoint(S::kHitRight - 1, S::kHitBottom - 1)));
+        p.save();
+        p.setClipRect(plot.adjusted(-30, 0, 0, 0), Qt::IntersectClip);
+        const int stride = o.thinTraces ? std::max((visible + 1) / kThinnedPoints, 1) : 1;
+        const Qt::PenStyle paperStyles[4] = {Qt::SolidLine, Qt::DotLine, Qt::DashLine, Qt::DashDotLine};
+        for (int c = 3; c >= 0; --c) {
+            if (data.texts.analogOff[static_cast<std::size_t>(c)]) continue;
+            QPen pen = o.forPaper ? solidPen(kBlack, 1, paperStyles[c])
+                                  : solidPen(channelColours()[static_cast<std::size_t>(c)], 2);
+            points.clear();
+            // Many samples share a column of the plot: their first, lowest, highest and last
+            // point cover exactly the pixels the whole run would.
+            int column = -1;
+            int first = 0, low = 0, high = 0, last = 0;
+            auto flush = [&] {
+                if (column < 0) return;
+                points << d.at(column, first);
+                if (low != first && low != last) points << d.at(column, low);
+                if (high != first && high != last && high != low) points << d.at(column, high);
+                if (last != first) points << d.at(column, last);
+            };
+            for (int l = 0; l <= visible; l += stride) {
+                const int y =
+                    S::analogY(s, c, data.store.analog(static_cast<std::size_t>(c), sampleIndex(l)));
+                const int x = xOf(l);
+                if (x != column) {
+                    flush();
+                    column = x;
+                    first = low = high = y;
+                }
+                low = std::min(low, y);
+                high = std::max(high, y);
+                last = y;
+            }
+            flush();
+            drawTrace(p, points, pen, o.forPaper);
+        }
+        p.restore();
+    }
+
+    if (o.overlay) o.overlay(p, toDevice, s);
+    p.restore();
+}
+
+QImage ScopePainter::render(QSize size, const ScopeViewState& state, const ScopePictureData& data,
+                            const ScopePaintOptions& options)
+{
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(QColor(192, 192, 192));
+    QPainter painter(&image);
+    paint(painter, viewMapping(image.size()), state, data, options);
+    painter.end();
+    return image;
+}
+
+}  // namespace pl::ui

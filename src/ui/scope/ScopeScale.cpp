@@ -1,0 +1,111 @@
+#include "scope/ScopeScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pl::ui {
+
+namespace {
+
+constexpr std::size_t kLastSlot = 5099;
+
+// The window length in samples, unrounded.
+double windowSamples(const ScopeViewState& s)
+{
+    if (!(s.SamplePeriod > 0.0f)) return 0.0;
+    const double length = std::min(double{s.WindowEnd} - s.WindowStart, double{s.FullTime});
+    return std::max(length, 0.0) / s.SamplePeriod;
+}
+
+int rounded(double v)
+{
+    return static_cast<int>(v + 0.5);
+}
+
+}  // namespace
+
+int ScopeScale::visibleSamples(const ScopeViewState& s)
+{
+    return rounded(windowSamples(s));
+}
+
+double ScopeScale::pixelsPerSample(const ScopeViewState& s)
+{
+    return static_cast<double>(kPlotWidth) / std::max(visibleSamples(s), 1);
+}
+
+std::size_t ScopeScale::firstVisibleIndex(const ScopeViewState& s, bool triggerMode, float acquisitionTime)
+{
+    if (!(s.SamplePeriod > 0.0f)) return 0;
+    const double from = triggerMode ? double{acquisitionTime} - s.WindowEnd : double{s.WindowStart};
+    const double index = std::trunc(from / s.SamplePeriod + 0.5);
+    if (!(index > 0.0)) return 0;
+    return std::min(static_cast<std::size_t>(index), kLastSlot);
+}
+
+int ScopeScale::sampleX(const ScopeViewState& s, int l)
+{
+    return kPlotLeft + static_cast<int>(l * pixelsPerSample(s) + 0.5);
+}
+
+int ScopeScale::divisionCount(const ScopeViewState& s)
+{
+    const int d = visibleSamples(s);
+    if (d <= 0) return 1;
+    if (d <= 10) return d;
+    const double samples = windowSamples(s);
+    double divisor = 5.0;
+    int n = rounded(samples / divisor);
+    while (n > 10) {
+        divisor *= 5.0;
+        n = rounded(samples / divisor);
+    }
+    return std::max(n, 1);
+}
+
+ScopeScale::PercentDivisions ScopeScale::percentDivisions(const ScopeViewState& s)
+{
+    const int r = std::max(s.RangeMax - s.RangeMin, 1);
+    int m = r / 10;
+    if (m <= 2) m = r <= 10 ? r : r / 2;
+    m = std::max(m, 1);
+    return {m, std::max(r / m, 1)};
+}
+
+int ScopeScale::percentOffset(const ScopeViewState& s, int step, int i)
+{
+    const int r = std::max(s.RangeMax - s.RangeMin, 1);
+    return static_cast<int>(static_cast<double>(step) * i * kPlotHeight / r);
+}
+
+int ScopeScale::unipolarY(const ScopeViewState& s, float value)
+{
+    const int r = s.RangeMax - s.RangeMin;
+    if (r == 0) return kPlotBottom;
+    return kPlotBottom + static_cast<int>((s.RangeMin - double{value}) * kPlotHeight / r + 0.5);
+}
+
+int ScopeScale::bipolarY(const ScopeViewState& s, float value)
+{
+    const int r = s.RangeMax - s.RangeMin;
+    if (r == 0) return kPlotBottom;
+    return kPlotBottom +
+           static_cast<int>((2.0 * s.RangeMin - 100.0 - double{value}) * kPlotHeight / (2.0 * r) + 0.5);
+}
+
+int ScopeScale::cursorOffset(const ScopeViewState& s, bool triggerMode)
+{
+    if (!(s.SamplePeriod > 0.0f)) return 0;
+    double t = triggerMode ? double{s.WindowEnd} - s.ReadoutTime : double{s.ReadoutTime} - s.WindowStart;
+    t = std::min(t, double{s.FullTime});
+    const auto idx = static_cast<long long>(t / s.SamplePeriod + 0.5);
+    return static_cast<int>(static_cast<double>(idx) * pixelsPerSample(s) + 0.5);
+}
+
+double ScopeScale::divisionTime(const ScopeViewState& s, bool triggerMode, int i, int count)
+{
+    const double span = double{s.WindowEnd} - s.WindowStart;
+    return triggerMode ? s.WindowEnd - span * i / count : s.WindowStart + span * i / count;
+}
+
+}  // namespace pl::ui
