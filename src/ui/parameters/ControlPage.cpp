@@ -7,9 +7,9 @@
 #include "files/ParameterProfile.h"
 #include "parameters/PageRules.h"
 #include "parameters/ParameterPage.h"
-#include "parameters/SpinButton.h"
 #include "shell/UiContext.h"
 #include "values/ValueRules.h"
+#include "widgets/SpinButton.h"
 
 namespace pl::ui {
 

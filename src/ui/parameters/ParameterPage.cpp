@@ -17,11 +17,11 @@
 #include "parameters/ColoredButton.h"
 #include "parameters/ColoredEdit.h"
 #include "parameters/PageRules.h"
-#include "parameters/SpinButton.h"
 #include "shell/UiContext.h"
 #include "values/ParameterDiff.h"
 #include "values/ParameterDisplay.h"
 #include "values/ValueRules.h"
+#include "widgets/SpinButton.h"
 
 namespace pl::ui {
 

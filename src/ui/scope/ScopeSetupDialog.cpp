@@ -20,9 +20,9 @@
 
 #include "Workspace.h"
 #include "blocks/ScopeSignalNames.h"
-#include "scope/SpinButton.h"
 #include "shell/MessageService.h"
 #include "text/Texts.h"
+#include "widgets/SpinButton.h"
 
 namespace pl::ui {
 
@@ -270,6 +270,7 @@ ScopeSetupDialog::SpinEdit ScopeSetupDialog::makeSpinEdit(const char* name, int 
     pair.edit->setFixedWidth(pair.edit->fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + 12);
     pair.edit->installEventFilter(this);
     pair.spin = new SpinButton(this);
+    connect(pair.spin, &SpinButton::stepped, pair.spin, &SpinButton::step);
     pair.spin->setObjectName(QString::fromLatin1(name) + QStringLiteral("Spin"));
     pair.spin->setRange(lower, upper);
     return pair;

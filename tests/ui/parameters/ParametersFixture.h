@@ -17,7 +17,7 @@
 #include "parameters/ParameterPage.h"
 #include "parameters/ParameterSheet.h"
 #include "parameters/ParametersDialog.h"
-#include "parameters/SpinButton.h"
+#include "widgets/SpinButton.h"
 
 // Failures show texts as text.
 inline void PrintTo(const QString& s, std::ostream* os)

@@ -15,7 +15,7 @@
 #include "frame/Commands.h"
 #include "scope/ScopeSetupDialog.h"
 #include "scope/ScopeView.h"
-#include "scope/SpinButton.h"
+#include "widgets/SpinButton.h"
 
 namespace pl::ui::test {
 namespace {

@@ -6,7 +6,8 @@ class QToolButton;
 namespace pl::ui {
 
 // The up-down arrows beside an edit box. It holds a position within a range and reports each
-// click; the page decides what a click does to the field (the step rule) and sets the position.
+// click (stepped); the owner decides what a click does to its field and sets the position, or
+// lets step() move the position within the range (positionChanged).
 class SpinButton : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +22,13 @@ public:
     QToolButton* upButton() const { return up_; }
     QToolButton* downButton() const { return down_; }
 
+    // Moves the position by delta, clamped to the range, and reports it.
+    void step(int delta);
+
 signals:
     // One click: +1 up, -1 down.
     void stepped(int change);
+    void positionChanged(int position);
 
 private:
     QToolButton* up_;

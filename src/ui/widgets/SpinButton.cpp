@@ -1,7 +1,8 @@
-#include "parameters/SpinButton.h"
+#include "widgets/SpinButton.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pl::ui {
 
@@ -42,6 +43,12 @@ void SpinButton::setRange(int lower, int upper)
 {
     lower_ = lower;
     upper_ = upper;
+}
+
+void SpinButton::step(int delta)
+{
+    position_ = std::clamp(position_ + delta, std::min(lower_, upper_), std::max(lower_, upper_));
+    emit positionChanged(position_);
 }
 
 }  // namespace pl::ui
