@@ -1,5 +1,7 @@
 #include "DeviceSession.h"
 
+#include <iostream>
+
 #include "engine/CommandTable.h"
 #include "files/LinkSettings.h"
 #include "link/PosixSerialPortFactory.h"
@@ -21,6 +23,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
 {
     files::LinkSettings settings;
     settings.read(directory);
+    if (settings.problem) std::cerr << command_ << ": " << settings.problem.describe() << '\n';
     int slot = settings.comPortIndex;
     std::string device = settings.portDevices[static_cast<std::size_t>(slot)];
     if (!options.port.empty()) {

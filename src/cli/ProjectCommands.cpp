@@ -63,7 +63,9 @@ Outcome ProjectCommands::create(CliContext& ctx, const std::string& path, const 
     files::ProjectFileHooks noHooks;
     session::startNewProject(ws, text::Texts::builtIn(kUnknownText), noHooks);
     // The command-line tool never rewrites the settings files.
-    session::loadParameterProfile(ws, ctx.directory, false);
+    if (const files::ProfileProblem problem = session::loadParameterProfile(ws, ctx.directory, false)) {
+        std::cerr << command << ": " << problem.describe() << '\n';
+    }
     if (!name.empty()) ws.projectInfo.setText(blocks::ProjectInfo::Text::ProjectName, name);
 
     if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;

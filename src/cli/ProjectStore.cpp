@@ -1,6 +1,7 @@
 #include "ProjectStore.h"
 
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "files/ProjectFile.h"
@@ -43,6 +44,13 @@ std::string describe(const files::ProjectFileResult& r)
     }
 }
 
+void warnShortenedName(const std::string& command, const files::ProjectFileResult& r, const Workspace& ws)
+{
+    if (!r.fileNameShortened) return;
+    std::cerr << command << ": the file name is longer than the project's FileName field holds; stored as '"
+              << ws.projectInfo.text(blocks::ProjectInfo::Text::FileName) << "'\n";
+}
+
 }  // namespace
 
 Outcome ProjectStore::check(const std::string& command, const std::string& path)
@@ -57,10 +65,11 @@ Outcome ProjectStore::check(const std::string& command, const std::string& path)
     }
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) return Outcome::fail(ExitFile, command + ": " + path + ": " + ec.message());
-    if (size != files::ProjectFileSize) {
+    if (size < files::MinimumProjectFileSize) {
         return Outcome::fail(ExitFile, command + ": " + path + ": not a project file (" +
-                                           std::to_string(size) + " bytes, a project has " +
-                                           std::to_string(files::ProjectFileSize) + ")");
+                                           std::to_string(size) + " bytes, a project starts with its " +
+                                           std::to_string(files::MinimumProjectFileSize) +
+                                           "-byte ProjectInfo)");
     }
     return Outcome::done();
 }
@@ -72,6 +81,17 @@ Outcome ProjectStore::load(Workspace& ws, const std::string& command, const std:
     files::ProjectData data = files::projectDataOf(ws);
     const files::ProjectFileResult r = files::ReadProjectFile(data, fullPath(path), hooks);
     if (!r.ok()) return Outcome::fail(ExitFile, command + ": cannot read " + path + ": " + describe(r));
+    // Loaded as the desktop program loads it; the user hears what came from the defaults.
+    if (r.bytes < files::ProjectFileSize) {
+        std::string missing;
+        for (const std::string& block : files::MissingBlocks(r.bytes)) {
+            missing += (missing.empty() ? "" : ", ") + block;
+        }
+        std::cerr << command << ": " << path << ": short project file (" << r.bytes << " of "
+                  << files::ProjectFileSize << " bytes); " << missing
+                  << " missing or incomplete, defaults used\n";
+    }
+    warnShortenedName(command, r, ws);
     ws.scopeSignalNames.select(ws.scopeSetup.MasterSlave);
     return Outcome::done();
 }
@@ -80,8 +100,12 @@ Outcome ProjectStore::save(Workspace& ws, const std::string& command, const std:
 {
     TraceHooks hooks(ws.trace);
     files::ProjectData data = files::projectDataOf(ws);
+    const std::string nameBefore = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
     const files::ProjectFileResult r = files::WriteProjectFile(data, fullPath(path), hooks);
     if (!r.ok()) return Outcome::fail(ExitFile, command + ": cannot write " + path + ": " + describe(r));
+    // Said once, when the cut name first goes into the project, not at every later save.
+    if (ws.projectInfo.text(blocks::ProjectInfo::Text::FileName) != nameBefore)
+        warnShortenedName(command, r, ws);
     return Outcome::done();
 }
 

@@ -6,9 +6,11 @@
 
 namespace pl::cli {
 
-// Loading and saving the project a command works on. The tool refuses what the desktop
-// program would load silently: a file must exist, be a regular file and have exactly the
-// size of a project, so a typo in a script never runs against an empty project.
+// Loading and saving the project a command works on. The tool loads what the desktop program
+// loads, but never silently: a file must exist, be a regular file and hold at least its
+// ProjectInfo, so a typo in a script never runs against an empty project; a shorter project
+// file loads with a warning naming the blocks that kept their defaults. A FileName cut to its
+// field is reported too.
 class ProjectStore {
 public:
     // Resets the project records and loads the file into them.

@@ -39,6 +39,7 @@ bool LinkSettings::read(const std::string& directory)
     if (!path) return false;
     ProfileFile file(*path);
     file.load();
+    problem = file.problem();
     const std::string port = file.get(kPortSection, kPortKey, "COM1");
     for (int i = 0; i < kSlotCount; ++i) {
         if (port == slotName(i)) comPortIndex = i;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "files/ProfileFile.h"
+
 namespace pl::files {
 
 // The link settings file RGL_com.ini: the selected port slot (section SERIAL-PORT, key PORT,
@@ -28,14 +30,16 @@ public:
     // Reads the file: a PORT value of exactly "COM1".."COM8" (case-sensitive) selects slot 0..7,
     // anything else, a missing key or a missing file selects 0. Empty device entries keep the
     // default. Returns false only when the path was refused (the defaults are then in place).
+    // A file that cannot be used leaves the defaults too and says why in `problem`.
     bool read(const std::string& directory);
 
     // Writes PORT ("COM1" for an index outside 0..7) and the eight device entries.
-    // Returns false when the path is refused or the file cannot be written.
+    // Returns false when the path is refused, or the file cannot be written or used.
     bool write(const std::string& directory) const;
 
     int comPortIndex = 0;
     std::array<std::string, kSlotCount> portDevices;
+    ProfileProblem problem;  // set by read()
 };
 
 }  // namespace pl::files

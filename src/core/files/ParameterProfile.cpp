@@ -176,7 +176,8 @@ std::optional<std::string> ParameterProfile::filePath(const std::string& directo
     return ProfileFile::pathIn(directory, kFileName);
 }
 
-void ParameterProfile::read(const std::string& directory, blocks::ShowFlags& flags, ParameterSet& defaults)
+ProfileProblem ParameterProfile::read(const std::string& directory, blocks::ShowFlags& flags,
+                                      ParameterSet& defaults)
 {
     const auto path = filePath(directory);
     ProfileFile file(path.value_or(std::string()));
@@ -187,6 +188,7 @@ void ParameterProfile::read(const std::string& directory, blocks::ShowFlags& fla
         readValue(file, p, defaults);
     }
     defaults.PARAMETER_SETTING = 0;
+    return file.problem();
 }
 
 bool ParameterProfile::write(const std::string& directory, const blocks::ShowFlags& flags,

@@ -5,6 +5,7 @@
 
 #include "blocks/ParameterSet.h"
 #include "blocks/ShowFlags.h"
+#include "files/ProfileFile.h"
 
 namespace pl::files {
 
@@ -21,11 +22,13 @@ public:
 
     // Fills every flag and the 53 profile fields of `defaults` from the file (missing file,
     // keys or an over-long path give the built-in defaults and "SHOW"), then sets
-    // PARAMETER_SETTING to 0. Other fields of `defaults` are left as they are.
-    static void read(const std::string& directory, blocks::ShowFlags& flags, blocks::ParameterSet& defaults);
+    // PARAMETER_SETTING to 0. Other fields of `defaults` are left as they are. A file that
+    // cannot be used gives the defaults too, and is returned for the caller to report.
+    static ProfileProblem read(const std::string& directory, blocks::ShowFlags& flags,
+                               blocks::ParameterSet& defaults);
 
-    // Writes all 106 keys. Returns false when the file cannot be written (the values read
-    // stay in use).
+    // Writes all 106 keys. Returns false when the file cannot be written or cannot be used
+    // (the values read stay in use).
     static bool write(const std::string& directory, const blocks::ShowFlags& flags,
                       const blocks::ParameterSet& defaults);
 

@@ -1,14 +1,11 @@
 #include "files/ProfileFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstring>
 
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <thread>
+#include "files/FileReplacer.h"
+#include "files/RegularFileReader.h"
+#include "text/Cp1252.h"
+#include "text/Utf16.h"
 
 namespace pl::files {
 
@@ -52,7 +49,67 @@ bool hasLineBreak(std::string_view s)
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// UTF-16 (after its byte-order mark) to UTF-8; nothing for an odd length, an unpaired
+// surrogate or a NUL character.
+std::optional<std::string> decodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    auto unit = [&](std::size_t i) {
+        const auto a = static_cast<std::uint8_t>(bytes[2 * i]);
+        const auto b = static_cast<std::uint8_t>(bytes[2 * i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    const std::size_t count = bytes.size() / 2;
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        char32_t c = unit(i);
+        if (c == 0 || (c >= 0xDC00 && c <= 0xDFFF)) return std::nullopt;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 == count) return std::nullopt;
+            const char32_t low = unit(++i);
+            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        }
+        text::appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string encodeUtf16(std::string_view utf8, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t u : text::utf8ToUtf16(utf8)) {
+        const char hi = static_cast<char>(u >> 8);
+        const char lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string ProfileProblem::describe() const
+{
+    std::string reason;
+    switch (kind) {
+        case Kind::None:
+            return {};
+        case Kind::NotRegular:
+            reason = "not a regular file";
+            break;
+        case Kind::TooLarge:
+            reason = "larger than " + std::to_string(ProfileFile::kMaxFileSize / (1024 * 1024)) + " MiB";
+            break;
+        case Kind::Unreadable:
+            reason = std::strerror(error);
+            break;
+        case Kind::BadEncoding:
+            reason = "not readable text (unknown encoding)";
+            break;
+    }
+    return path + ": " + reason + "; the defaults are used";
+}
 
 std::optional<std::string> ProfileFile::pathIn(const std::string& directory, std::string_view fileName)
 {
@@ -69,14 +126,47 @@ bool ProfileFile::load()
 {
     lines_.clear();
     crlf_ = true;
-    bom_ = false;
+    encoding_ = Encoding::Bytes;
     finalNewline_ = true;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return false;
-    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return false;
-    if (content.starts_with("\xEF\xBB\xBF")) {
-        bom_ = true;
+    problem_ = ProfileProblem{};
+
+    using Status = FileReadResult::Status;
+    using Kind = ProfileProblem::Kind;
+    FileReadResult read = RegularFileReader::read(path_, kMaxFileSize);
+    auto unusable = [this](Kind kind, int error) {
+        problem_ = ProfileProblem{kind, error, path_};
+        return false;
+    };
+    switch (read.status) {
+        case Status::Ok:
+            break;
+        case Status::Missing:
+            return false;
+        case Status::NotRegular:
+            return unusable(Kind::NotRegular, 0);
+        case Status::TooLarge:
+            return unusable(Kind::TooLarge, 0);
+        case Status::ReadError:
+            return unusable(Kind::Unreadable, read.error);
+    }
+
+    std::string content = std::move(read.bytes);
+    const auto startsWith = [&content](std::string_view prefix) {
+        return content.size() >= prefix.size() &&
+               std::memcmp(content.data(), prefix.data(), prefix.size()) == 0;
+    };
+    if (startsWith(std::string_view("\xFF\xFE\0\0", 4))) return unusable(Kind::BadEncoding, 0);  // UTF-32
+    if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
+        const bool bigEndian = content[0] == '\xFE';
+        std::optional<std::string> decoded = decodeUtf16(std::string_view(content).substr(2), bigEndian);
+        if (!decoded) return unusable(Kind::BadEncoding, 0);
+        content = std::move(*decoded);
+        encoding_ = bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le;
+    } else if (content.find('\0') != std::string::npos) {
+        // UTF-16 without a byte-order mark, or no text at all: lines added to it would not match.
+        return unusable(Kind::BadEncoding, 0);
+    } else if (startsWith("\xEF\xBB\xBF")) {
+        encoding_ = Encoding::Utf8Bom;
         content.erase(0, 3);
     }
     const auto firstBreak = content.find('\n');
@@ -166,7 +256,7 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
 std::string ProfileFile::text() const
 {
     const char* eol = crlf_ ? "\r\n" : "\n";
-    std::string out = bom_ ? "\xEF\xBB\xBF" : "";
+    std::string out;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         out += lines_[i];
         if (i + 1 < lines_.size() || finalNewline_) out += eol;
@@ -174,44 +264,26 @@ std::string ProfileFile::text() const
     return out;
 }
 
+std::string ProfileFile::bytes() const
+{
+    switch (encoding_) {
+        case Encoding::Utf8Bom:
+            return "\xEF\xBB\xBF" + text();
+        case Encoding::Utf16Le:
+            return encodeUtf16(text(), false);
+        case Encoding::Utf16Be:
+            return encodeUtf16(text(), true);
+        case Encoding::Bytes:
+            break;
+    }
+    return text();
+}
+
 bool ProfileFile::save() const
 {
-    // A file the user made read-only stays as it is, as it would on the original platform.
-    if (::access(path_.c_str(), F_OK) == 0 && ::access(path_.c_str(), W_OK) != 0) return false;
-    const std::string content = text();
-    auto writeAll = [&](int fd) {
-        std::size_t done = 0;
-        while (done < content.size()) {
-            const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    };
-
-    // A name of its own per process and thread, so concurrent writers never share a temporary.
-    const std::string temp = path_ + ".tmp." + std::to_string(::getpid()) + "." +
-                             std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        ::unlink(temp.c_str());  // left behind by a crashed run
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    }
-    if (fd < 0) {
-        // A directory we may not create files in can still hold a file we may rewrite.
-        const int direct = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (direct < 0) return false;
-        const bool ok = writeAll(direct);
-        return ::close(direct) == 0 && ok;
-    }
-    bool ok = writeAll(fd);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    // A file this program could not read is the user's to repair; writing it would lose it.
+    if (problem_) return false;
+    return FileReplacer::replace(path_, bytes()).ok;
 }
 
 }  // namespace pl::files

@@ -6,12 +6,33 @@
 
 namespace pl::files {
 
+// Why a settings file was not used. The program then runs on its defaults and never rewrites
+// the file.
+struct ProfileProblem {
+    enum class Kind {
+        None,
+        NotRegular,   // a directory, FIFO, device or socket
+        TooLarge,     // larger than ProfileFile::kMaxFileSize
+        Unreadable,   // open or read failed; error holds errno
+        BadEncoding,  // not text this reader understands: NUL bytes, broken UTF-16, UTF-32
+    };
+    Kind kind = Kind::None;
+    int error = 0;
+    std::string path;
+
+    explicit operator bool() const { return kind != Kind::None; }
+    // "<path>: <reason>; the defaults are used", for standard error and the trace.
+    std::string describe() const;
+};
+
 // A profile (INI) file with the usual Windows profile semantics: section and key names are
 // compared without regard to case, values are trimmed, the first of duplicate sections or
 // keys wins, a missing file or key gives the caller's default. Writing replaces a value in
 // place, adds a missing key at the end of its section and a missing section at the end of the
 // file, and keeps every other line, comment and the order. CRLF and LF files both read; a
-// rewrite keeps the file's line ending (CRLF for a new file). Texts are taken as bytes.
+// rewrite keeps the file's line ending (CRLF for a new file). 8-bit files are taken as bytes;
+// a file with a UTF-16 byte-order mark is read as UTF-16 (texts then UTF-8) and written back
+// as UTF-16 of the same byte order.
 class ProfileFile {
 public:
     // Longer paths are refused rather than cut, so a write can never land in another file.
@@ -23,8 +44,13 @@ public:
 
     explicit ProfileFile(std::string path);
 
-    // Reads the file. A missing or unreadable file reads as empty; returns whether it was read.
+    // No real profile comes near this; anything larger is refused rather than read.
+    static constexpr std::size_t kMaxFileSize = 1024 * 1024;
+
+    // Reads the file; returns whether it was read. A missing file reads as empty. A file that
+    // cannot be used (problem() says why) reads as empty too, and save() then leaves it alone.
     bool load();
+    const ProfileProblem& problem() const { return problem_; }
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
     std::string get(std::string_view section, std::string_view key, std::string_view fallback) const;
@@ -34,13 +60,16 @@ public:
     // in a section name, and empty names.
     bool set(std::string_view section, std::string_view key, std::string_view value);
 
-    // Writes the whole file through a temporary file and a rename, so a failed write never
-    // leaves a half-written file. Returns false when it cannot be written.
+    // Writes the whole file through FileReplacer (links followed, a read-only file refused, a
+    // failed write leaves the old file whole). Returns false when it cannot be written or when
+    // load() found the file unusable.
     bool save() const;
 
     const std::string& path() const { return path_; }
-    // The file's text as save() writes it.
+    // The file's text as save() writes it (UTF-8 for a UTF-16 file).
     std::string text() const;
+    // The bytes save() writes.
+    std::string bytes() const;
 
 private:
     struct Found {
@@ -50,11 +79,14 @@ private:
     std::optional<Found> findSection(std::string_view section) const;
     std::optional<std::size_t> findKey(const Found& s, std::string_view key) const;
 
+    enum class Encoding { Bytes, Utf8Bom, Utf16Le, Utf16Be };
+
     std::string path_;
     std::vector<std::string> lines_;
     bool crlf_ = true;
-    bool bom_ = false;
+    Encoding encoding_ = Encoding::Bytes;
     bool finalNewline_ = true;
+    ProfileProblem problem_;
 };
 
 }  // namespace pl::files

@@ -6,12 +6,11 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <vector>
 
+#include "files/FileReplacer.h"
 #include "text/Cp1252.h"
 
 namespace pl::files {
@@ -31,6 +30,8 @@ static_assert(CalibrationDataOffset == ScopeSetupOffset + blocks::ScopeSetup::Si
 static_assert(DeviceInfoOffset == CalibrationDataOffset + blocks::CalibrationData::Size);
 static_assert(SampleStoreOffset == DeviceInfoOffset + blocks::DeviceInfo::Size);
 static_assert(ProjectFileSize == SampleStoreOffset + blocks::SampleStore::Size);
+static_assert(MinimumProjectFileSize == OperatingValuesOffset);
+static_assert(FileNameOffset == ProjectInfoOffset + offsetof(blocks::ProjectInfo, FileName));
 
 std::string systemError(const char* what, int err)
 {
@@ -93,68 +94,6 @@ void encodeProject(const ProjectData& d, std::vector<std::uint8_t>& image)
     d.sampleStore.encode(all.subspan(SampleStoreOffset));
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& err)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string parentDirectory(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// Creates a new file beside the target, named so it is hidden and cannot collide.
-int createTemporary(const std::string& target, std::string& tempPath, int& err)
-{
-    const std::string dir = parentDirectory(target);
-    const std::string base(FileNameOfPath(target));
-    std::random_device rd;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        tempPath = dir + "/." + base + "." + std::to_string(rd()) + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        err = errno;
-        if (err != EEXIST) break;
-    }
-    tempPath.clear();
-    return -1;
-}
-
-// The rename replaces a symbolic link itself, so save through a link to where it points.
-std::string renameTarget(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string resolved(real);
-            std::free(real);
-            return resolved;
-        }
-    }
-    return path;
-}
-
-void syncDirectory(const std::string& dir)
-{
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);  // best effort: the data itself is already synced
-    ::close(fd);
-}
-
 }  // namespace
 
 void ResetProjectData(ProjectData& d, ProjectFileHooks& hooks)
@@ -201,7 +140,8 @@ ProjectFileResult ReadProjectFile(ProjectData& d, const std::string& path, Proje
     d.projectInfo.setText(ProjectInfo::Text::FilePath, path);
     r.fileNameShortened = takeFileNameFromPath(d.projectInfo, path);
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO under the name cannot hold the load; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         r.status = Status::OpenFailed;
         r.detail = systemError("open", errno);
@@ -233,6 +173,8 @@ ProjectFileResult ReadProjectFile(ProjectData& d, const std::string& path, Proje
     }
     ::close(fd);
     r.bytes = got;
+    // A file that holds its own FileName keeps it; only a name taken from the path was cut.
+    if (got > FileNameOffset) r.fileNameShortened = false;
 
     const std::span<const std::uint8_t> all(image);
     blocks::decode(all.subspan(ProjectInfoOffset), d.projectInfo);
@@ -258,51 +200,41 @@ ProjectFileResult WriteProjectFile(ProjectData& d, const std::string& path, Proj
     d.projectInfo.setText(ProjectInfo::Text::FilePath, path);
     r.fileNameShortened = takeFileNameFromPath(d.projectInfo, path);
 
-    const std::string target = renameTarget(path);
-    std::string tempPath;
-    int err = 0;
-    const int fd = createTemporary(target, tempPath, err);
-    if (fd < 0) {
-        r.status = Status::WriteFailed;
-        r.detail = systemError("create", err);
-        return r;
-    }
-
-    // An existing project keeps its permissions.
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-
     d.calibrationData.FileFormatVersion = blocks::CalibrationData::CurrentFileFormatVersion;
     std::vector<std::uint8_t> image(ProjectFileSize);
     encodeProject(d, image);
 
-    const char* failedStep = nullptr;
-    if (!writeAll(fd, image.data(), image.size(), err)) {
-        failedStep = "write";
-    } else if (::fsync(fd) != 0) {
-        failedStep = "fsync";
-        err = errno;
-    }
-    if (::close(fd) != 0 && !failedStep) {
-        failedStep = "close";
-        err = errno;
-    }
-    if (!failedStep && ::rename(tempPath.c_str(), target.c_str()) != 0) {
-        failedStep = "rename";
-        err = errno;
-    }
-    if (failedStep) {
-        ::unlink(tempPath.c_str());
+    const FileWriteResult written = FileReplacer::replace(
+        path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    if (!written.ok) {
         r.status = Status::WriteFailed;
-        r.detail = systemError(failedStep, err);
+        r.detail = written.detail;
         return r;
     }
-    syncDirectory(parentDirectory(target));
     r.bytes = image.size();
 
     hooks.saveLinkSettings();
     d.projectModified = false;
     return r;
+}
+
+std::vector<std::string> MissingBlocks(std::size_t bytes)
+{
+    struct Block {
+        const char* name;
+        std::size_t end;
+    };
+    static constexpr Block kBlocks[] = {
+        {"ProjectInfo", OperatingValuesOffset}, {"OperatingValues", ParameterSetOffset},
+        {"ParameterSet", ScopeSetupOffset},     {"ScopeSetup", CalibrationDataOffset},
+        {"CalibrationData", DeviceInfoOffset},  {"DeviceInfo", SampleStoreOffset},
+        {"SampleStore", ProjectFileSize},
+    };
+    std::vector<std::string> missing;
+    for (const Block& b : kBlocks) {
+        if (bytes < b.end) missing.emplace_back(b.name);
+    }
+    return missing;
 }
 
 std::string NormaliseFileName(std::string_view name)

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/ProjectData.h"
 #include "files/ProjectFileHooks.h"
@@ -11,6 +12,8 @@ namespace pl::files {
 // A project file is the seven project blocks stored raw one after the other, little-endian,
 // with no header: 173624 bytes.
 inline constexpr std::size_t ProjectFileSize = 173624;
+// The least a file must hold to be taken for a project by the command-line tool: ProjectInfo.
+inline constexpr std::size_t MinimumProjectFileSize = 872;
 inline constexpr std::size_t ProjectInfoOffset = 0;
 inline constexpr std::size_t OperatingValuesOffset = 872;
 inline constexpr std::size_t ParameterSetOffset = 1280;
@@ -19,6 +22,8 @@ inline constexpr std::size_t CalibrationDataOffset = 2412;
 inline constexpr std::size_t DeviceInfoOffset = 9944;
 inline constexpr std::size_t SampleStoreOffset = 10424;
 inline constexpr const char* ProjectExtension = "RGL";
+// FileName's place in the file (inside ProjectInfo).
+inline constexpr std::size_t FileNameOffset = 25;
 
 // Outcome of a project load or save. No message is shown here; the caller decides.
 struct ProjectFileResult {
@@ -31,9 +36,11 @@ struct ProjectFileResult {
         WriteFailed,      // the file could not be written; the previous file is untouched
     };
     Status status = Status::Ok;
-    std::string detail;              // the system's error text, for the message or the trace
-    std::size_t bytes = 0;           // bytes read or written
-    bool fileNameShortened = false;  // the name was cut to the 29 characters of FileName
+    std::string detail;     // the system's error text, for the message or the trace
+    std::size_t bytes = 0;  // bytes read or written
+    // FileName was taken from the path and cut to its 29 characters (a load reports this only
+    // when the file did not bring its own name).
+    bool fileNameShortened = false;
 
     bool ok() const { return status == Status::Ok; }
 };
@@ -55,10 +62,14 @@ void SetDefaultProjectNames(ProjectData& data, std::string_view name);
 // their fixed signals. A path that FilePath cannot hold is refused before anything changes.
 ProjectFileResult ReadProjectFile(ProjectData& data, const std::string& path, ProjectFileHooks& hooks);
 
-// Stores the seven blocks under `path` (FileFormatVersion set to 1.01). The file is written
-// to a temporary file beside the target and renamed over it only when complete, so a failed
-// save leaves the previous file as it was and the project still marked modified.
+// Stores the seven blocks under `path` (FileFormatVersion set to 1.01) through FileReplacer:
+// a failed or refused save (a read-only file among them) leaves the previous file as it was
+// and the project still marked modified; the file keeps its links, mode and owner.
 ProjectFileResult WriteProjectFile(ProjectData& data, const std::string& path, ProjectFileHooks& hooks);
+
+// The blocks a load of `bytes` bytes did not fill completely, in file order ("ProjectInfo",
+// "OperatingValues", ...): these kept all or part of their reset state.
+std::vector<std::string> MissingBlocks(std::size_t bytes);
 
 // The stored form of a typed or chosen name: the text before its first ".", at most 25
 // characters of it, then ".RGL". The result has at most 29 characters.

@@ -26,21 +26,24 @@ void applyLinkSettings(Workspace& ws, const files::LinkSettings& settings)
     }
 }
 
-void loadLinkSettings(Workspace& ws, const std::string& directory, bool writeBack)
+files::ProfileProblem loadLinkSettings(Workspace& ws, const std::string& directory, bool writeBack)
 {
     files::LinkSettings settings;
     settings.read(directory);
     if (writeBack) settings.write(directory);
     applyLinkSettings(ws, settings);
+    return settings.problem;
 }
 
-void loadParameterProfile(Workspace& ws, const std::string& directory, bool writeBack)
+files::ProfileProblem loadParameterProfile(Workspace& ws, const std::string& directory, bool writeBack)
 {
     ws.showFlags = blocks::ShowFlags{};
     ws.profileDefaults = blocks::ParameterSet{};
-    files::ParameterProfile::read(directory, ws.showFlags, ws.profileDefaults);
+    files::ProfileProblem problem =
+        files::ParameterProfile::read(directory, ws.showFlags, ws.profileDefaults);
     if (writeBack) files::ParameterProfile::write(directory, ws.showFlags, ws.profileDefaults);
     ws.parameterSet = ws.profileDefaults;
+    return problem;
 }
 
 }  // namespace pl::session

@@ -19,11 +19,13 @@ void startNewProject(Workspace& ws, std::string_view unknownName, files::Project
 void applyLinkSettings(Workspace& ws, const files::LinkSettings& settings);
 
 // Reads the link settings of `directory` and applies them; `writeBack` rewrites the file (the
-// desktop does, so the user finds every key).
-void loadLinkSettings(Workspace& ws, const std::string& directory, bool writeBack);
+// desktop does, so the user finds every key). Returns why the file could not be used, for the
+// caller to report; such a file is never rewritten.
+files::ProfileProblem loadLinkSettings(Workspace& ws, const std::string& directory, bool writeBack);
 
 // Reads the parameter profile of `directory` into the show flags and defaults and makes the
 // defaults the current set; `writeBack` rewrites the file with every key (the desktop does).
-void loadParameterProfile(Workspace& ws, const std::string& directory, bool writeBack);
+// Returns why the file could not be used, as loadLinkSettings does.
+files::ProfileProblem loadParameterProfile(Workspace& ws, const std::string& directory, bool writeBack);
 
 }  // namespace pl::session

@@ -375,6 +375,16 @@ constexpr Entry kTable[] = {
      "Provide for protection against uncontrolled movement of equipment when putting the valve into "
      "operation. \n Modifications to the valve settings may create conditions hazardous to persons or "
      "damage to property."},
+    // 360..366: project, settings and help files beyond the classic texts.
+    {360, "This project file exists already. Do you want to replace it?\n"},
+    {361, "The file name is longer than a project can store. The project keeps it shortened:\n"},
+    {362, "Help"},
+    {363,
+     "A settings file cannot be used. The program works with default settings and leaves the file as it "
+     "is:\n"},
+    {364, "It is not a regular file."},
+    {365, "It is larger than 1 MiB."},
+    {366, "Its text encoding cannot be read."},
     // 380..383: how many values of the Parameters dialog differ from the valve.
     {380, "%d values differ from the valve"},
     {381, "1 value differs from the valve"},

@@ -35,7 +35,11 @@ std::string Texts::get(unsigned n) const
 {
     if (!library_) return builtIn(n);
     if (auto text = translation(n)) return *text;
-    if (reporter_) {
+    if (reporter_ && !reporting_.exchange(true)) {
+        struct Done {
+            std::atomic<bool>& flag;
+            ~Done() { flag.store(false); }
+        } done{reporting_};
         char message[64];
         std::snprintf(message, sizeof message, " IDS %u not found ", n);
         reporter_(message, " Lang Dll ");

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,7 +37,9 @@ public:
 
     // Language string N: the library's translation when a library is loaded and holds N,
     // otherwise the built-in text. A loaded library without N reports " IDS N not found "
-    // (caption " Lang Dll ") through the reporter before the built-in text is returned.
+    // (caption " Lang Dll ") through the reporter before the built-in text is returned, except
+    // while an earlier report is still being shown: the desktop's report is a modal box, under
+    // which the one-second status refresh keeps looking texts up, and boxes must not nest.
     std::string get(unsigned n) const;
 
     // The library's translation of N, cut to its length limit, or nothing (no report).
@@ -59,6 +62,7 @@ public:
 private:
     std::unique_ptr<ResourceLibrary> library_;
     MissingReporter reporter_;
+    mutable std::atomic<bool> reporting_{false};
 };
 
 }  // namespace pl::text

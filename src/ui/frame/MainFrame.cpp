@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "Workspace.h"
 #include "engine/EngineHost.h"
@@ -37,8 +37,35 @@ constexpr unsigned kUnknownName = 31;
 constexpr unsigned kSaveQuestion = 32;
 constexpr unsigned kExitRefused = 113;
 constexpr unsigned kCaution = 357;
+constexpr unsigned kSettingsUnusable = 363;
+constexpr unsigned kSettingsNotRegular = 364;
+constexpr unsigned kSettingsTooLarge = 365;
+constexpr unsigned kSettingsEncoding = 366;
 
 constexpr int kStatusTimerMs = 1000;
+
+QString settingsProblemText(const UiContext& ui, const files::ProfileProblem& problem)
+{
+    using Kind = files::ProfileProblem::Kind;
+    QString reason;
+    switch (problem.kind) {
+        case Kind::NotRegular:
+            reason = ui.text(kSettingsNotRegular);
+            break;
+        case Kind::TooLarge:
+            reason = ui.text(kSettingsTooLarge);
+            break;
+        case Kind::BadEncoding:
+            reason = ui.text(kSettingsEncoding);
+            break;
+        case Kind::Unreadable:
+            reason = QString::fromLocal8Bit(std::strerror(problem.error));
+            break;
+        case Kind::None:
+            break;
+    }
+    return ui.text(kSettingsUnusable) + QString::fromStdString(problem.path) + "\n" + reason;
+}
 
 }  // namespace
 
@@ -57,9 +84,6 @@ MainFrame::MainFrame(UiContext& context, engine::EngineHost* host, EngineBridge*
         chooser = ownChooser_.get();
     }
     chooser_ = chooser;
-    launcher_ = [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
-    };
 
     Workspace& ws = ui_.workspace();
     for (auto& state : ws.link.ThreadState) state.store(link::ThreadStopped);
@@ -134,8 +158,16 @@ void MainFrame::createWindow()
     });
     connect(commands_, &ProjectCommands::statusSnapshotReset, statusBars_, &StatusBars::resetSnapshot);
 
-    session::loadLinkSettings(ws, StartupDirectory.toStdString(), true);
-    session::loadParameterProfile(ws, StartupDirectory.toStdString(), true);
+    const std::string directory = StartupDirectory.toStdString();
+    const files::ProfileProblem linkProblem = session::loadLinkSettings(ws, directory, true);
+    const files::ProfileProblem profileProblem = session::loadParameterProfile(ws, directory, true);
+    // Told once, here; later reads of the same file stay quiet and never rewrite it.
+    for (const files::ProfileProblem* problem : {&linkProblem, &profileProblem}) {
+        if (*problem) {
+            ui_.messages().inform(this, ui_.text(kTitleText), settingsProblemText(ui_, *problem),
+                                  MessageIcon::Warning);
+        }
+    }
 
     if (ws.flags.TraceEnabled) {
         ws.trace.open(StartupDirectory.toStdString(), ui_.text(kTitleText).toStdString(),
@@ -193,7 +225,7 @@ bool MainFrame::frameCommand(int id)
         exitCommand();
         return true;
     }
-    return runToolCommand(id, ToolContext{ui_, this, StartupDirectory, ProgramTimestamp, launcher_});
+    return runToolCommand(id, ToolContext{ui_, this, StartupDirectory, ProgramTimestamp});
 }
 
 QString MainFrame::titleText() const

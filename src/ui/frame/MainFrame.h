@@ -56,9 +56,6 @@ public:
     void UpdateTitle();
     QString titleText() const;
 
-    // Starts the help viewer; the default opens the file with the desktop's default program.
-    void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
-
     static int screenClassFor(int screenWidth) { return screenWidth > 1000 ? 1024 : 800; }
 
     ScopeView* scopeView() const { return scope_; }
@@ -96,7 +93,6 @@ private:
     QTimer statusTimer_;
     std::unique_ptr<NotificationRouter> router_;
     std::unique_ptr<MenuBuilder> menus_;
-    Launcher launcher_;
     bool closeApproved_ = false;
     bool workersStopped_ = false;
 };

@@ -23,10 +23,13 @@ constexpr unsigned kCouldNotOpen = 25;
 constexpr unsigned kOpenProject = 26;
 constexpr unsigned kNoProject = 27;
 constexpr unsigned kSaveProject = 28;
+constexpr unsigned kNewProject = 29;
 constexpr unsigned kUnknown = 31;
 constexpr unsigned kSaveQuestion = 32;
 constexpr unsigned kProjectFiles = 50;
 constexpr unsigned kAllFiles = 51;
+constexpr unsigned kReplaceQuestion = 360;
+constexpr unsigned kNameShortened = 361;
 
 // Opens and reads the file as a load will, so that a file that cannot be read is refused
 // before the current project is touched.
@@ -132,10 +135,12 @@ ProjectCommands::SaveResult ProjectCommands::saveProjectAs()
         chooser_.chooseSave(owner_, ui_.text(kSaveProject), current, fileFilter(), files::ProjectExtension);
     if (chosen.isEmpty()) return Cancelled;
 
-    // Whatever extension was chosen, the project is stored as <base>.RGL.
+    // Whatever extension was chosen, the project is stored as <base>.RGL. The file dialog asked
+    // about the name chosen; a different name that will really be written is asked about here.
     const std::string chosenPath = chosen.toStdString();
     const std::string name = files::NormaliseFileName(files::FileNameOfPath(chosenPath));
     const std::string path = files::ReplaceFileName(chosenPath, name);
+    if (path != chosenPath && !mayReplace(QString::fromStdString(path), kSaveProject)) return Cancelled;
     blocks::ProjectInfo before = ws.projectInfo;
     if (!ws.projectInfo.setText(blocks::ProjectInfo::Text::FileName, name)) {
         ws.projectInfo = before;
@@ -151,6 +156,8 @@ ProjectCommands::SaveResult ProjectCommands::saveProjectAs()
 ProjectCommands::SaveResult ProjectCommands::write(const QString& path)
 {
     Hooks hooks(*this);
+    blocks::ProjectInfo& info = ui_.workspace().projectInfo;
+    const std::string nameBefore = info.text(blocks::ProjectInfo::Text::FileName);
     files::ProjectData data = files::projectDataOf(ui_.workspace());
     const files::ProjectFileResult r = files::WriteProjectFile(data, path.toStdString(), hooks);
     emit titleChanged();
@@ -158,7 +165,28 @@ ProjectCommands::SaveResult ProjectCommands::write(const QString& path)
         reportWriteFailure(r, path);
         return WriteFailed;
     }
+    // Told when the cut name goes into the project, not again at every later save.
+    if (r.fileNameShortened && info.text(blocks::ProjectInfo::Text::FileName) != nameBefore) {
+        reportShortenedName(kSaveProject);
+    }
     return Saved;
+}
+
+bool ProjectCommands::mayReplace(const QString& path, unsigned caption)
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) return true;
+    return ui_.messages().ask(owner_, ui_.text(caption), ui_.text(kReplaceQuestion) + file.absoluteFilePath(),
+                              MessageButtons::YesNo, MessageIcon::Warning,
+                              MessageAnswer::No) == MessageAnswer::Yes;
+}
+
+void ProjectCommands::reportShortenedName(unsigned caption)
+{
+    const QString name =
+        QString::fromStdString(ui_.workspace().projectInfo.text(blocks::ProjectInfo::Text::FileName));
+    ui_.messages().inform(owner_, ui_.text(caption), ui_.text(kNameShortened) + name,
+                          MessageIcon::Information);
 }
 
 void ProjectCommands::reportWriteFailure(const files::ProjectFileResult& r, const QString& path)
@@ -205,14 +233,25 @@ void ProjectCommands::newProject()
     session::startNewProject(ws, ui_.text(kUnknown).toStdString(), hooks);
     emit titleChanged();
 
-    ProjectInfoDialog dialog(ui_, ProjectInfoDialog::Mode::New, owner_);
-    if (dialog.exec() == QDialog::Accepted) {
-        if (dialog.modified()) ws.projectModified = true;
-        // The new project is created at once under its bare name, in the current directory.
+    // The new project is created at once under its bare name, in the current directory. A file
+    // of that name is replaced only when the user says so; on No the dialog comes back with
+    // what was typed, so another name can be given, and Cancel leaves the project unnamed.
+    const blocks::ProjectInfo unnamed = ws.projectInfo;
+    bool changed = false;
+    for (;;) {
+        ProjectInfoDialog dialog(ui_, ProjectInfoDialog::Mode::New, owner_);
+        if (dialog.exec() != QDialog::Accepted) {
+            ws.projectInfo = unnamed;
+            break;
+        }
+        changed = changed || dialog.modified();
         const std::string fileName = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
+        if (!mayReplace(QString::fromStdString(fileName), kNewProject)) continue;
+        if (changed) ws.projectModified = true;
         std::fill(std::begin(ws.projectInfo.FilePath), std::end(ws.projectInfo.FilePath), std::uint8_t{0});
         ws.projectInfo.setText(blocks::ProjectInfo::Text::FilePath, fileName);
         write(QString::fromStdString(fileName));
+        break;
     }
     emit scopeRangesReset();
 }
@@ -246,6 +285,7 @@ void ProjectCommands::openProject()
         ui_.messages().inform(owner_, ui_.text(kOpenProject), text, MessageIcon::Warning);
         if (r.status != files::ProjectFileResult::Status::ReadFailed) return;
     }
+    if (r.fileNameShortened) reportShortenedName(kOpenProject);
     ws.writeEnable = true;
     emit scopeRangesReset();
     ws.scopeSignalNames.select(ws.scopeSetup.MasterSlave);

@@ -60,6 +60,11 @@ private:
 
     SaveResult write(const QString& path);
     void reportWriteFailure(const files::ProjectFileResult& r, const QString& path);
+    // Whether a file may be written at `path`: yes when nothing is there, else the user's
+    // answer to the replace question (No by default).
+    bool mayReplace(const QString& path, unsigned caption);
+    // Tells that FileName holds a cut form of the file's name.
+    void reportShortenedName(unsigned caption);
 
     UiContext& ui_;
     ProjectFileChooser& chooser_;

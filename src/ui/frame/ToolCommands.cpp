@@ -1,9 +1,8 @@
 #include "frame/ToolCommands.h"
 
-#include <QDir>
-
 #include "diagnosis/DebugDialog.h"
 #include "frame/Commands.h"
+#include "frame/HelpWindow.h"
 #include "shell/AboutDialog.h"
 #include "shell/Application.h"
 #include "shell/SerialPortDialog.h"
@@ -16,10 +15,14 @@ namespace {
 void help(const ToolContext& tools)
 {
     // The current directory now, not at start: a file dialog may have changed it.
-    const QString path = Application::workingDirectory() + QStringLiteral("/RGL.HLP");
-    if (tools.launcher) {
-        tools.launcher(QStringLiteral("xdg-open"), QStringList{path});
-    }
+    const QString path =
+        Application::workingDirectory() + QLatin1Char('/') + QLatin1String(HelpWindow::kFileName);
+    // One help window, kept by the frame and shown again with the file as it is now.
+    auto* window = tools.owner != nullptr ? tools.owner->findChild<HelpWindow*>(QStringLiteral("helpWindow"),
+                                                                                Qt::FindDirectChildrenOnly)
+                                          : nullptr;
+    if (window == nullptr) window = new HelpWindow(tools.ui, tools.owner);
+    window->showFile(path);
 }
 
 }  // namespace

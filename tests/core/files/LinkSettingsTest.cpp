@@ -142,5 +142,36 @@ TEST_F(LinkSettingsTest, DevicePathWithLineBreakIsNotWritten)
     EXPECT_EQ(back.portDevices[1], "/dev/ttyS1");
 }
 
+TEST_F(LinkSettingsTest, ALinkedFileIsRewrittenThroughTheLink)
+{
+    fs::create_directory(dir / "site");
+    std::ofstream(dir / "site" / "com.ini", std::ios::binary) << "[SERIAL-PORT]\r\nPORT=COM4\r\n";
+    fs::create_symlink("site/com.ini", file());
+    LinkSettings settings;
+    ASSERT_TRUE(settings.read(dir.string()));
+    EXPECT_EQ(settings.comPortIndex, 3);
+    settings.comPortIndex = 6;
+    ASSERT_TRUE(settings.write(dir.string()));
+
+    EXPECT_TRUE(fs::is_symlink(file()));
+    LinkSettings back;
+    back.read(dir.string());
+    EXPECT_EQ(back.comPortIndex, 6);
+}
+
+TEST_F(LinkSettingsTest, AFileThatCannotBeUsedGivesTheDefaultsAndIsNotWritten)
+{
+    fs::create_directory(file());
+    LinkSettings settings;
+    EXPECT_TRUE(settings.read(dir.string()));
+    EXPECT_EQ(settings.problem.kind, ProfileProblem::Kind::NotRegular);
+    EXPECT_EQ(settings.problem.describe(), file() + ": not a regular file; the defaults are used");
+    EXPECT_EQ(settings.comPortIndex, 0);
+    EXPECT_EQ(settings.portDevices[0], "/dev/ttyS0");
+    settings.comPortIndex = 2;
+    EXPECT_FALSE(settings.write(dir.string()));
+    EXPECT_TRUE(fs::is_directory(file()));
+}
+
 }  // namespace
 }  // namespace pl::files

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -242,6 +243,30 @@ TEST_F(ParameterProfileTest, UnwritableOrOverlongPlaceKeepsTheValuesRead)
     EXPECT_TRUE(blocks::sameBits(e, blocks::builtInDefaults()));
     EXPECT_FALSE(ParameterProfile::write(longDir, f, e));
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(ParameterProfileTest, ALinkedProfileIsRewrittenThroughTheLink)
+{
+    fs::create_directory(dir / "site");
+    std::ofstream(dir / "site" / "para.ini", std::ios::binary)
+        << "[CONTROL_PARAMETER]\r\nVALUE_PWM_FREQUENCY=700\r\n";
+    fs::create_symlink("site/para.ini", file());
+    startUp();
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(defaults.PWM_FREQUENCY, 700);
+    EXPECT_EQ(valueLine("PWM_FREQUENCY"), "700");
+    EXPECT_EQ(valueLine("FORWARD_GAIN"), "1.00");  // every key written, into the linked file
+}
+
+TEST_F(ParameterProfileTest, AProfileThatCannotBeUsedGivesTheDefaultsAndIsNotWritten)
+{
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    const ProfileProblem problem = ParameterProfile::read(dir.string(), flags, defaults);
+    EXPECT_EQ(problem.kind, ProfileProblem::Kind::NotRegular);
+    EXPECT_TRUE(blocks::sameBits(defaults, blocks::builtInDefaults()));
+    EXPECT_EQ(flags.Flags[7], 1);
+    EXPECT_FALSE(ParameterProfile::write(dir.string(), flags, defaults));
+    EXPECT_TRUE(fs::is_fifo(file()));
 }
 
 TEST(ParameterProfileKeys, FlagIndexesFollowTheReadingOrder)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -165,6 +166,85 @@ TEST_F(ProfileFileTest, SaveFailsWithoutTouchingAnything)
     ASSERT_TRUE(readOnly.set("A", "k", "new"));
     EXPECT_FALSE(readOnly.save());
     EXPECT_EQ(content(), "[A]\nk=old\n");
+}
+
+TEST_F(ProfileFileTest, FilesThatCannotBeUsedGiveDefaultsAreReportedAndStayUntouched)
+{
+    using Kind = ProfileProblem::Kind;
+    const std::string big(ProfileFile::kMaxFileSize + 1, ';');
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        Kind kind;
+    };
+    // Each would once abort the program, hang it, feed it without end, or get 8-bit lines
+    // appended to text in another encoding.
+    const Case cases[] = {
+        {"directory", [&] { fs::create_directory(path); }, Kind::NotRegular},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, Kind::NotRegular},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path); }, Kind::NotRegular},
+        {"over the size limit", [&] { put(big); }, Kind::TooLarge},
+        {"UTF-16 without byte-order mark", [&] { put(std::string("[\0A\0]\0", 6)); }, Kind::BadEncoding},
+        {"UTF-16 with an unpaired surrogate", [&] { put(std::string("\xFF\xFE[\0\x00\xD8]\0", 8)); },
+         Kind::BadEncoding},
+        {"UTF-16 of odd length", [&] { put(std::string("\xFF\xFE[\0A", 5)); }, Kind::BadEncoding},
+        {"UTF-32", [&] { put(std::string("\xFF\xFE\0\0[\0\0\0", 8)); }, Kind::BadEncoding},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        c.make();
+        const fs::file_status before = fs::symlink_status(path);
+        const std::string bytes = fs::is_regular_file(before) ? content() : "";
+
+        ProfileFile file(path);
+        EXPECT_FALSE(file.load());
+        EXPECT_EQ(file.problem().kind, c.kind);
+        EXPECT_EQ(file.problem().path, path);
+        EXPECT_EQ(file.get("A", "k", "default"), "default");
+        ASSERT_TRUE(file.set("A", "k", "v"));
+        EXPECT_FALSE(file.save());
+        EXPECT_EQ(fs::symlink_status(path).type(), before.type());
+        if (fs::is_regular_file(before)) {
+            EXPECT_EQ(content(), bytes);
+        }
+    }
+
+    // Exactly at the limit is still a profile.
+    fs::remove_all(path);
+    put(std::string(ProfileFile::kMaxFileSize - 9, ';') + "\n[A]\nk=v\n");
+    ProfileFile atLimit(path);
+    EXPECT_TRUE(atLimit.load());
+    EXPECT_FALSE(atLimit.problem());
+    EXPECT_EQ(atLimit.get("A", "k", ""), "v");
+}
+
+TEST_F(ProfileFileTest, Utf16FilesAreReadAndWrittenBackInTheirOwnEncoding)
+{
+    auto utf16 = [](const std::u16string& text, bool bigEndian) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t u : text) {
+            const char hi = static_cast<char>(u >> 8);
+            const char lo = static_cast<char>(u & 0xFF);
+            out += bigEndian ? hi : lo;
+            out += bigEndian ? lo : hi;
+        }
+        return out;
+    };
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        put(utf16(u"; Einstellungen f\u00fcr \U0001F527\r\n[SERIAL-PORT]\r\nPORT=COM3\r\n", bigEndian));
+        ProfileFile file(path);
+        ASSERT_TRUE(file.load());
+        EXPECT_FALSE(file.problem());
+        EXPECT_EQ(file.get("SERIAL-PORT", "PORT", ""), "COM3");
+        ASSERT_TRUE(file.set("SERIAL-PORT", "PORT", "COM5"));
+        ASSERT_TRUE(file.set("PORT-DEVICES", "COM1", "/dev/ttyUSB0"));
+        ASSERT_TRUE(file.save());
+        EXPECT_EQ(content(), utf16(u"; Einstellungen f\u00fcr \U0001F527\r\n[SERIAL-PORT]\r\nPORT=COM5\r\n"
+                                   u"[PORT-DEVICES]\r\nCOM1=/dev/ttyUSB0\r\n",
+                                   bigEndian));
+    }
 }
 
 TEST(ProfileFilePath, JoinsWithOneSlashAndRefusesOverlongPaths)

@@ -279,6 +279,45 @@ TEST_F(ProjectFileTest, ShortAndLongFilesLoadAsFarAsTheyReach)
     }
 }
 
+TEST_F(ProjectFileTest, ALoadReportsACutNameOnlyWhenTheFileDidNotBringItsOwn)
+{
+    fillProject();
+    const std::string longName = path(std::string(36, 'n') + ".RGL");
+    ASSERT_TRUE(WriteProjectFile(data, longName, hooks).fileNameShortened);
+    const auto bytes = readBytes(longName);
+    EXPECT_FALSE(ReadProjectFile(data, longName, hooks).fileNameShortened);  // it holds its (cut) name
+
+    writeBytes(longName, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + FileNameAt));
+    EXPECT_TRUE(ReadProjectFile(data, longName, hooks).fileNameShortened);
+    EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FileName), std::string(29, 'n'));
+}
+
+TEST(MissingBlocks, NamesEveryBlockTheLoadDidNotFillCompletely)
+{
+    const std::vector<std::string> all = {"ProjectInfo",     "OperatingValues", "ParameterSet", "ScopeSetup",
+                                          "CalibrationData", "DeviceInfo",      "SampleStore"};
+    struct Case {
+        std::size_t bytes;
+        std::size_t firstMissing;  // index into `all`; 7: none
+    };
+    const Case cases[] = {{0, 0},
+                          {871, 0},
+                          {872, 1},
+                          {1279, 1},
+                          {1280, 2},
+                          {1281, 2},
+                          {9944, 5},
+                          {10424, 6},
+                          {ProjectFileSize - 1, 6},
+                          {ProjectFileSize, 7},
+                          {ProjectFileSize + 5, 7}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(MissingBlocks(c.bytes),
+                  std::vector<std::string>(all.begin() + static_cast<long>(c.firstMissing), all.end()))
+            << c.bytes;
+    }
+}
+
 TEST_F(ProjectFileTest, LoadFailuresLeaveTheDataReset)
 {
     fillProject();
@@ -375,11 +414,11 @@ TEST_F(ProjectFileTest, SaveThatCannotCreateOrReplaceReportsAndKeepsModified)
     EXPECT_EQ(r.status, Status::WriteFailed);
     EXPECT_TRUE(projectModified);
 
-    // A directory in the way: the file is written but cannot replace it.
+    // A directory in the way is refused before anything is written.
     fs::create_directory(path("DIR.RGL"));
     r = WriteProjectFile(data, path("DIR.RGL"), hooks);
     EXPECT_EQ(r.status, Status::WriteFailed);
-    EXPECT_NE(r.detail.find("rename"), std::string::npos) << r.detail;
+    EXPECT_EQ(r.detail, "open: Is a directory");
     EXPECT_TRUE(projectModified);
     EXPECT_TRUE(fs::is_directory(path("DIR.RGL")));
     EXPECT_TRUE(tempFilesLeft().empty());

@@ -350,16 +350,6 @@ TEST_F(MainFrameTest, ExitStaysOpenWhenTheSaveFails)
     EXPECT_GE(ui.messages.shown.size(), 2u);  // the question, then the failure
 }
 
-TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheCurrentDirectory)
-{
-    build();
-    QTemporaryDir elsewhere;
-    QDir::setCurrent(elsewhere.path());
-    EXPECT_TRUE(frame->command(CmdHelp));
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0], (QStringList{"xdg-open", QDir::currentPath() + "/RGL.HLP"}));
-}
-
 TEST_F(MainFrameTest, ActivationHandsTheFocusToTheScopeView)
 {
     build();

@@ -130,8 +130,11 @@ TEST_F(MenuTest, AcceleratorKeysRunTheirCommands)
     QTest::keyClick(frame.get(), Qt::Key_F4);
     EXPECT_EQ(request(), engine::ReqStep);
 
+    // No help file in the scratch directory: F1 says so, naming it.
+    ui.messages.clear();
     QTest::keyClick(frame.get(), Qt::Key_F1);
-    ASSERT_EQ(launched.size(), 1u);
+    ASSERT_EQ(ui.messages.shown.size(), 1u);
+    EXPECT_TRUE(ui.messages.shown[0].text.endsWith("/RGL.HLP")) << ui.messages.shown[0].text.toStdString();
 
     const int focus = frame->scopeView()->focusIndex();
     QTest::keyClick(frame.get(), Qt::Key_Tab);

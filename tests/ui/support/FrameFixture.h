@@ -78,10 +78,6 @@ protected:
         }
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
-        frame->setLauncher([this](const QString& program, const QStringList& arguments) {
-            launched.push_back(QStringList{program} + arguments);
-            return true;
-        });
     }
 
     void TearDown() override
@@ -100,7 +96,6 @@ protected:
     std::unique_ptr<EngineBridge> bridge;
     std::unique_ptr<engine::EngineHost> workers;
     std::unique_ptr<MainFrame> frame;
-    std::vector<QStringList> launched;
 };
 
 }  // namespace pl::ui::test

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace pl::files {
+
+// What saving a file gave.
+struct FileWriteResult {
+    bool ok = true;
+    std::string detail;  // when not ok: the step and the system's words, e.g. "open: Permission denied"
+};
+
+// Saves a whole file the way an editor does:
+// - through symbolic links, so a link stays a link;
+// - only where the file may be written: a read-only file is refused, not replaced;
+// - normally into a new file beside it that replaces it in one rename once complete, so a
+//   crash, a full disk or a killed process leaves the old file whole; the new file keeps the
+//   old one's mode, owner and group;
+// - in place when replacing would change what the file is: more than one hard link, an owner
+//   or group the new file cannot be given, or a directory that takes no new files.
+// The temporary file has no name until it is complete where the file system allows; a named
+// one left by a killed save is removed by the next save of the same file.
+class FileReplacer {
+public:
+    static FileWriteResult replace(const std::string& path, std::string_view bytes);
+
+    // The path a save writes: symbolic links followed to the file they name, also when the last
+    // one names a file that does not exist yet.
+    static std::string resolveLinks(const std::string& path);
+
+    // Whether `name` is one of the temporary files replace() makes beside `targetName`.
+    static bool isTemporaryName(std::string_view name, std::string_view targetName);
+};
+
+}  // namespace pl::files

@@ -1,0 +1,81 @@
+#include "files/RegularFileReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace pl::files {
+
+std::string FileReadResult::describe() const
+{
+    switch (status) {
+        case Status::Ok:
+            return "read";
+        case Status::Missing:
+            return "no such file";
+        case Status::NotRegular:
+            return "not a regular file";
+        case Status::TooLarge:
+            return "too large";
+        case Status::ReadError:
+            break;
+    }
+    return std::strerror(error);
+}
+
+FileReadResult RegularFileReader::read(const std::string& path, std::size_t maxBytes)
+{
+    FileReadResult r;
+    auto fail = [&r](FileReadResult::Status status, int error) {
+        r.status = status;
+        r.error = error;
+        r.bytes.clear();
+        return r;
+    };
+
+    // Looked at before opening: opening a device can have effects of its own.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        return fail(err == ENOENT || err == ENOTDIR ? FileReadResult::Status::Missing
+                                                    : FileReadResult::Status::ReadError,
+                    err);
+    }
+    if (!S_ISREG(st.st_mode)) return fail(FileReadResult::Status::NotRegular, 0);
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return fail(FileReadResult::Status::TooLarge, 0);
+
+    // Non-blocking, so a FIFO put in place since the check cannot hold the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(FileReadResult::Status::ReadError, errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(FileReadResult::Status::NotRegular, 0);
+    }
+
+    // Room for one byte beyond the limit tells a file that grew since the check.
+    const std::size_t limit = maxBytes + 1;
+    r.bytes.resize(std::min(limit, static_cast<std::size_t>(st.st_size) + 1));
+    std::size_t got = 0;
+    while (got < limit) {
+        if (got == r.bytes.size()) r.bytes.resize(std::min(limit, 2 * r.bytes.size()));
+        const ssize_t n = ::read(fd, r.bytes.data() + got, r.bytes.size() - got);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return fail(FileReadResult::Status::ReadError, err);
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > maxBytes) return fail(FileReadResult::Status::TooLarge, 0);
+    r.bytes.resize(got);
+    return r;
+}
+
+}  // namespace pl::files

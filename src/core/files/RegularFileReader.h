@@ -1,0 +1,33 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace pl::files {
+
+// What reading a whole small file gave.
+struct FileReadResult {
+    enum class Status {
+        Ok,
+        Missing,     // no such file (or a directory on the way is missing)
+        NotRegular,  // a directory, FIFO, device or socket: never opened for reading
+        TooLarge,    // more bytes than the caller's limit
+        ReadError,   // open or read failed; error holds errno
+    };
+    Status status = Status::Ok;
+    int error = 0;
+    std::string bytes;
+
+    bool ok() const { return status == Status::Ok; }
+    // The reason in a few English words, for standard error and the trace.
+    std::string describe() const;
+};
+
+// Reads files the program takes its settings and texts from. Only a regular file is read, so a
+// FIFO cannot block the caller and a link to a device cannot feed it without end; a file
+// larger than the limit is refused rather than read in part.
+class RegularFileReader {
+public:
+    static FileReadResult read(const std::string& path, std::size_t maxBytes);
+};
+
+}  // namespace pl::files
