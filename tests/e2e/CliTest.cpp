@@ -1,7 +1,11 @@
 // pneumalink-cli as a user runs it: a real process in a scratch directory, against
 // valve-emulator on a pseudo-terminal or the built-in simulator.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +17,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +47,26 @@ const std::string kEmulator;
 constexpr std::size_t kProjectSize = 173624;
 constexpr std::size_t kParameterSetOffset = 1280;
 constexpr std::size_t kCalibrationOffset = 2412;
+constexpr std::size_t kPwmFrequencyOffset = kParameterSetOffset + 0x24;
+
+std::int32_t int32At(const std::string& bytes, std::size_t offset)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
+    return static_cast<std::int32_t>(v);
+}
+
+// Temporary files a save left beside `name` in `dir`.
+std::vector<std::string> temporariesBeside(const fs::path& dir, const std::string& name)
+{
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n.starts_with("." + name + ".") && n.ends_with(".tmp")) left.push_back(n);
+    }
+    return left;
+}
 
 std::string readFile(const fs::path& path)
 {
@@ -129,16 +156,19 @@ protected:
     }
 
     // Starts the tool in the scratch directory (where it finds RGL_com.ini and RGL_para.ini).
-    pid_t start(std::vector<std::string> args)
+    // inChild runs in the new process just before the tool starts (limits, another user).
+    pid_t start(std::vector<std::string> args, const std::function<void()>& inChild = {})
     {
         const fs::path out = dir_ / ".stdout";
         const fs::path err = dir_ / ".stderr";
+        std::fflush(nullptr);  // or the child writes what this process has buffered once more
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir_.c_str()) != 0) ::_exit(126);
             std::FILE* o = std::freopen(out.c_str(), "w", stdout);
             std::FILE* e = std::freopen(err.c_str(), "w", stderr);
             if (o == nullptr || e == nullptr) ::_exit(126);
+            if (inChild) inChild();
             args.insert(args.begin(), kCli);
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
@@ -158,7 +188,30 @@ protected:
         r.err = readFile(dir_ / ".stderr");
         return r;
     }
-    CliRun cli(std::vector<std::string> args) { return finish(start(std::move(args))); }
+    CliRun cli(std::vector<std::string> args, const std::function<void()>& inChild = {})
+    {
+        return finish(start(std::move(args), inChild));
+    }
+    // As cli(), but a run that takes longer than the limit is killed and reported as code -2.
+    CliRun cliWithin(std::chrono::milliseconds limit, std::vector<std::string> args)
+    {
+        const pid_t pid = start(std::move(args));
+        const auto until = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return CliRun{-2, "", "timed out"};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        CliRun r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = readFile(dir_ / ".stdout");
+        r.err = readFile(dir_ / ".stderr");
+        return r;
+    }
 
     CliRun cliOn(const Emulator& emulator, std::vector<std::string> args)
     {
@@ -646,6 +699,221 @@ TEST_F(CliTest, AnalysisRefusesWhatHoldsNoStepWithItsOwnExitCode)
     for (const char* name :
          {"deadtime", "rise", "t63", "t86", "t98", "overshoot", "settling", "deviation", "% of step"})
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
+}
+
+TEST_F(CliTest, ShortProjectFilesLoadAsTheDesktopLoadsThemWithAWarning)
+{
+    const fs::path full = newProject("full.RGL");
+    const std::string bytes = readFile(full);
+    std::ofstream(dir_ / "short.RGL", std::ios::binary).write(bytes.data(), 872);
+    std::ofstream(dir_ / "cut.RGL", std::ios::binary).write(bytes.data(), 1300);
+    std::ofstream(dir_ / "tiny.RGL", std::ios::binary).write(bytes.data(), 871);
+
+    const CliRun shortShow = cli({"--json", "project", "show", "short.RGL"});
+    ASSERT_EQ(shortShow.code, 0) << shortShow.err;
+    EXPECT_NE(
+        shortShow.err.find("short.RGL: short project file (872 of 173624 bytes); OperatingValues, "
+                           "ParameterSet, ScopeSetup, CalibrationData, DeviceInfo, SampleStore missing"),
+        std::string::npos)
+        << shortShow.err;
+    EXPECT_EQ(shortShow.json()["ProjectInfo"]["FileName"], "full.RGL");
+    EXPECT_EQ(shortShow.json()["ScopeSetup"]["AcquisitionTime"], 8);  // the defaults
+
+    const CliRun cut = cli({"project", "set", "cut.RGL", "PWM_FREQUENCY=700"});
+    ASSERT_EQ(cut.code, 0) << cut.err;
+    EXPECT_NE(cut.err.find("(1300 of 173624 bytes); ParameterSet, ScopeSetup"), std::string::npos) << cut.err;
+    EXPECT_EQ(fs::file_size(dir_ / "cut.RGL"), kProjectSize);  // saved whole
+    EXPECT_EQ(int32At(readFile(dir_ / "cut.RGL"), kPwmFrequencyOffset), 700);
+
+    // Not even the first block: no project.
+    const CliRun tiny = cli({"project", "show", "tiny.RGL"});
+    EXPECT_EQ(tiny.code, 4);
+    EXPECT_NE(tiny.err.find("not a project file (871 bytes"), std::string::npos) << tiny.err;
+
+    const CliRun whole = cli({"project", "show", "full.RGL"});
+    EXPECT_EQ(whole.code, 0);
+    EXPECT_EQ(whole.err, "");
+}
+
+TEST_F(CliTest, AFileNameCutToTheProjectsFieldIsReportedWhenItIsStored)
+{
+    const std::string name = std::string(36, 'n') + ".RGL";
+    const CliRun created = cli({"project", "new", name});
+    ASSERT_EQ(created.code, 0) << created.err;
+    EXPECT_NE(created.err.find("stored as '" + std::string(29, 'n') + "'"), std::string::npos) << created.err;
+    // Later saves store the same cut name: nothing new to report.
+    const CliRun set = cli({"project", "set", name, "PWM_FREQUENCY=700"});
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(set.err, "");
+}
+
+TEST_F(CliTest, SettingsFilesThatCannotBeUsedAreReportedOnceNeverAbortOrHang)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"RGL_para.ini", "RGL_com.ini"}) {
+            SCOPED_TRACE(file);
+            const fs::path settings = dir_ / file;
+            fs::remove_all(settings);
+            c.make(settings);
+            const auto type = fs::symlink_status(settings).type();
+            const bool para = std::string(file) == "RGL_para.ini";
+            fs::remove(dir_ / "x.RGL");
+            const CliRun r = para ? cliWithin(std::chrono::seconds(10), {"project", "new", "x.RGL"})
+                                  : cliWithin(std::chrono::seconds(10), {"--testsio", "device-info"});
+            EXPECT_EQ(r.code, 0) << r.err;
+            const std::string told = settings.string() + ": not a regular file; the defaults are used\n";
+            const std::size_t at = r.err.find(told);
+            EXPECT_NE(at, std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find(told, at + 1), std::string::npos) << "told more than once: " << r.err;
+            EXPECT_EQ(fs::symlink_status(settings).type(), type);
+            fs::remove_all(settings);
+        }
+    }
+
+    // A UTF-16 profile is read as what it is.
+    std::u16string text = u"\uFEFF[CONTROL_PARAMETER]\r\nVALUE_PWM_FREQUENCY=700\r\n";
+    std::string bytes;
+    for (char16_t u : text) bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    std::ofstream(dir_ / "RGL_para.ini", std::ios::binary) << bytes;
+    const CliRun utf16 = cli({"--json", "project", "new", "y.RGL"});
+    ASSERT_EQ(utf16.code, 0) << utf16.err;
+    EXPECT_EQ(utf16.json()["ParameterSet"]["PWM_FREQUENCY"], 700);
+    EXPECT_EQ(readFile(dir_ / "RGL_para.ini"), bytes);
+}
+
+TEST_F(CliTest, AnUnprivilegedSaveHonoursReadOnlyFilesAndKeepsTheOwner)
+{
+    // Permissions do not bind root: as root, the tool runs as the user nobody.
+    std::function<void()> asUser;
+    uid_t user = ::geteuid();
+    if (user == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr) GTEST_SKIP() << "no unprivileged user (nobody) to run the tool as";
+        user = nobody->pw_uid;
+        const gid_t group = nobody->pw_gid;
+        asUser = [user, group] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(125);
+        };
+        // The build may live where that user cannot reach the tool.
+        const pid_t probe = ::fork();
+        if (probe == 0) {
+            asUser();
+            ::_exit(::access(kCli.c_str(), X_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(probe, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            GTEST_SKIP() << "the user nobody cannot run " << kCli;
+        // The user owns the directory, as a user owns the folder of their projects.
+        ASSERT_EQ(::chown(dir_.c_str(), user, group), 0);
+    }
+    const fs::path mine = newProject("mine.RGL");
+    ASSERT_EQ(::chown(mine.c_str(), user, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(mine.c_str(), 0444), 0);
+    const std::string before = readFile(mine);
+
+    const CliRun readOnly = cli({"project", "set", "mine.RGL", "PWM_FREQUENCY=700"}, asUser);
+    EXPECT_EQ(readOnly.code, 4) << readOnly.err;
+    EXPECT_NE(readOnly.err.find("cannot write mine.RGL: open: Permission denied"), std::string::npos)
+        << readOnly.err;
+    EXPECT_TRUE(readFile(mine) == before) << "the read-only project changed";
+    struct stat st {};
+    ASSERT_EQ(::stat(mine.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_TRUE(temporariesBeside(dir_, "mine.RGL").empty());
+
+    // A file another user owns and lets everyone write stays theirs.
+    if (::geteuid() != 0) return;  // only root can make a file another user's
+    const fs::path theirs = newProject("theirs.RGL");
+    ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+    const CliRun shared = cli({"project", "set", "theirs.RGL", "PWM_FREQUENCY=700"}, asUser);
+    ASSERT_EQ(shared.code, 0) << shared.err;
+    ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(int32At(readFile(theirs), kPwmFrequencyOffset), 700);
+}
+
+TEST_F(CliTest, AKilledOrFailedSaveLeavesTheOldOrTheNewProjectWholeAndNoTemporaryFile)
+{
+    const fs::path project = newProject("p.RGL");
+    std::string current = readFile(project);
+    ASSERT_EQ(current.size(), kProjectSize);
+
+    // How long a whole save takes here, so the kills land all over it.
+    auto timedRun = [&](int value) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const CliRun r = cli({"project", "set", "p.RGL", "PWM_FREQUENCY=" + std::to_string(value)});
+        EXPECT_EQ(r.code, 0) << r.err;
+        return std::chrono::steady_clock::now() - t0;
+    };
+    auto runTime = std::max({timedRun(40), timedRun(50), timedRun(60)});
+    current = readFile(project);
+
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<long> moment(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
+    int kept = 0, replaced = 0, finished = 0, straysSeen = 0;
+    constexpr int kKills = 220;
+    for (int i = 0; i < kKills; ++i) {
+        const int value = 30 + 10 * (i % 190);
+        const pid_t pid = start({"project", "set", "p.RGL", "PWM_FREQUENCY=" + std::to_string(value)});
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        const bool killed = ::kill(pid, SIGKILL) == 0;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || !killed) ++finished;
+
+        const std::string now = readFile(project);
+        ASSERT_EQ(now.size(), kProjectSize) << "kill " << i;
+        std::string masked = now;
+        masked.replace(kPwmFrequencyOffset, 4, current, kPwmFrequencyOffset, 4);
+        ASSERT_TRUE(masked == current) << "kill " << i << ": more than the one field changed";
+        const std::int32_t stored = int32At(now, kPwmFrequencyOffset);
+        if (now == current) {
+            ++kept;
+        } else {
+            ASSERT_EQ(stored, value) << "kill " << i;
+            ++replaced;
+        }
+        current = now;
+        // A temporary file a kill left is removed by the next save: they never pile up.
+        const std::size_t strays = temporariesBeside(dir_, "p.RGL").size();
+        ASSERT_LE(strays, 1u) << "kill " << i;
+        straysSeen += static_cast<int>(strays);
+    }
+    const CliRun last = cli({"project", "set", "p.RGL", "PWM_FREQUENCY=1990"});
+    ASSERT_EQ(last.code, 0) << last.err;
+    EXPECT_TRUE(temporariesBeside(dir_, "p.RGL").empty());
+    EXPECT_EQ(int32At(readFile(project), kPwmFrequencyOffset), 1990);
+    std::cout << "[ figures  ] " << kKills << " kills over a "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(runTime).count()
+              << " ms save: " << kept << " kept the old project, " << replaced << " held the new one ("
+              << finished << " runs ended before the kill); temporary files seen after a kill: " << straysSeen
+              << "\n";
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(replaced, 0);
+
+    // A file system that takes no more: the old file stays, the system's words are reported.
+    const std::string before = readFile(project);
+    const CliRun full = cli({"project", "set", "p.RGL", "PWM_FREQUENCY=500"}, [] {
+        const rlimit limit{100000, 100000};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+    });
+    EXPECT_EQ(full.code, 4) << full.err;
+    EXPECT_NE(full.err.find("cannot write p.RGL: write: File too large"), std::string::npos) << full.err;
+    EXPECT_TRUE(readFile(project) == before) << "a failed save changed the project";
+    EXPECT_TRUE(temporariesBeside(dir_, "p.RGL").empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 #include <QTest>
 
 #include "FrameFixture.h"
+#include "blocks/ParameterSet.h"
 #include "frame/MainFrame.h"
 #include "frame/NotificationRouter.h"
 #include "frame/ProjectCommands.h"
@@ -80,6 +82,35 @@ TEST_F(MainFrameTest, WindowCreationWritesBothSettingsFilesAndTakesTheProfileDef
     EXPECT_EQ(frame->StartupDirectory, QDir::currentPath());
     EXPECT_EQ(std::memcmp(&ws().parameterSet, &ws().profileDefaults, sizeof(blocks::ParameterSet)), 0);
     EXPECT_EQ(ws().link.ComPortIndex.load(), 0);
+}
+
+TEST_F(MainFrameTest, SettingsFilesThatCannotBeUsedAreToldOnceAndLeftAsTheyAre)
+{
+    const QString com = scratch.path() + "/RGL_com.ini";
+    const QString para = scratch.path() + "/RGL_para.ini";
+    ASSERT_TRUE(QDir(scratch.path()).mkdir("RGL_com.ini"));
+    ASSERT_EQ(::mkfifo(para.toLocal8Bit().constData(), 0600), 0);
+    build();
+
+    const QString intro =
+        "A settings file cannot be used. The program works with default settings and leaves the file as it "
+        "is:\n";
+    ASSERT_EQ(ui.messages.shown.size(), 3u);  // the caution, then one message per file
+    EXPECT_EQ(ui.messages.shown[1].text, intro + com + "\nIt is not a regular file.");
+    EXPECT_EQ(ui.messages.shown[2].text, intro + para + "\nIt is not a regular file.");
+    EXPECT_EQ(ui.messages.shown[1].caption, "Pneumalink Software");
+    EXPECT_EQ(ui.messages.shown[1].icon, MessageIcon::Warning);
+    EXPECT_EQ(ws().link.ComPortIndex.load(), 0);
+    EXPECT_TRUE(blocks::sameBits(ws().parameterSet, blocks::builtInDefaults()));
+
+    // A project save writes the link settings too: not into the directory, and without a word.
+    ws().projectInfo.setText(blocks::ProjectInfo::Text::FilePath, (scratch.path() + "/p.RGL").toStdString());
+    EXPECT_EQ(frame->projectCommands()->saveProject(), ProjectCommands::Saved);
+    EXPECT_EQ(ui.messages.shown.size(), 3u);
+    EXPECT_TRUE(QFileInfo(com).isDir());
+    struct stat st {};
+    ASSERT_EQ(::lstat(para.toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(MainFrameTest, TitleIsBuiltFromItsPieces)

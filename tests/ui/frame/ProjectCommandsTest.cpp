@@ -156,6 +156,63 @@ TEST_F(ProjectCommandsTest, NewThenOkCreatesTheFileAndResetsThePort)
     EXPECT_TRUE(ctx.messages.shown.empty());
 }
 
+TEST_F(ProjectCommandsTest, NewAsksBeforeReplacingAProjectOfTheSameName)
+{
+    const QString existing = work.filePath("4711.RGL");
+    const QByteArray old = "the valve's old project";
+    auto keepOld = [&] {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    };
+    auto content = [&] {
+        QFile f(existing);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto typeAndOk = [](QDialog* d) {
+        d->findChild<QLineEdit*>("fileName")->setText("4711");
+        d->findChild<QLineEdit*>("projectName")->setText("Valve 4711");
+        d->findChild<QPushButton*>("ok")->click();
+    };
+    const QString question = "This project file exists already. Do you want to replace it?\n" + existing;
+
+    // No: nothing is replaced, the dialog comes back with what was typed; Cancel there leaves
+    // the project unnamed and unsaved.
+    keepOld();
+    QString shownAgain;
+    ctx.messages.whileShown = [&](const Message&) {
+        whenModal([&](QDialog* d) {
+            shownAgain = d->findChild<QLineEdit*>("projectName")->text();
+            d->findChild<QPushButton*>("cancel")->click();
+        });
+    };
+    ctx.messages.answers = {MessageAnswer::No};
+    whenModal(typeAndOk);
+    commands.newProject();
+    ASSERT_EQ(ctx.messages.shown.size(), 1u);
+    EXPECT_EQ(ctx.messages.shown[0].text, question);
+    EXPECT_EQ(ctx.messages.shown[0].caption, "New Project");
+    EXPECT_EQ(ctx.messages.shown[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(ctx.messages.shown[0].defaultAnswer, MessageAnswer::No);
+    EXPECT_EQ(shownAgain, "Valve 4711");
+    EXPECT_EQ(content(), old);
+    EXPECT_EQ(info(Text::FilePath), "UNKNOWN.RGL");
+    EXPECT_EQ(info(Text::ProjectName), "UNKNOWN");
+    EXPECT_FALSE(ws.projectModified);
+
+    // Yes: the new project replaces the file.
+    ctx.messages.clear();
+    ctx.messages.whileShown = nullptr;
+    ctx.messages.answers = {MessageAnswer::Yes};
+    whenModal(typeAndOk);
+    commands.newProject();
+    ASSERT_EQ(ctx.messages.shown.size(), 1u);
+    EXPECT_EQ(QFileInfo(existing).size(), static_cast<qint64>(files::ProjectFileSize));
+    EXPECT_EQ(info(Text::FilePath), "4711.RGL");
+    EXPECT_EQ(info(Text::ProjectName), "Valve 4711");
+    EXPECT_FALSE(ws.projectModified);
+}
+
 TEST_F(ProjectCommandsTest, OpenOfAShortFile)
 {
     blocks::ProjectInfo stored;
@@ -348,6 +405,86 @@ TEST_F(ProjectCommandsTest, SaveAsStoresTheNormalisedName)
         EXPECT_FALSE(ws.projectModified);
     }
     EXPECT_TRUE(ctx.messages.shown.empty());
+}
+
+TEST_F(ProjectCommandsTest, SaveAsAsksAboutTheNameReallyWritten)
+{
+    const QByteArray old = "another project";
+    struct Case {
+        const char* chosen;    // what the file dialog returned (it asked about this name only)
+        const char* existing;  // the file already there
+        bool asked;
+    };
+    const Case cases[] = {
+        {"pump.v2", "pump.RGL", true},   {"Pump.rgl", "Pump.RGL", true}, {"pump", "pump.RGL", true},
+        {"pump.RGL", "pump.RGL", false},  // the file dialog's own question covered it
+        {"new.v2", "other.RGL", false},
+    };
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.chosen) + (answer == MessageAnswer::Yes ? " yes" : " no"));
+            for (const QString& name : QDir(work.path()).entryList(QDir::Files))
+                QFile::remove(work.filePath(name));
+            {
+                QFile f(work.filePath(c.existing));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(old);
+            }
+            openedAndModified(work.filePath("first.RGL"));
+            ctx.messages.clear();
+            ctx.messages.answers = {answer};
+            chooser.saveAnswer = work.filePath(c.chosen);
+            const ProjectCommands::SaveResult result = commands.saveProjectAs();
+
+            const QString written = work.filePath(QString::fromStdString(files::NormaliseFileName(c.chosen)));
+            const bool replaced = !c.asked || answer == MessageAnswer::Yes;
+            if (c.asked) {
+                ASSERT_EQ(ctx.messages.shown.size(), 1u);
+                EXPECT_EQ(ctx.messages.shown[0].text,
+                          "This project file exists already. Do you want to replace it?\n" + written);
+                EXPECT_EQ(ctx.messages.shown[0].caption, "Save Project");
+            } else {
+                EXPECT_TRUE(ctx.messages.shown.empty());
+            }
+            EXPECT_EQ(result, replaced ? ProjectCommands::Saved : ProjectCommands::Cancelled);
+            EXPECT_EQ(QFileInfo(written).size(),
+                      replaced ? static_cast<qint64>(files::ProjectFileSize) : old.size());
+            EXPECT_EQ(info(Text::FilePath),
+                      replaced ? written.toStdString() : work.filePath("first.RGL").toStdString());
+            EXPECT_EQ(ws.projectModified, !replaced);
+        }
+    }
+}
+
+TEST_F(ProjectCommandsTest, ACutFileNameIsToldOnceWhenItGoesIntoTheProject)
+{
+    const QString longPath = work.filePath(QString(36, 'n') + ".RGL");
+    const QString told =
+        "The file name is longer than a project can store. The project keeps it shortened:\n" +
+        QString(29, 'n');
+    openedAndModified(longPath);
+    EXPECT_EQ(commands.saveProject(), ProjectCommands::Saved);
+    ASSERT_EQ(ctx.messages.texts(), QStringList{told});
+    EXPECT_EQ(ctx.messages.shown[0].caption, "Save Project");
+
+    // Saving again stores the same cut name: nothing new to tell.
+    ctx.messages.clear();
+    ws.projectModified = true;
+    EXPECT_EQ(commands.saveProject(), ProjectCommands::Saved);
+    EXPECT_TRUE(ctx.messages.shown.empty());
+
+    // A file too short to hold its own name takes the cut one from its path.
+    {
+        QFile f(longPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("Tiny", 5);
+    }
+    chooser.openAnswer = longPath;
+    ws.projectModified = false;
+    commands.openProject();
+    ASSERT_EQ(ctx.messages.texts(), QStringList{told});
+    EXPECT_EQ(ctx.messages.shown[0].caption, "Open Project");
+    EXPECT_EQ(info(Text::ProjectName), "Tiny");
 }
 
 TEST_F(ProjectCommandsTest, SaveAsCancelledOrRefusedKeepsTheProject)

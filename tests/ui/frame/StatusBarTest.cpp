@@ -3,9 +3,13 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <fstream>
 
 #include "FrameFixture.h"
+#include "core/text/PeImageBuilder.h"
 #include "frame/MainFrame.h"
 #include "frame/StatusBars.h"
 
@@ -81,6 +85,46 @@ TEST_F(StatusBarTest, NameAndFileFollowTheProject)
     EXPECT_EQ(frame->statusBars()->paneText(StatusBars::UpperName), "Project: Line 4 dosing");
     EXPECT_EQ(frame->statusBars()->paneText(StatusBars::LowerFile), "File: dosing.RGL");
     EXPECT_EQ(frame->statusBars()->snapshot().ProjectName, "Line 4 dosing");
+}
+
+TEST_F(StatusBarTest, AMissingTextIsReportedAtEachRefreshButNeverInABoxOverItsOwnBox)
+{
+    build();
+    QTemporaryDir dir;
+    const std::string library = (dir.path() + "/Lang_dll.DLL").toStdString();
+    {
+        // Every text of the status bar except 129 ("Setpoint: ").
+        const auto image = text::testing::PeImageBuilder()
+                               .string(4, "Datei: ")
+                               .string(8, "--")
+                               .string(10, "Projekt: ")
+                               .string(133, "Parametersatz: ")
+                               .build();
+        std::ofstream(library, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+    ASSERT_TRUE(ws().texts.loadLibrary(library));
+
+    // While a box is up the one-second refresh keeps running; here it runs three times in it.
+    int depth = 0;
+    int deepest = 0;
+    ui.messages.clear();
+    ui.messages.whileShown = [&](const Message&) {
+        deepest = std::max(deepest, ++depth);
+        for (int tick = 0; tick < 3 && depth < 5; ++tick) frame->statusBars()->StatusRefresh();
+        --depth;
+    };
+    frame->statusBars()->StatusRefresh();
+    EXPECT_EQ(deepest, 1);
+    ASSERT_EQ(ui.messages.shown.size(), 1u);
+    EXPECT_EQ(ui.messages.shown[0].text, " IDS 129 not found ");
+    EXPECT_EQ(ui.messages.shown[0].caption, " Lang Dll ");
+    EXPECT_EQ(frame->statusBars()->paneText(StatusBars::UpperSetpoint), "Setpoint: --");
+
+    // The next refresh after the box has gone reports again.
+    frame->statusBars()->StatusRefresh();
+    ASSERT_EQ(ui.messages.shown.size(), 2u);
+    EXPECT_EQ(ui.messages.shown[1].text, " IDS 129 not found ");
 }
 
 TEST_F(StatusBarTest, LowerBarIsAtTheBottomAndPanesFitTheirTemplates)
