@@ -15,6 +15,7 @@ namespace {
 
 class HelpWindowTest : public test::FrameFixture {
 protected:
+    HelpWindow* helpWindow() const { return frame->findChild<HelpWindow*>("helpWindow"); }
     static void put(const QString& path, const QByteArray& bytes)
     {
         QFile f(path);
@@ -32,7 +33,7 @@ TEST_F(HelpWindowTest, HelpShowsTheFileOfTheCurrentDirectoryAsReadOnlyText)
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
 
     EXPECT_TRUE(frame->command(CmdHelp));
-    HelpWindow* help = frame->helpWindow();
+    HelpWindow* help = helpWindow();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_FALSE(help->isModal());
@@ -46,7 +47,7 @@ TEST_F(HelpWindowTest, HelpShowsTheFileOfTheCurrentDirectoryAsReadOnlyText)
     // F1 again shows the file as it is now, in the same window.
     put(elsewhere.filePath("RGL.HLP"), "changed");
     EXPECT_TRUE(frame->command(CmdHelp));
-    EXPECT_EQ(frame->helpWindow(), help);
+    EXPECT_EQ(helpWindow(), help);
     EXPECT_EQ(text->toPlainText(), "changed");
 }
 
@@ -81,7 +82,7 @@ TEST_F(HelpWindowTest, AHelpFileThatCannotBeShownIsNamedInAMessage)
         EXPECT_EQ(ui.messages.shown[0].caption, "Help");
         EXPECT_EQ(ui.messages.shown[0].text, "Could not open File\n" + path + c.reason);
         EXPECT_EQ(ui.messages.shown[0].icon, MessageIcon::Warning);
-        EXPECT_TRUE(frame->helpWindow() == nullptr || !frame->helpWindow()->isVisible());
+        EXPECT_TRUE(helpWindow() == nullptr || !helpWindow()->isVisible());
     }
 }
 
