@@ -428,6 +428,10 @@ constexpr Entry kTable[] = {
     {477, "The recording starts with the step; there is no level before it"},
     {478, "The step comes too late, at %1 s: it must lie before the last tenth of the recording"},
     {479, "The measured pressure is already at the new setpoint before the step: %1 %"},
+    // 540..549: the scope's step analysis overlay and reference recording.
+    {540, "Reference: %1"},
+    {541, "The reference recording could not be read from %1:\n%2"},
+    {542, "the file holds %1 bytes; a project file holds %2"},
     {32024, "Pneumalink Software"},
     {57344, "Pneumalink Software"},
     {57345, "Idle"},

@@ -1,9 +1,14 @@
+#include <QAction>
 #include <QSaveFile>
 
 #include "Workspace.h"
 #include "files/SampleCsv.h"
+#include "frame/Commands.h"
 #include "frame/DialogHost.h"
+#include "frame/ProjectFileChooser.h"
 #include "scope/ScopeExportChooser.h"
+#include "scope/ScopePainter.h"
+#include "scope/ScopeReference.h"
 #include "scope/ScopeScale.h"
 #include "scope/ScopeSetupDialog.h"
 #include "scope/ScopeView.h"
@@ -20,6 +25,11 @@ constexpr unsigned kPictureFilter = 408;
 constexpr unsigned kDataFilter = 409;
 constexpr unsigned kCannotWrite = 410;
 constexpr unsigned kTitleText = 32024;
+constexpr unsigned kLoadReference = 403;
+constexpr unsigned kProjectFiles = 50;
+constexpr unsigned kAllFiles = 51;
+constexpr unsigned kReferenceUnreadable = 541;
+constexpr unsigned kReferenceShort = 542;
 
 // Caption of the file dialog: the menu text without its ellipsis.
 QString dialogCaption(const UiContext& ui, unsigned n)
@@ -93,15 +103,53 @@ bool exportScopeData(DialogHost& host)
     return true;
 }
 
-// Built on the view by the step-analysis work; until then these commands do nothing.
-bool toggleStepAnalysis(DialogHost&)
+bool toggleStepAnalysis(DialogHost& host)
 {
-    return false;
+    if (host.scope == nullptr) return false;
+    host.scope->setStepAnalysis(!host.scope->stepAnalysis());
+    // The menu item's check mark follows the view.
+    if (host.owner != nullptr) {
+        for (QAction* action : host.owner->findChildren<QAction*>()) {
+            if (action->data().toInt() != CmdStepAnalysis) continue;
+            action->setCheckable(true);
+            action->setChecked(host.scope->stepAnalysis());
+        }
+    }
+    return true;
 }
 
-bool loadReference(DialogHost&)
+// Cancelling the file dialog removes the reference shown; an unreadable file changes nothing.
+bool loadReference(DialogHost& host)
 {
-    return false;
+    if (host.scope == nullptr) return false;
+    const QString filter = QStringLiteral("%1 (*.%2);;%3 (*)")
+                               .arg(host.ui.text(kProjectFiles), QString::fromLatin1(files::ProjectExtension),
+                                    host.ui.text(kAllFiles));
+    const QString path =
+        host.scope->referenceChooser().chooseOpen(host.owner, dialogCaption(host.ui, kLoadReference), filter,
+                                                  QString::fromLatin1(files::ProjectExtension));
+    if (path.isEmpty()) {
+        host.scope->setReference(nullptr);
+        return true;
+    }
+    files::ProjectFileResult result;
+    std::unique_ptr<ScopeReference> reference = ScopeReference::read(path.toStdString(), result);
+    if (!reference) {
+        QString reason = QString::fromStdString(result.detail);
+        if (result.ok()) {
+            reason = host.ui.text(kReferenceShort)
+                         .arg(static_cast<qulonglong>(result.bytes))
+                         .arg(static_cast<qulonglong>(files::ProjectFileSize));
+        }
+        host.ui.messages().inform(host.owner, dialogCaption(host.ui, kLoadReference),
+                                  host.ui.text(kReferenceUnreadable).arg(path, reason), MessageIcon::Warning);
+        return true;
+    }
+    const Workspace& ws = host.ui.workspace();
+    reference->setAnalogOff(
+        ScopePictureTexts::lookUp(reference->setup(), ws.scopeSignalNames, ws.texts).analogOff);
+    host.scope->setReference(std::move(reference));
+    return true;
 }
 
 }  // namespace pl::ui

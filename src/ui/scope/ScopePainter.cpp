@@ -365,6 +365,8 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
         p.fillRect(d.rect(QRect(QPoint(s.ProgressX + 425, 100), QPoint(s.ProgressX + 439, 859))), kYellow);
     }
 
+    if (o.underlay) o.underlay(p, toDevice, s);
+
     // Analog traces, channel 1 on top.
     if (drawTraces) {
         const QRectF plot =

@@ -52,6 +52,8 @@ struct ScopePaintOptions {
     QFont labelFont;
     // Drawn last, over the traces, in the same mapping (e.g. analysis marks).
     std::function<void(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state)> overlay;
+    // Drawn before the analog traces, in the same mapping (e.g. a reference recording).
+    std::function<void(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state)> underlay;
 
     // The label font of the screen: 16 px bold, or 12 px medium when the screen is at most
     // 1000 pixels wide.

@@ -15,9 +15,12 @@
 #include "Workspace.h"
 #include "blocks/SampleStore.h"
 #include "engine/EngineListener.h"
+#include "frame/ProjectFileChooser.h"
 #include "scope/ScopeExportChooser.h"
+#include "scope/ScopeReference.h"
 #include "scope/ScopeScale.h"
 #include "scope/ScopeZoom.h"
+#include "scope/StepOverlay.h"
 #include "shell/EngineNotificationEvent.h"
 
 namespace pl::ui {
@@ -46,8 +49,10 @@ QRect logicalRect(int x1, int y1, int x2, int y2)
 
 }  // namespace
 
-ScopeView::ScopeView(Workspace& workspace, QWidget* parent) : QWidget(parent), ws_(workspace)
+ScopeView::ScopeView(Workspace& workspace, QWidget* parent)
+    : QWidget(parent), ws_(workspace), step_(std::make_unique<StepOverlay>())
 {
+    setReferenceChooser(nullptr);
     setObjectName(QStringLiteral("scopeView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -113,6 +118,7 @@ void ScopeView::resetView()
     recomputeTimeScale();
     ScopeZoom::reset(state_, acquisitionTime());
     readReadoutValues();
+    refreshAnalysis();
     update();
 }
 
@@ -131,6 +137,8 @@ void ScopeView::prepareAcquisition()
     resetView();
     state_.ProgressX = 0;
     state_.LastProgressX = 0;
+    // The figures belonged to the recording now being replaced.
+    step_->clear();
     if (triggerMode()) {
         state_.ReadoutTime = 0.0f;
         state_.ProgressX = kProgressWidth;
@@ -171,6 +179,66 @@ void ScopeView::setOverlay(Overlay overlay)
     update();
 }
 
+void ScopeView::setStepAnalysis(bool on)
+{
+    step_->setFiguresShown(on);
+    refreshAnalysis();
+    update();
+}
+
+bool ScopeView::stepAnalysis() const
+{
+    return step_->figuresShown();
+}
+
+void ScopeView::refreshAnalysis()
+{
+    if (step_->figuresShown()) {
+        step_->update(ws_.sampleStore, ws_.scopeSetup);
+    } else {
+        step_->clear();
+    }
+}
+
+void ScopeView::setReference(std::unique_ptr<ScopeReference> reference)
+{
+    reference_ = std::move(reference);
+    step_->setReferenceName(reference_ ? reference_->name() : QString());
+    update();
+}
+
+void ScopeView::setReferenceChooser(ProjectFileChooser* chooser)
+{
+    if (chooser == nullptr) {
+        if (!ownReferenceChooser_) ownReferenceChooser_ = std::make_unique<QtProjectFileChooser>();
+        chooser = ownReferenceChooser_.get();
+    }
+    referenceChooser_ = chooser;
+}
+
+void ScopeView::addLayers(ScopePaintOptions& options, bool recording) const
+{
+    const Overlay own = overlay_;
+    if (reference_) {
+        options.underlay = [this](QPainter& p, const QTransform& t, const ScopeViewState& s) {
+            reference_->paint(p, t, s);
+        };
+    }
+    // While a recording runs the figures of the last one would be stale: only the
+    // reference's name stays.
+    const bool figures = step_->figuresShown() && !recording;
+    if (!figures && !reference_) {
+        options.overlay = own;
+        return;
+    }
+    options.overlay = [this, own, figures](QPainter& p, const QTransform& t, const ScopeViewState& s) {
+        StepOverlay layer = *step_;
+        layer.setFiguresShown(figures);
+        layer.paint(p, t, s, [this](unsigned n) { return QString::fromStdString(ws_.texts.get(n)); });
+        if (own) own(p, t, s);
+    };
+}
+
 void ScopeView::setExportChooser(ScopeExportChooser* chooser)
 {
     if (chooser == nullptr) {
@@ -198,7 +266,7 @@ ScopePaintOptions ScopeView::paintOptions() const
     options.acquisitionRequested = acquisitionRequested();
     options.thinTraces = ws_.engine.AcquisitionRunning.load() != 0;
     options.labelFont = ScopePaintOptions::screenFont(smallScreen());
-    options.overlay = overlay_;
+    addLayers(options, options.acquisitionRequested);
     return options;
 }
 
@@ -212,7 +280,7 @@ QImage ScopeView::picture(QSize size, bool wholeRecording) const
     }
     ScopePaintOptions options;
     options.labelFont = ScopePaintOptions::screenFont(false);
-    options.overlay = overlay_;
+    addLayers(options, acquisitionRequested());
     const ScopePictureData data{ws_.sampleStore, ws_.scopeSetup, pictureTexts()};
     return ScopePainter::render(size, s, data, options);
 }
@@ -260,6 +328,7 @@ void ScopeView::engineNotification(int code, std::intptr_t detail)
         ws_.engine.DisplayPending.store(0);
     } else if (code == engine::NotifyAcquisitionStopped) {
         readReadoutValues();
+        refreshAnalysis();
         update();
     }
 }

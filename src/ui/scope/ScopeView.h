@@ -19,7 +19,10 @@ struct Workspace;
 
 namespace pl::ui {
 
+class ProjectFileChooser;
 class ScopeExportChooser;
+class ScopeReference;
+class StepOverlay;
 
 // The oscilloscope view in the main window's client area. It keeps the view state (time
 // window, percent range, readout cursor, grid, progress of a recording), draws the picture
@@ -73,6 +76,22 @@ public:
     // Drawn over the traces on screen and in exported pictures.
     void setOverlay(Overlay overlay);
 
+    // The step analysis: its figures in a legend and its marks on the feedback trace, over
+    // the traces on screen and in exported pictures (not on paper). Recomputed when a
+    // recording ends and when a project is loaded or reset.
+    void setStepAnalysis(bool on);
+    bool stepAnalysis() const;
+    const StepOverlay& stepOverlay() const { return *step_; }
+    // Recomputes the figures of the current recording (while the analysis is shown).
+    void refreshAnalysis();
+
+    // A reference recording drawn faintly behind the current traces; null removes it.
+    void setReference(std::unique_ptr<ScopeReference> reference);
+    const ScopeReference* reference() const { return reference_.get(); }
+    // Where Load Reference asks for a project file; null restores the desktop dialog.
+    void setReferenceChooser(ProjectFileChooser* chooser);
+    ProjectFileChooser& referenceChooser() const { return *referenceChooser_; }
+
     // The picture as the view shows it, or zoomed back to the whole recording, at the given
     // size, in the export style (16 px labels), without progress bar.
     QImage picture(QSize size, bool wholeRecording) const;
@@ -105,6 +124,8 @@ private:
     bool triggerMode() const;
     float acquisitionTime() const;
     ScopePaintOptions paintOptions() const;
+    // The overlay and underlay hooks of every picture the view draws.
+    void addLayers(ScopePaintOptions& options, bool recording) const;
     void placeControls();
     void syncControls();
     void giveFocus();
@@ -122,6 +143,10 @@ private:
     mutable ScopePictureTexts texts_;
     mutable std::array<int, 9> textNumbers_{};
     Overlay overlay_;
+    std::unique_ptr<StepOverlay> step_;
+    std::unique_ptr<ScopeReference> reference_;
+    std::unique_ptr<ProjectFileChooser> ownReferenceChooser_;
+    ProjectFileChooser* referenceChooser_ = nullptr;
 
     // Mouse state, in device units.
     bool zoomDragging_ = false;

@@ -1,0 +1,227 @@
+#include "scope/StepOverlay.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "scope/ScopeScale.h"
+
+namespace pl::ui {
+
+namespace {
+
+using S = ScopeScale;
+
+constexpr unsigned kNotReached = 468;
+constexpr unsigned kReferenceName = 540;
+constexpr unsigned kDeadTimeText = 460;
+constexpr unsigned kT63Text = 462;
+constexpr unsigned kSettlingText = 466;
+
+const QColor kMarkColour(128, 0, 128);
+const QColor kBandColour(0, 110, 0, 110);
+const QColor kStepColour(96, 96, 96);
+const QColor kLegendBackground(255, 255, 255, 225);
+
+// Logical edges of the legend: inside the plot, clear of its right-hand axis.
+constexpr int kLegendRight = 1122;
+constexpr int kLegendTop = 108;
+constexpr int kLegendBottom = 592;
+constexpr int kLegendMessageWidth = 330;
+
+QPen cosmeticPen(const QColor& colour, Qt::PenStyle style = Qt::SolidLine, int width = 1)
+{
+    QPen pen(colour, width, style, Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+QString figureText(const analysis::FigureInfo& info, double value)
+{
+    if (info.unit == "s") return QString::asprintf("%.3f s", value);
+    return QString::asprintf("%.1f ", value) +
+           QString::fromUtf8(info.unit.data(), static_cast<qsizetype>(info.unit.size()));
+}
+
+}  // namespace
+
+void StepOverlay::update(const blocks::SampleStore& store, const blocks::ScopeSetup& setup)
+{
+    result_ = analysis::StepAnalysis::analyze(store, setup);
+    hasResult_ = true;
+}
+
+void StepOverlay::clear()
+{
+    result_ = {};
+    hasResult_ = false;
+}
+
+QStringList StepOverlay::legendLines(const TextLookup& text) const
+{
+    QStringList lines;
+    if (!referenceName_.isEmpty()) lines << text(kReferenceName).arg(referenceName_);
+    if (!figuresShown_ || !hasResult_) return lines;
+    if (!result_.ok()) {
+        lines << QString::fromStdString(
+            analysis::StepAnalysis::describe(result_, [&text](unsigned n) { return text(n).toStdString(); }));
+        return lines;
+    }
+    for (const analysis::FigureInfo& info : analysis::figureTable()) {
+        const std::optional<double> value = analysis::figureValue(result_.figures, info.figure);
+        lines << text(info.text) + QLatin1Char('\t') + (value ? figureText(info, *value) : text(kNotReached));
+    }
+    return lines;
+}
+
+double StepOverlay::timeX(const ScopeViewState& state, double seconds, std::size_t firstVisible)
+{
+    if (!(state.SamplePeriod > 0.0f)) return S::kPlotLeft;
+    return S::kPlotLeft + (seconds / double{state.SamplePeriod} - static_cast<double>(firstVisible)) *
+                              S::pixelsPerSample(state);
+}
+
+void StepOverlay::paint(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state,
+                        const TextLookup& text) const
+{
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (figuresShown_ && hasResult_ && result_.ok()) paintMarks(painter, toDevice, state, text);
+    const QStringList lines = legendLines(text);
+    if (!lines.isEmpty()) paintLegend(painter, toDevice, lines);
+    painter.restore();
+}
+
+void StepOverlay::paintMarks(QPainter& painter, const QTransform& toDevice, const ScopeViewState& s,
+                             const TextLookup& text) const
+{
+    const analysis::StepFigures& f = result_.figures;
+    const analysis::StepMarkers m = analysis::markersOf(f);
+    const std::size_t first = S::firstVisibleIndex(s, false, 0.0f);
+    const int channel = f.feedbackChannel;
+    auto at = [&](double x, double y) { return toDevice.map(QPointF(x, y)); };
+    auto yOf = [&](double percent) {
+        return static_cast<double>(S::analogY(s, channel, static_cast<float>(percent)));
+    };
+
+    painter.setClipRect(
+        toDevice.mapRect(QRectF(S::kPlotLeft, S::kHitTop, S::kPlotWidth + 1, S::kHitBottom - S::kHitTop)),
+        Qt::IntersectClip);
+
+    // The settling band from the step to the end of the window.
+    const double stepX = timeX(s, m.step, first);
+    painter.setPen(cosmeticPen(kBandColour, Qt::DashLine));
+    for (double level : {m.bandLow, m.bandHigh}) {
+        painter.drawLine(at(std::max(stepX, double{S::kPlotLeft}), yOf(level)),
+                         at(S::kPlotLeft + S::kPlotWidth, yOf(level)));
+    }
+
+    painter.setPen(cosmeticPen(kStepColour, Qt::DotLine));
+    painter.drawLine(at(stepX, S::kPlotTop), at(stepX, S::kPlotBottom));
+
+    // Vertical marks with their name at the top, each a row lower than the one before so
+    // that close marks keep readable names.
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, font.pixelSize() * 3 / 4));
+    font.setWeight(QFont::Normal);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const struct {
+        std::optional<double> time;
+        unsigned label;
+    } marks[] = {{m.deadTime, kDeadTimeText}, {m.t63, kT63Text}, {m.settling, kSettlingText}};
+    int row = 0;
+    for (const auto& mark : marks) {
+        if (!mark.time) continue;
+        const double x = timeX(s, *mark.time, first);
+        painter.setPen(cosmeticPen(kMarkColour, Qt::DashLine));
+        painter.drawLine(at(x, S::kPlotTop), at(x, S::kPlotBottom));
+        const QPointF top = at(x, S::kPlotTop);
+        painter.setPen(kMarkColour);
+        painter.drawText(QPointF(top.x() + 3, top.y() + metrics.ascent() + 2 + row * metrics.height()),
+                         text(mark.label));
+        ++row;
+    }
+
+    // T63 on the feedback trace.
+    if (m.t63) {
+        const QPointF p =
+            at(timeX(s, *m.t63, first), yOf(f.feedbackBefore + analysis::StepAnalysis::T63Level * f.step));
+        painter.setPen(cosmeticPen(kMarkColour, Qt::SolidLine, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(p, 5.0, 5.0);
+    }
+    painter.setClipping(false);
+}
+
+void StepOverlay::paintLegend(QPainter& painter, const QTransform& toDevice, const QStringList& lines) const
+{
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, font.pixelSize() * 13 / 16));
+    font.setWeight(QFont::Normal);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double gap = metrics.horizontalAdvance(QStringLiteral("MM"));
+    const double pad = std::ceil(metrics.height() / 3);
+    const double messageWidth = toDevice.map(QLineF(0, 0, kLegendMessageWidth, 0)).length();
+
+    // Two columns for figure lines; a line without a value (a message) wraps.
+    double labelWidth = 0;
+    double valueWidth = 0;
+    double width = 0;
+    for (const QString& line : lines) {
+        const int tab = static_cast<int>(line.indexOf(QLatin1Char('\t')));
+        if (tab >= 0) {
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(line.left(tab)));
+            valueWidth = std::max(valueWidth, metrics.horizontalAdvance(line.mid(tab + 1)));
+        } else {
+            width = std::max(width, std::min(metrics.horizontalAdvance(line), messageWidth));
+        }
+    }
+    if (valueWidth > 0) width = std::max(width, labelWidth + gap + valueWidth);
+    width = std::ceil(width);
+
+    std::vector<double> heights;
+    double height = 0;
+    for (const QString& line : lines) {
+        const double h =
+            line.contains(QLatin1Char('\t'))
+                ? metrics.height()
+                : metrics.boundingRect(QRectF(0, 0, width, 10000), Qt::TextWordWrap, line).height();
+        heights.push_back(h);
+        height += h;
+    }
+
+    // A step up settles at the top right, so its legend goes to the bottom right; everything
+    // else to the top right.
+    const bool bottom = result_.ok() && figuresShown_ && hasResult_ && result_.figures.step > 0;
+    const QPointF corner = toDevice.map(QPointF(kLegendRight, bottom ? kLegendBottom : kLegendTop));
+    QRectF box(corner.x() - width - 2 * pad, bottom ? corner.y() - height - 2 * pad : corner.y(),
+               width + 2 * pad, height + 2 * pad);
+    box = QRectF(std::round(box.left()), std::round(box.top()), box.width(), box.height());
+
+    painter.setPen(cosmeticPen(QColor(0, 0, 0)));
+    painter.setBrush(kLegendBackground);
+    painter.drawRect(box);
+    painter.setBrush(Qt::NoBrush);
+    double y = box.top() + pad;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const double h = heights[static_cast<std::size_t>(i)];
+        painter.setPen(QColor(0, 0, 0));
+        const int tab = static_cast<int>(line.indexOf(QLatin1Char('\t')));
+        if (tab >= 0) {
+            const QRectF row(box.left() + pad, y, width, h);
+            painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, line.left(tab));
+            painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, line.mid(tab + 1));
+        } else {
+            painter.drawText(QRectF(box.left() + pad, y, width, h), Qt::TextWordWrap | Qt::AlignLeft, line);
+        }
+        y += h;
+    }
+}
+
+}  // namespace pl::ui
