@@ -160,7 +160,7 @@ void StepOverlay::paintMarks(QPainter& painter, const QTransform& toDevice, cons
 void StepOverlay::paintLegend(QPainter& painter, const QTransform& toDevice, const QStringList& lines) const
 {
     QFont font = painter.font();
-    font.setPixelSize(std::max(8, font.pixelSize() * 13 / 16));
+    font.setPixelSize(std::max(8, font.pixelSize() * 15 / 16));
     font.setWeight(QFont::Normal);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
@@ -182,7 +182,8 @@ void StepOverlay::paintLegend(QPainter& painter, const QTransform& toDevice, con
         }
     }
     if (valueWidth > 0) width = std::max(width, labelWidth + gap + valueWidth);
-    width = std::ceil(width);
+    // A pixel to spare, so a line measured to fit is not wrapped by rounding.
+    width = std::ceil(width) + 1;
 
     std::vector<double> heights;
     double height = 0;

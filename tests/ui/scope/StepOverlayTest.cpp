@@ -167,17 +167,24 @@ protected:
     // Writes a project whose recording holds channel 2 at `level` and returns its path.
     QString writeProject(const QString& name, float level)
     {
+        return writeProject(name, [level](blocks::SampleStore& store) {
+            for (std::size_t i = 0; i < 5000; ++i) {
+                blocks::Sample s;
+                s.analog[0] = 10.0f;
+                s.analog[1] = level;
+                store.store(i, s);
+            }
+        });
+    }
+
+    QString writeProject(const QString& name, const std::function<void(blocks::SampleStore&)>& fillStore)
+    {
         Workspace other;
         blocks::resetToDefaults(other.scopeSetup);
         other.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
         other.scopeSetup.AcquisitionTime = 20;
         other.projectInfo.setText(blocks::ProjectInfo::Text::ProjectName, name.toStdString());
-        for (std::size_t i = 0; i < 5000; ++i) {
-            blocks::Sample s;
-            s.analog[0] = 10.0f;
-            s.analog[1] = level;
-            other.sampleStore.store(i, s);
-        }
+        fillStore(other.sampleStore);
         files::ProjectData data = files::projectDataOf(other);
         files::ProjectFileHooks hooks;
         const QString path = dir.filePath(name + ".RGL");
@@ -290,6 +297,40 @@ TEST_F(ScopeLayersTest, ReferenceIsDrawnBehindTheCurrentTraces)
     EXPECT_EQ(chooser.asked, 3);
     EXPECT_EQ(view->reference(), nullptr);
     EXPECT_EQ(picture(), alone);
+}
+
+TEST_F(ScopeLayersTest, FiguresAndReferenceShareThePicture)
+{
+    host.scope = view.get();
+    fillFirstOrder(ws().sampleStore, 5000);
+    // The reference: the same step, its response delayed by half a second more.
+    chooser.next = writeProject("Before repair", [](blocks::SampleStore& store) {
+        blocks::SampleStore current;
+        fillFirstOrder(current, 5000);
+        for (std::size_t i = 0; i < 5000; ++i) {
+            blocks::Sample s;
+            s.analog[0] = current.analog(0, i);
+            s.analog[1] = current.analog(1, i >= 125 ? i - 125 : 0);
+            store.store(i, s);
+        }
+    });
+    ASSERT_TRUE(loadReference(host));
+    ASSERT_TRUE(toggleStepAnalysis(host));
+    const QStringList lines = view->stepOverlay().legendLines(
+        [this](unsigned n) { return QString::fromStdString(ws().texts.get(n)); });
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], "Reference: Before repair");
+    EXPECT_TRUE(lines[3].startsWith("T63\t"));
+
+    const QImage image = picture();
+    image.save(QDir::temp().filePath("overlay_both.png"));
+    // Just after the current response starts the reference is still flat: pale at 10 %.
+    const double x = 430 + (4.0 + kDeadTime + 0.3) / 20.0 * 700;
+    const int y10 = ScopeScale::unipolarY(view->state(), 10.0f);
+    bool pale = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        pale = pale || QColor(image.pixel(static_cast<int>(x), y10 + dy)) == ScopeReference::paleColour(1);
+    EXPECT_TRUE(pale);
 }
 
 TEST_F(ScopeLayersTest, AnUnreadableReferenceChangesNothing)
