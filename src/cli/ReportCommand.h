@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "CliContext.h"
+#include "ExitCode.h"
+
+namespace pl::cli {
+
+// Pages of a project drawn without a printer or a display: the printed report as a PDF, and
+// the scope picture of the recording as a PNG.
+class ReportCommand {
+public:
+    struct Options {
+        std::string project;
+        std::string pages = "all";  // all, parameters or scope
+        std::string pdf;
+    };
+
+    static Outcome report(CliContext& ctx, const Options& options);
+};
+
+}  // namespace pl::cli
