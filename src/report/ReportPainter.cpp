@@ -155,6 +155,8 @@ void setPageFont(QPainter& painter, const Measures& m)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(std::max(1, m.e * 6 / 10));
+    // Any letter spacing turns ligatures off, so "Off" stays three letters for a text search.
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.setBackground(Qt::white);
