@@ -1,10 +1,12 @@
 #include "ReportCommand.h"
 
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <memory>
 
 #include "ProjectStore.h"
 #include "report/ReportPdf.h"
+#include "report/ScopePicture.h"
 
 namespace pl::cli {
 
@@ -45,6 +47,22 @@ Outcome ReportCommand::report(CliContext& ctx, const Options& options)
     }
     ctx.report.addText("Report", options.pdf);
     ctx.report.addText("Pages", options.pages);
+    return Outcome::done();
+}
+
+Outcome ReportCommand::plot(CliContext& ctx, const std::string& project, const std::string& png)
+{
+    const std::string command = "plot";
+    if (Outcome loaded = ProjectStore::load(ctx.ws, command, project); !loaded.ok()) return loaded;
+
+    OffscreenGui gui;
+    const QImage image = report::ScopePicture::image(ctx.ws, report::ScopePicture::wholeRecording(ctx.ws));
+    // Written beside the target and renamed: a failure leaves no half picture behind.
+    QSaveFile file(QString::fromStdString(png));
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        return Outcome::fail(ExitFile, command + ": cannot write " + png + ": " + file.errorString().toStdString());
+    }
+    ctx.report.addText("Picture", png);
     return Outcome::done();
 }
 

@@ -17,6 +17,8 @@ public:
     };
 
     static Outcome report(CliContext& ctx, const Options& options);
+    // The scope picture of the project's recording, whole, as the scope view draws it.
+    static Outcome plot(CliContext& ctx, const std::string& project, const std::string& png);
 };
 
 }  // namespace pl::cli

@@ -1,9 +1,8 @@
 #pragma once
 #include <QDateTime>
-#include <QRect>
-#include <functional>
+#include <optional>
 
-class QPainter;
+#include "scope/ScopeViewState.h"
 
 namespace pl::report {
 
@@ -19,9 +18,9 @@ enum class PrintSelection : int {
 struct ReportOptions {
     // The time printed in every page header.
     QDateTime printed = QDateTime::currentDateTime();
-    // Draws the scope picture into the picture frame (device pixels) of the second scope
-    // page; without it the frame stays empty.
-    std::function<void(QPainter& painter, const QRect& frame)> scopePicture;
+    // What the second scope page shows of the recording (the window, range and cursor of the
+    // scope view); without it the whole recording as a fresh view shows it.
+    std::optional<ui::ScopeViewState> scopeView;
 };
 
 }  // namespace pl::report

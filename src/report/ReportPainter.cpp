@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Workspace.h"
+#include "report/ScopePicture.h"
 #include "values/ParameterDisplay.h"
 #include "values/ValueRules.h"
 
@@ -373,11 +374,11 @@ void ReportPainter::scopePicturePage(QPainter& painter) const
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(frame);
     painter.restore();
-    if (options_.scopePicture) {
-        painter.save();
-        options_.scopePicture(painter, frame);
-        painter.restore();
-    }
+    painter.save();
+    painter.setClipRect(frame);
+    ScopePicture::drawOnPaper(painter, frame, ws_,
+                              options_.scopeView ? *options_.scopeView : ScopePicture::wholeRecording(ws_));
+    painter.restore();
 }
 
 bool ReportPainter::paint(QPainter& painter, QPagedPaintDevice& device, PrintSelection selection)
