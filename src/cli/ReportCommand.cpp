@@ -34,16 +34,18 @@ private:
 Outcome ReportCommand::report(CliContext& ctx, const Options& options)
 {
     const std::string command = "report";
-    const report::PrintSelection selection = options.pages == "parameters" ? report::PrintSelection::Parameters
-                                             : options.pages == "scope"    ? report::PrintSelection::ScopeView
-                                                                           : report::PrintSelection::All;
+    const report::PrintSelection selection = options.pages == "parameters"
+                                                 ? report::PrintSelection::Parameters
+                                             : options.pages == "scope" ? report::PrintSelection::ScopeView
+                                                                        : report::PrintSelection::All;
     if (Outcome loaded = ProjectStore::load(ctx.ws, command, options.project); !loaded.ok()) return loaded;
 
     OffscreenGui gui;
     const report::ReportPdf::Result result = report::ReportPdf::write(
         QString::fromStdString(options.pdf), ctx.ws, selection, report::ReportOptions{});
     if (!result.ok) {
-        return Outcome::fail(ExitFile, command + ": cannot write " + options.pdf + ": " + result.error.toStdString());
+        return Outcome::fail(ExitFile,
+                             command + ": cannot write " + options.pdf + ": " + result.error.toStdString());
     }
     ctx.report.addText("Report", options.pdf);
     ctx.report.addText("Pages", options.pages);
@@ -60,7 +62,8 @@ Outcome ReportCommand::plot(CliContext& ctx, const std::string& project, const s
     // Written beside the target and renamed: a failure leaves no half picture behind.
     QSaveFile file(QString::fromStdString(png));
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        return Outcome::fail(ExitFile, command + ": cannot write " + png + ": " + file.errorString().toStdString());
+        return Outcome::fail(ExitFile,
+                             command + ": cannot write " + png + ": " + file.errorString().toStdString());
     }
     ctx.report.addText("Picture", png);
     return Outcome::done();

@@ -187,11 +187,13 @@ int main(int argc, char** argv)
     reportCmd->add_option("FILE", reportOptions.project, "project file (.RGL)")->required();
     reportCmd->add_option("--pages", reportOptions.pages, "all, parameters or scope (default all)")
         ->check(CLI::IsMember({"all", "parameters", "scope"}));
-    reportCmd->add_option("--pdf", reportOptions.pdf, "PDF file to write (replaced when it exists)")->required();
+    reportCmd->add_option("--pdf", reportOptions.pdf, "PDF file to write (replaced when it exists)")
+        ->required();
     reportCmd->callback([&] { action = [&] { return ReportCommand::report(ctx, reportOptions); }; });
     std::string plotProject;
     std::string plotPng;
-    auto* plotCmd = app.add_subcommand("plot", "draw the scope picture of a project's recording into a PNG file");
+    auto* plotCmd =
+        app.add_subcommand("plot", "draw the scope picture of a project's recording into a PNG file");
     plotCmd->add_option("FILE", plotProject, "project file (.RGL)")->required();
     plotCmd->add_option("--png", plotPng, "PNG file to write (replaced when it exists)")->required();
     plotCmd->callback([&] { action = [&] { return ReportCommand::plot(ctx, plotProject, plotPng); }; });

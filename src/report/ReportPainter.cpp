@@ -176,7 +176,8 @@ QString ReportPainter::projectHeader() const
     return QStringLiteral("%1 %2 %3 [%4, %5]")
         .arg(QStringLiteral("RGL Edit Version"),
              QString::number(double{ws_.calibrationData.FileFormatVersion}, 'f', 2), text(30),
-             q(p.text(blocks::ProjectInfo::Text::ProjectName)), q(p.text(blocks::ProjectInfo::Text::FilePath)));
+             q(p.text(blocks::ProjectInfo::Text::ProjectName)),
+             q(p.text(blocks::ProjectInfo::Text::FilePath)));
 }
 
 QString ReportPainter::parameterHeader() const
@@ -184,14 +185,16 @@ QString ReportPainter::parameterHeader() const
     const blocks::ProjectInfo& p = ws_.projectInfo;
     return QStringLiteral("%1 %2 %3 [%4, %5]")
         .arg(text(kTitle), QString::number(kRelease, 'f', 2), text(kParameters),
-             q(p.text(blocks::ProjectInfo::Text::ProjectName)), q(p.text(blocks::ProjectInfo::Text::FilePath)));
+             q(p.text(blocks::ProjectInfo::Text::ProjectName)),
+             q(p.text(blocks::ProjectInfo::Text::FilePath)));
 }
 
 QString ReportPainter::scopeHeader() const
 {
     const blocks::ProjectInfo& p = ws_.projectInfo;
     return QStringLiteral("%1 %2 [%3, %4]")
-        .arg(text(kTitle), QString::number(kRelease, 'f', 2), q(p.text(blocks::ProjectInfo::Text::ProjectName)),
+        .arg(text(kTitle), QString::number(kRelease, 'f', 2),
+             q(p.text(blocks::ProjectInfo::Text::ProjectName)),
              q(p.text(blocks::ProjectInfo::Text::FilePath)));
 }
 
@@ -228,8 +231,9 @@ std::vector<ReportPainter::Row> ReportPainter::parameterRows(int page) const
     std::span<const ParameterLine> lines = kPage1;
     if (page == 1) {
         const ParameterField& setting = *blocks::findParameterField("PARAMETER_SETTING");
-        rows.push_back({text(192), q(values::listText(setting, current.PARAMETER_SETTING, lookup)),
-                        readValid ? q(values::listText(setting, device.PARAMETER_SETTING, lookup)) : unknown});
+        rows.push_back(
+            {text(192), q(values::listText(setting, current.PARAMETER_SETTING, lookup)),
+             readValid ? q(values::listText(setting, device.PARAMETER_SETTING, lookup)) : unknown});
     } else {
         lines = page == 2 ? std::span<const ParameterLine>(kPage2) : std::span<const ParameterLine>(kPage3);
     }
@@ -290,8 +294,10 @@ std::vector<ReportPainter::Row> ReportPainter::scopeSetupRows()
     rows.push_back({text(77), pick(s.AcquisitionMode, {78, 79, 80}), {}});
     rows.push_back({text(145), QString::number(s.AcquisitionTime),
                     s.AcquisitionTimeEchoValid ? QString::number(s.AcquisitionTimeEcho) : unknown});
-    rows.push_back({text(81), decimal(s.SetpointBegin), s.SetpointBeginEchoValid ? decimal(s.SetpointBeginEcho) : unknown});
-    rows.push_back({text(82), decimal(s.SetpointEnd), s.SetpointEndEchoValid ? decimal(s.SetpointEndEcho) : unknown});
+    rows.push_back({text(81), decimal(s.SetpointBegin),
+                    s.SetpointBeginEchoValid ? decimal(s.SetpointBeginEcho) : unknown});
+    rows.push_back(
+        {text(82), decimal(s.SetpointEnd), s.SetpointEndEchoValid ? decimal(s.SetpointEndEcho) : unknown});
     rows.push_back({text(83), decimal(s.RampTime), {}});
     rows.push_back({text(71), {}, {}});
     rows.push_back({text(70), pick(s.TriggerChannel, {69, 61, 62, 63, 64, 65, 66, 67, 68}), {}});
@@ -312,11 +318,12 @@ std::vector<ReportPainter::Row> ReportPainter::scopeSetupRows()
     const bool echo = s.ChannelEchoValid != 0;
     for (unsigned i = 0; i < 4; ++i) {
         const auto list = static_cast<ScopeSignalNames::List>(i);
-        rows.push_back({text(61 + i), signal(list, analog[i].first), echo ? signal(list, analog[i].second) : unknown});
+        rows.push_back(
+            {text(61 + i), signal(list, analog[i].first), echo ? signal(list, analog[i].second) : unknown});
     }
     s.BinaryChannel4Signal = 4;
-    const std::array<std::int32_t, 4> binary{s.BinaryChannel1Signal, s.BinaryChannel2Signal, s.BinaryChannel3Signal,
-                                             s.BinaryChannel4Signal};
+    const std::array<std::int32_t, 4> binary{s.BinaryChannel1Signal, s.BinaryChannel2Signal,
+                                             s.BinaryChannel3Signal, s.BinaryChannel4Signal};
     for (unsigned i = 0; i < 4; ++i) {
         const QString name = signal(ScopeSignalNames::List::Binary, binary[i]);
         rows.push_back({text(65 + i), name, echo ? name : unknown});
@@ -337,7 +344,8 @@ void ReportPainter::pageHeader(QPainter& painter, const QString& header, int pag
     const Measures m(*painter.device());
     const int x = m.W * 10 / 677;
     textAt(painter, x, m.H / 238, header);
-    textAt(painter, 3 * m.W / 4, m.e + m.H / 238, QStringLiteral("%1 %2 / %3 ").arg(text(57)).arg(page).arg(count));
+    textAt(painter, 3 * m.W / 4, m.e + m.H / 238,
+           QStringLiteral("%1 %2 / %3 ").arg(text(57)).arg(page).arg(count));
     const QDate day = options_.printed.date();
     textAt(painter, x, m.e + m.H / 238,
            QStringLiteral("%1 %2.%3.%4 %5 %6")

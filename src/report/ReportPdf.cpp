@@ -26,8 +26,8 @@ ReportPdf::Result ReportPdf::write(const QString& path, Workspace& ws, PrintSele
         pdf.setTitle(QString::fromLatin1(kDocumentName));
         pdf.setCreator(QStringLiteral("pneumalink"));
         pdf.setResolution(600);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                      QPageLayout::Millimeter));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
         forceLandscape(pdf);
         QPainter painter;
         if (!painter.begin(&pdf)) {

@@ -23,7 +23,8 @@ public:
         QString error;  // why the file could not be written
     };
 
-    static Result write(const QString& path, Workspace& ws, PrintSelection selection, const ReportOptions& options);
+    static Result write(const QString& path, Workspace& ws, PrintSelection selection,
+                        const ReportOptions& options);
 
     // The page set-up of every report: landscape, whatever the device's default.
     static void forceLandscape(QPagedPaintDevice& device);

@@ -38,7 +38,8 @@ void ScopePicture::drawOnPaper(QPainter& painter, const QRect& frame, const Work
     toDevice.translate(frame.left(), frame.top());
     toDevice.scale(sx, sy);
 
-    const ui::ScopePictureTexts texts = ui::ScopePictureTexts::lookUp(ws.scopeSetup, ws.scopeSignalNames, ws.texts);
+    const ui::ScopePictureTexts texts =
+        ui::ScopePictureTexts::lookUp(ws.scopeSetup, ws.scopeSignalNames, ws.texts);
     ui::ScopePaintOptions options;
     options.forPaper = true;
     // Text as large on paper as on the screen, relative to the picture.
@@ -50,11 +51,12 @@ void ScopePicture::drawOnPaper(QPainter& painter, const QRect& frame, const Work
 
 QImage ScopePicture::image(const Workspace& ws, const ui::ScopeViewState& state)
 {
-    const ui::ScopePictureTexts texts = ui::ScopePictureTexts::lookUp(ws.scopeSetup, ws.scopeSignalNames, ws.texts);
+    const ui::ScopePictureTexts texts =
+        ui::ScopePictureTexts::lookUp(ws.scopeSetup, ws.scopeSignalNames, ws.texts);
     ui::ScopePaintOptions options;
     options.labelFont = ui::ScopePaintOptions::screenFont(false);
-    return ui::ScopePainter::render(QSize(ui::ScopeScale::kLogicalWidth, ui::ScopeScale::kLogicalHeight), state,
-                                    {ws.sampleStore, ws.scopeSetup, texts}, options);
+    return ui::ScopePainter::render(QSize(ui::ScopeScale::kLogicalWidth, ui::ScopeScale::kLogicalHeight),
+                                    state, {ws.sampleStore, ws.scopeSetup, texts}, options);
 }
 
 }  // namespace pl::report

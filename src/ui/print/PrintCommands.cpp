@@ -49,7 +49,8 @@ bool askPages(DialogHost& host, PrintPrompts& prompts, int& selection)
 
 void unknownSelection(DialogHost& host)
 {
-    host.ui.messages().inform(host.owner, UiContext::builtIn(kTitle), QStringLiteral(" Project, Project Print UNKNOWN"));
+    host.ui.messages().inform(host.owner, UiContext::builtIn(kTitle),
+                              QStringLiteral(" Project, Project Print UNKNOWN"));
 }
 
 }  // namespace
@@ -77,7 +78,8 @@ bool PrintCommands::printProject(DialogHost& host, PrintPrompts& prompts)
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
-        host.ui.messages().inform(host.owner, host.ui.text(kTitle), host.ui.text(kCannotStart), MessageIcon::Warning);
+        host.ui.messages().inform(host.owner, host.ui.text(kTitle), host.ui.text(kCannotStart),
+                                  MessageIcon::Warning);
         return true;
     }
     const report::ReportOptions options = reportOptions(host);
@@ -112,7 +114,8 @@ bool PrintCommands::exportReportPdf(DialogHost& host, PrintPrompts& prompts)
         report::ReportPdf::write(path, ws, static_cast<report::PrintSelection>(selection), options);
     if (!result.ok) {
         host.ui.messages().inform(host.owner, host.ui.text(kTitle),
-                                  host.ui.text(kCannotWriteReport).arg(path, result.error), MessageIcon::Warning);
+                                  host.ui.text(kCannotWriteReport).arg(path, result.error),
+                                  MessageIcon::Warning);
     }
     return true;
 }

@@ -71,10 +71,7 @@ SelectPrintDialog::SelectPrintDialog(UiContext& ui, int selection, QWidget* owne
 
 void SelectPrintDialog::accept()
 {
-    selection_ = all_->isChecked()          ? 1
-                 : scope_->isChecked()      ? 3
-                 : parameters_->isChecked() ? 2
-                                            : 0;
+    selection_ = all_->isChecked() ? 1 : scope_->isChecked() ? 3 : parameters_->isChecked() ? 2 : 0;
     DialogBase::accept();
 }
 
