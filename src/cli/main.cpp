@@ -12,6 +12,9 @@
 #include "PortList.h"
 #include "ProjectCommands.h"
 #include "RecordCommand.h"
+#ifdef PL_CLI_REPORT
+#include "ReportCommand.h"
+#endif
 #include "Workspace.h"
 
 namespace {
@@ -177,6 +180,24 @@ int main(int argc, char** argv)
         "some differ (listed); the other codes as for every command.");
     compareCmd->callback(
         [&] { action = [&] { return CompareCommand::run(ctx, compareFirst, compareSecond); }; });
+
+#ifdef PL_CLI_REPORT
+    ReportCommand::Options reportOptions;
+    auto* reportCmd = app.add_subcommand("report", "draw a project's printed report into a PDF file");
+    reportCmd->add_option("FILE", reportOptions.project, "project file (.RGL)")->required();
+    reportCmd->add_option("--pages", reportOptions.pages, "all, parameters or scope (default all)")
+        ->check(CLI::IsMember({"all", "parameters", "scope"}));
+    reportCmd->add_option("--pdf", reportOptions.pdf, "PDF file to write (replaced when it exists)")
+        ->required();
+    reportCmd->callback([&] { action = [&] { return ReportCommand::report(ctx, reportOptions); }; });
+    std::string plotProject;
+    std::string plotPng;
+    auto* plotCmd =
+        app.add_subcommand("plot", "draw the scope picture of a project's recording into a PNG file");
+    plotCmd->add_option("FILE", plotProject, "project file (.RGL)")->required();
+    plotCmd->add_option("--png", plotPng, "PNG file to write (replaced when it exists)")->required();
+    plotCmd->callback([&] { action = [&] { return ReportCommand::plot(ctx, plotProject, plotPng); }; });
+#endif
 
     try {
         app.parse(argc, argv);

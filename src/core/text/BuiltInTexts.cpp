@@ -428,6 +428,9 @@ constexpr Entry kTable[] = {
     {477, "The recording starts with the step; there is no level before it"},
     {478, "The step comes too late, at %1 s: it must lie before the last tenth of the recording"},
     {479, "The measured pressure is already at the new setpoint before the step: %1 %"},
+    // 520..: the printed report.
+    {520, "Cannot write the report %1: %2"},
+    {521, "PDF document (*.pdf)"},
     // 540..549: the scope's step analysis overlay and reference recording.
     {540, "Reference: %1"},
     {541, "The reference recording could not be read from %1:\n%2"},

@@ -1,16 +1,19 @@
 #include "frame/DialogHost.h"
+#include "print/PrintCommands.h"
+#include "print/PrintPrompts.h"
 
 namespace pl::ui {
 
-// Not built yet: these commands do nothing.
-bool printProject(DialogHost&)
+bool printProject(DialogHost& host)
 {
-    return false;
+    QtPrintPrompts prompts;
+    return PrintCommands::printProject(host, prompts);
 }
 
-bool exportReportPdf(DialogHost&)
+bool exportReportPdf(DialogHost& host)
 {
-    return false;
+    QtPrintPrompts prompts;
+    return PrintCommands::exportReportPdf(host, prompts);
 }
 
 }  // namespace pl::ui

@@ -1,0 +1,416 @@
+#include "report/ReportPainter.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <array>
+#include <string_view>
+
+#include "Workspace.h"
+#include "report/ScopePicture.h"
+#include "values/ParameterDisplay.h"
+#include "values/ValueRules.h"
+
+namespace pl::report {
+
+namespace {
+
+using blocks::ParameterField;
+using blocks::ParameterSet;
+using blocks::ScopeSetup;
+using blocks::ScopeSignalNames;
+
+constexpr unsigned kTitle = 32024;
+constexpr unsigned kUnknown = 134;  // " -- "
+constexpr unsigned kParameters = 55;
+constexpr unsigned kWrite = 143;
+constexpr unsigned kRead = 144;
+constexpr double kRelease = 1.01;
+
+// One line of a parameter page: a field with its label, or a title.
+struct ParameterLine {
+    enum Kind { Field, Section, Subgroup, Blank };
+    Kind kind;
+    unsigned text;     // label or title
+    const char* name;  // field name for Field
+};
+
+constexpr ParameterLine F(unsigned text, const char* name)
+{
+    return {ParameterLine::Field, text, name};
+}
+constexpr ParameterLine S(unsigned text)
+{
+    return {ParameterLine::Section, text, nullptr};
+}
+constexpr ParameterLine G(unsigned text)
+{
+    return {ParameterLine::Subgroup, text, nullptr};
+}
+
+constexpr ParameterLine kPage1[] = {
+    S(195),
+    F(194, "FORWARD_OFFSET"),
+    F(196, "FORWARD_GAIN"),
+    F(197, "PROPORTIONAL_GAIN"),
+    F(198, "DERIVATION_TIME"),
+    F(199, "INTEGRATION_TIME"),
+    F(200, "INTEGRATION_LIMIT"),
+    F(201, "DEAD_BAND"),
+    F(202, "PWM_FREQUENCY"),
+    F(203, "CONTROL_CYCLE_TIME"),
+    F(204, "CONTROLLER_STRUCTURE"),
+    F(351, "I_VALUE"),
+    S(214),
+    F(213, "SETPOINT_SIGNAL"),
+    F(217, "SETPOINT_DIRECTION"),
+    F(218, "SHUT_OFF"),
+    F(219, "SHUT_OFF_LEVEL"),
+    F(220, "SETPOINT_ADJUSTMENT"),
+    F(221, "SETPOINT_OFFSET"),
+    F(222, "SETPOINT_SPAN"),
+    F(223, "SETPOINT_SELECTION"),
+    F(226, "RAMP_FUNCTION"),
+    F(231, "RAMP_RISE_TIME"),
+    F(232, "RAMP_FALL_TIME"),
+};
+
+constexpr ParameterLine kPage2[] = {
+    S(242),
+    F(233, "ANALOG_OUT_SELECT"),
+    G(243),
+    F(244, "FEEDBACK_SELECT"),
+    F(247, "AUTO_ZERO_FEEDBACK"),
+    F(248, "AUTO_ZERO_VALUE"),
+    F(250, "ANALOG_IN_2_SIGNAL"),
+    F(251, "ANALOG_IN_2_DIRECTION"),
+    S(252),
+    F(252, "AUTOSAFE"),
+    F(185, "OVERTEMPERATURE"),
+    F(253, "OVERTEMPERATURE_LIMIT"),
+    F(254, "AUTOSAFE_SOURCE"),
+    F(256, "CURRENT_LIMIT_LEVEL"),
+    G(261),
+    F(262, "DELAY_TIME"),
+    F(263, "COIL_ON_TIME"),
+    F(264, "COIL_OFF_TIME"),
+    F(257, "OPTION_INPUT_PRESSURE_SENSOR"),
+    F(260, "INPUT_PRESSURE_LIMIT"),
+};
+
+constexpr ParameterLine kPage3[] = {
+    S(265),
+    F(266, "SELECT_FUNCTION"),
+    F(276, "SELECT_POLARITY"),
+    S(279),
+    F(280, "DISPLAY_SELECT"),
+    F(289, "KEY_LOCK"),
+    F(290, "KEY_FUNCTION"),
+    G(294),
+    F(295, "LED_GREEN"),
+    F(296, "LED_YELLOW"),
+    F(297, "LED_RED"),
+    S(336),
+    F(306, "PRESSURE_SWITCH_OUTPUT_SOURCE"),
+    F(310, "OUTPUT_DELAY"),
+    F(311, "OUTPUT_MODE"),
+    F(314, "WINDOW_SIZE"),
+    F(315, "LIMIT_SIZE"),
+    F(316, "LIMIT_HYSTERESIS"),
+    S(6),
+    F(317, "ERROR_SELECT"),
+    F(324, "SETPOINT_RANGE_DETECTION"),
+};
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// Page measures of the device: printable size and the line unit.
+struct Measures {
+    int W;
+    int H;
+    int e;
+    int y0;
+
+    explicit Measures(const QPaintDevice& device)
+        : W(device.width()), H(device.height()), e(H * 10 / 397), y0(H / 34 + 4 * e)
+    {
+    }
+    int labelX() const { return static_cast<int>(W * 0.01); }
+    int writeX() const { return static_cast<int>(W * 0.3); }
+    int readX() const { return static_cast<int>(W * 0.6); }
+};
+
+// Text with its top-left corner at (x, y).
+void textAt(QPainter& painter, int x, int y, const QString& text)
+{
+    if (text.isEmpty()) return;
+    painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), text);
+}
+
+// The page font: sized from the line unit so rows never overlap on any paper.
+void setPageFont(QPainter& painter, const Measures& m)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(1, m.e * 6 / 10));
+    // Any letter spacing turns ligatures off, so "Off" stays three letters for a text search.
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.setBackground(Qt::white);
+}
+
+}  // namespace
+
+QString ReportPainter::text(unsigned n) const
+{
+    return q(ws_.texts.get(n));
+}
+
+QString ReportPainter::projectHeader() const
+{
+    const blocks::ProjectInfo& p = ws_.projectInfo;
+    return QStringLiteral("%1 %2 %3 [%4, %5]")
+        .arg(QStringLiteral("RGL Edit Version"),
+             QString::number(double{ws_.calibrationData.FileFormatVersion}, 'f', 2), text(30),
+             q(p.text(blocks::ProjectInfo::Text::ProjectName)),
+             q(p.text(blocks::ProjectInfo::Text::FilePath)));
+}
+
+QString ReportPainter::parameterHeader() const
+{
+    const blocks::ProjectInfo& p = ws_.projectInfo;
+    return QStringLiteral("%1 %2 %3 [%4, %5]")
+        .arg(text(kTitle), QString::number(kRelease, 'f', 2), text(kParameters),
+             q(p.text(blocks::ProjectInfo::Text::ProjectName)),
+             q(p.text(blocks::ProjectInfo::Text::FilePath)));
+}
+
+QString ReportPainter::scopeHeader() const
+{
+    const blocks::ProjectInfo& p = ws_.projectInfo;
+    return QStringLiteral("%1 %2 [%3, %4]")
+        .arg(text(kTitle), QString::number(kRelease, 'f', 2),
+             q(p.text(blocks::ProjectInfo::Text::ProjectName)),
+             q(p.text(blocks::ProjectInfo::Text::FilePath)));
+}
+
+std::vector<ReportPainter::Row> ReportPainter::projectRows() const
+{
+    using T = blocks::ProjectInfo::Text;
+    const blocks::ProjectInfo& p = ws_.projectInfo;
+    std::vector<Row> rows(14);
+    rows[0] = {text(40), {}, {}};
+    rows[2] = {text(41), q(p.text(T::FileName)), {}};
+    rows[3] = {text(42), q(p.text(T::ProjectName)), {}};
+    rows[4] = {text(43), QString::number(p.ProjectVersion), {}};
+    rows[7] = {text(44), {}, {}};
+    rows[9] = {text(45), q(p.text(T::CompanyName)), {}};
+    rows[10] = {text(46), q(p.text(T::CompanyAddress)), {}};
+    rows[11] = {text(47), q(p.text(T::CompanyCity)), {}};
+    rows[12] = {text(48), q(p.text(T::CompanyPhoneFax)), {}};
+    rows[13] = {text(49), q(p.text(T::CompanyEmail)), {}};
+    return rows;
+}
+
+std::vector<ReportPainter::Row> ReportPainter::parameterRows(int page) const
+{
+    const ParameterSet& current = ws_.parameterSet;
+    const ParameterSet& device = ws_.deviceParameterSet;
+    const bool readValid = device.READ_VALID != 0;
+    // A factory set on the valve: what would be written does not apply.
+    const bool custom = device.PARAMETER_SETTING == 0;
+    const values::TextLookup lookup = [this](unsigned n) { return ws_.texts.get(n); };
+    const QString unknown = text(kUnknown);
+
+    std::vector<Row> rows;
+    rows.push_back({{}, text(kWrite), text(kRead)});
+    std::span<const ParameterLine> lines = kPage1;
+    if (page == 1) {
+        const ParameterField& setting = *blocks::findParameterField("PARAMETER_SETTING");
+        rows.push_back(
+            {text(192), q(values::listText(setting, current.PARAMETER_SETTING, lookup)),
+             readValid ? q(values::listText(setting, device.PARAMETER_SETTING, lookup)) : unknown});
+    } else {
+        lines = page == 2 ? std::span<const ParameterLine>(kPage2) : std::span<const ParameterLine>(kPage3);
+    }
+
+    bool first = true;
+    for (const ParameterLine& line : lines) {
+        switch (line.kind) {
+            case ParameterLine::Section:
+                if (!(first && page != 1)) rows.push_back({{}, {}, {}, true});
+                rows.push_back({text(line.text) + QStringLiteral(" - ") + text(kParameters), {}, {}});
+                break;
+            case ParameterLine::Subgroup:
+                rows.push_back({text(line.text), {}, {}});
+                break;
+            case ParameterLine::Blank:
+                rows.push_back({{}, {}, {}, true});
+                break;
+            case ParameterLine::Field: {
+                const ParameterField& field = *blocks::findParameterField(line.name);
+                const std::string_view name = line.name;
+                Row row{text(line.text), {}, unknown};
+                if (custom && field.kind != ParameterField::Kind::ReadOnly) {
+                    row.write = q(values::shownValue(field, current, lookup));
+                }
+                if (readValid) {
+                    row.read = q(values::shownValue(field, device, lookup));
+                    const std::int32_t v = field.isFloat() ? 0 : device.*field.intField;
+                    if (name == "AUTOSAFE_SOURCE" && v == 1) row.read = QStringLiteral(">I");
+                    if (name == "SETPOINT_RANGE_DETECTION" && v == 0) row.read = text(181);
+                }
+                rows.push_back(row);
+                break;
+            }
+        }
+        first = false;
+    }
+    return rows;
+}
+
+std::vector<ReportPainter::Row> ReportPainter::scopeSetupRows()
+{
+    ScopeSetup& s = ws_.scopeSetup;
+    const ScopeSignalNames& names = ws_.scopeSignalNames;
+    const QString unknown = text(kUnknown);
+    auto pick = [this](std::int32_t index, std::initializer_list<unsigned> texts) {
+        if (index >= 0 && static_cast<std::size_t>(index) < texts.size()) return text(texts.begin()[index]);
+        return QString::number(index);
+    };
+    auto signal = [&](ScopeSignalNames::List list, std::int32_t position) {
+        const std::optional<int> n = names.textNumber(list, position);
+        return n ? text(static_cast<unsigned>(*n)) : QString::number(position);
+    };
+    auto decimal = [](float v) { return QString::fromStdString(values::format("%1.1f", double{v})); };
+
+    std::vector<Row> rows;
+    rows.push_back({{}, text(kWrite), text(kRead)});
+    rows.push_back({text(60), {}, {}});
+    rows.push_back({text(77), pick(s.AcquisitionMode, {78, 79, 80}), {}});
+    rows.push_back({text(145), QString::number(s.AcquisitionTime),
+                    s.AcquisitionTimeEchoValid ? QString::number(s.AcquisitionTimeEcho) : unknown});
+    rows.push_back({text(81), decimal(s.SetpointBegin),
+                    s.SetpointBeginEchoValid ? decimal(s.SetpointBeginEcho) : unknown});
+    rows.push_back(
+        {text(82), decimal(s.SetpointEnd), s.SetpointEndEchoValid ? decimal(s.SetpointEndEcho) : unknown});
+    rows.push_back({text(83), decimal(s.RampTime), {}});
+    rows.push_back({text(71), {}, {}});
+    rows.push_back({text(70), pick(s.TriggerChannel, {69, 61, 62, 63, 64, 65, 66, 67, 68}), {}});
+    rows.push_back({text(72), pick(s.TriggerSlope, {74, 73}), {}});
+    rows.push_back({text(75), QString::number(s.TriggerValue), {}});
+    constexpr std::array<int, 6> kRates{4, 10, 20, 40, 100, 200};
+    rows.push_back({text(76),
+                    s.SampleRateIndex >= 0 && s.SampleRateIndex < 6
+                        ? QString::number(kRates[static_cast<std::size_t>(s.SampleRateIndex)])
+                        : QString::number(s.SampleRateIndex),
+                    {}});
+    const std::array<std::pair<std::int32_t, std::int32_t>, 4> analog{{
+        {s.AnalogChannel1Signal, s.AnalogChannel1Echo},
+        {s.AnalogChannel2Signal, s.AnalogChannel2Echo},
+        {s.AnalogChannel3Signal, s.AnalogChannel3Echo},
+        {s.AnalogChannel4Signal, s.AnalogChannel4Echo},
+    }};
+    const bool echo = s.ChannelEchoValid != 0;
+    for (unsigned i = 0; i < 4; ++i) {
+        const auto list = static_cast<ScopeSignalNames::List>(i);
+        rows.push_back(
+            {text(61 + i), signal(list, analog[i].first), echo ? signal(list, analog[i].second) : unknown});
+    }
+    s.BinaryChannel4Signal = 4;
+    const std::array<std::int32_t, 4> binary{s.BinaryChannel1Signal, s.BinaryChannel2Signal,
+                                             s.BinaryChannel3Signal, s.BinaryChannel4Signal};
+    for (unsigned i = 0; i < 4; ++i) {
+        const QString name = signal(ScopeSignalNames::List::Binary, binary[i]);
+        rows.push_back({text(65 + i), name, echo ? name : unknown});
+    }
+    rows.push_back({text(352), pick(s.MasterSlave, {353, 354}), {}});
+    return rows;
+}
+
+void ReportPainter::nextPage(QPainter& painter, QPagedPaintDevice& device)
+{
+    if (pageOpen_) device.newPage();
+    pageOpen_ = true;
+    setPageFont(painter, Measures(device));
+}
+
+void ReportPainter::pageHeader(QPainter& painter, const QString& header, int page, int count) const
+{
+    const Measures m(*painter.device());
+    const int x = m.W * 10 / 677;
+    textAt(painter, x, m.H / 238, header);
+    textAt(painter, 3 * m.W / 4, m.e + m.H / 238,
+           QStringLiteral("%1 %2 / %3 ").arg(text(57)).arg(page).arg(count));
+    const QDate day = options_.printed.date();
+    textAt(painter, x, m.e + m.H / 238,
+           QStringLiteral("%1 %2.%3.%4 %5 %6")
+               .arg(text(58))
+               .arg(day.day())
+               .arg(day.month())
+               .arg(day.year())
+               .arg(text(59), options_.printed.time().toString(QStringLiteral("HH:mm "))));
+}
+
+void ReportPainter::tablePage(QPainter& painter, const QString& header, int page, int count,
+                              const std::vector<Row>& rows) const
+{
+    const Measures m(*painter.device());
+    pageHeader(painter, header, page, count);
+    int y = m.y0;
+    for (const Row& row : rows) {
+        textAt(painter, m.labelX(), y, row.label);
+        textAt(painter, m.writeX(), y, row.write);
+        textAt(painter, m.readX(), y, row.read);
+        y += m.e;
+    }
+}
+
+void ReportPainter::scopePicturePage(QPainter& painter) const
+{
+    const Measures m(*painter.device());
+    pageHeader(painter, scopeHeader(), 2, 2);
+    // The frame starts below the header lines whatever the resolution.
+    const int top = std::max(100, m.H / 238 + 2 * m.e + m.e / 2);
+    const QRect frame(QPoint(20, top), QPoint(m.W - 20, m.H - 20));
+    painter.save();
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame);
+    painter.restore();
+    painter.save();
+    painter.setClipRect(frame);
+    ScopePicture::drawOnPaper(painter, frame, ws_,
+                              options_.scopeView ? *options_.scopeView : ScopePicture::wholeRecording(ws_));
+    painter.restore();
+}
+
+bool ReportPainter::paint(QPainter& painter, QPagedPaintDevice& device, PrintSelection selection)
+{
+    if (selection != PrintSelection::All && selection != PrintSelection::Parameters &&
+        selection != PrintSelection::ScopeView) {
+        return false;
+    }
+    pageOpen_ = false;
+    nextPage(painter, device);
+    tablePage(painter, projectHeader(), 1, 1, projectRows());
+    if (selection != PrintSelection::ScopeView) {
+        for (int page = 1; page <= 3; ++page) {
+            nextPage(painter, device);
+            tablePage(painter, parameterHeader(), page, 3, parameterRows(page));
+        }
+    }
+    if (selection != PrintSelection::Parameters) {
+        nextPage(painter, device);
+        tablePage(painter, scopeHeader(), 1, 2, scopeSetupRows());
+        nextPage(painter, device);
+        scopePicturePage(painter);
+    }
+    return true;
+}
+
+}  // namespace pl::report

@@ -1,0 +1,123 @@
+#include "print/PrintCommands.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QWidget>
+
+#include "Workspace.h"
+#include "frame/DialogHost.h"
+#include "print/PrintPrompts.h"
+#include "report/ReportPainter.h"
+#include "report/ReportPdf.h"
+#include "scope/ScopeView.h"
+#include "shell/MessageService.h"
+#include "shell/UiContext.h"
+
+namespace pl::ui {
+
+namespace {
+
+constexpr unsigned kTitle = 32024;
+constexpr unsigned kCannotStart = 34;
+constexpr unsigned kExportReport = 404;
+constexpr unsigned kCannotWriteReport = 520;
+constexpr unsigned kPdfFilter = 521;
+constexpr const char* kSelectionProperty = "PrintSelection";
+
+report::ReportOptions reportOptions(const DialogHost& host)
+{
+    report::ReportOptions options;
+    if (host.scope != nullptr) options.scopeView = host.scope->state();
+    return options;
+}
+
+bool knownSelection(int selection)
+{
+    return selection >= 1 && selection <= 3;
+}
+
+// Asks for the pages and keeps the answer for next time; false when cancelled.
+bool askPages(DialogHost& host, PrintPrompts& prompts, int& selection)
+{
+    selection = PrintCommands::lastSelection(host);
+    if (!prompts.selectPages(host.ui, host.owner, selection)) return false;
+    if (host.owner != nullptr) host.owner->setProperty(kSelectionProperty, selection);
+    return true;
+}
+
+void unknownSelection(DialogHost& host)
+{
+    host.ui.messages().inform(host.owner, UiContext::builtIn(kTitle),
+                              QStringLiteral(" Project, Project Print UNKNOWN"));
+}
+
+}  // namespace
+
+int PrintCommands::lastSelection(const DialogHost& host)
+{
+    if (host.owner == nullptr) return 1;
+    const QVariant v = host.owner->property(kSelectionProperty);
+    return v.isValid() ? v.toInt() : 1;
+}
+
+bool PrintCommands::printProject(DialogHost& host, PrintPrompts& prompts)
+{
+    int selection = 1;
+    if (!askPages(host, prompts, selection)) return true;
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromLatin1(report::ReportPdf::kDocumentName));
+    if (!prompts.choosePrinter(host.owner, printer)) return true;
+    report::ReportPdf::forceLandscape(printer);
+
+    if (!knownSelection(selection)) {
+        unknownSelection(host);
+        return true;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        host.ui.messages().inform(host.owner, host.ui.text(kTitle), host.ui.text(kCannotStart),
+                                  MessageIcon::Warning);
+        return true;
+    }
+    const report::ReportOptions options = reportOptions(host);
+    report::ReportPainter(host.ui.workspace(), options)
+        .paint(painter, printer, static_cast<report::PrintSelection>(selection));
+    painter.end();
+    return true;
+}
+
+bool PrintCommands::exportReportPdf(DialogHost& host, PrintPrompts& prompts)
+{
+    int selection = 1;
+    if (!askPages(host, prompts, selection)) return true;
+    if (!knownSelection(selection)) {
+        unknownSelection(host);
+        return true;
+    }
+
+    Workspace& ws = host.ui.workspace();
+    QString suggested = QString::fromStdString(ws.projectInfo.text(blocks::ProjectInfo::Text::FilePath));
+    if (!suggested.isEmpty()) {
+        const QFileInfo project(suggested);
+        suggested = project.dir().filePath(project.completeBaseName() + QStringLiteral(".pdf"));
+    }
+    QString caption = host.ui.text(kExportReport);
+    while (caption.endsWith(QChar(0x2026)) || caption.endsWith(QLatin1Char('.'))) caption.chop(1);
+    const QString path = prompts.choosePdfFile(host.owner, caption, host.ui.text(kPdfFilter), suggested);
+    if (path.isEmpty()) return true;
+
+    const report::ReportOptions options = reportOptions(host);
+    const report::ReportPdf::Result result =
+        report::ReportPdf::write(path, ws, static_cast<report::PrintSelection>(selection), options);
+    if (!result.ok) {
+        host.ui.messages().inform(host.owner, host.ui.text(kTitle),
+                                  host.ui.text(kCannotWriteReport).arg(path, result.error),
+                                  MessageIcon::Warning);
+    }
+    return true;
+}
+
+}  // namespace pl::ui
