@@ -1,0 +1,64 @@
+#pragma once
+#include <QColor>
+#include <array>
+
+#include "shell/DialogBase.h"
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace pl::ui {
+
+class SpinArrows;
+
+// The valve's built-in test function: Off, a ramp, a step or a sequence of steps with its
+// ramp or step time. Writes the choice to the valve and reads back which function the valve
+// runs; a read-back that differs from the choice is marked red.
+class TestFunctionDialog : public DialogBase {
+    Q_OBJECT
+public:
+    static constexpr int kResourceId = 124;
+    static constexpr int kEnablingMs = 5000;
+    static constexpr int kModeCount = 4;  // Off, Ramp, Step, Multistep
+
+    explicit TestFunctionDialog(UiContext& ui, QWidget* parent = nullptr);
+
+    static const QColor& plainColour();
+    static const QColor& differsColour();
+    // The colour behind a mode's radio button.
+    QColor radioColour(int mode) const;
+
+    void refresh();
+    void applyEnabling();
+    // Reads the time box (decimal rule within 0..20 s) and the chosen mode into the test
+    // function words.
+    void collect();
+    void writeTestFunction();
+    void readTestFunction();
+    void stepSpin(int position);
+
+    void reject() override;
+
+protected:
+    void engineNotification(int code, std::intptr_t detail) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void readTime();
+    void showTime();
+    void setRadioColour(int mode, const QColor& colour);
+
+    std::array<QRadioButton*, kModeCount> modes_{};
+    std::array<QColor, kModeCount> colours_{};
+    QLineEdit* time_ = nullptr;
+    SpinArrows* spin_ = nullptr;
+    QLineEdit* echo_ = nullptr;
+    QPushButton* write_ = nullptr;
+    QPushButton* read_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QTimer* enablingTimer_ = nullptr;
+};
+
+}  // namespace pl::ui
