@@ -1,7 +1,5 @@
 #include "diagnosis/SerialSetpointDialog.h"
 
-#include <QEvent>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,13 +8,12 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "Workspace.h"
+#include "diagnosis/DecimalField.h"
 #include "diagnosis/DisplayOnly.h"
 #include "diagnosis/SpinArrows.h"
 #include "engine/EngineListener.h"
-#include "values/EditText.h"
 #include "values/ValueRules.h"
 
 namespace pl::ui {
@@ -36,12 +33,7 @@ enum : unsigned {
 };
 
 constexpr double kMaxPercent = 100.0;
-constexpr int kSpinPositions = 200;  // half percent steps
-
-QString shown(float value)
-{
-    return QString::asprintf("%1.1f", double{value});
-}
+constexpr double kSpinStep = 0.5;
 
 }  // namespace
 
@@ -57,16 +49,12 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
     translateTitle(kTitle);
     auto* label = new QLabel(text(kLabel), this);
     label->setObjectName("setpointLabel");
-    edit_ = new QLineEdit(this);
-    edit_->setObjectName("setpoint");
-    edit_->setAlignment(Qt::AlignRight);
-    edit_->setMaximumWidth(QFontMetrics(edit_->font()).horizontalAdvance(QStringLiteral("0000.00")) + 16);
-    edit_->installEventFilter(this);
-    spin_ = new SpinArrows(this);
-    spin_->setObjectName("setpointSpin");
-    spin_->setRange(0, kSpinPositions);
-    spin_->setFixedHeight(edit_->sizeHint().height());
-    connect(spin_, &SpinArrows::stepped, this, &SerialSetpointDialog::stepSpin);
+    field_ = new DecimalField(0.0, kMaxPercent, kSpinStep, this);
+    field_->setObjectName("setpointField");
+    field_->edit()->setObjectName("setpoint");
+    field_->spin()->setObjectName("setpointSpin");
+    field_->setFinish([](float typed) { return values::halfPercentBelow(typed); });
+    connect(field_, &DecimalField::edited, this, &SerialSetpointDialog::setpointEdited);
 
     // The radios only show what the valve was told.
     on_ = new QRadioButton(text(kOn), this);
@@ -92,7 +80,6 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
     connect(transmit_, &QPushButton::clicked, this, &SerialSetpointDialog::transmit);
     connect(switchOffButton_, &QPushButton::clicked, this, &SerialSetpointDialog::switchOff);
     connect(close_, &QPushButton::clicked, this, &SerialSetpointDialog::reject);
-    connect(edit_, &QLineEdit::returnPressed, this, &SerialSetpointDialog::readSetpoint);
 
     auto* hint = new QLabel(text(kCloseHint), this);
     hint->setObjectName("closeHint");
@@ -101,14 +88,9 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
     note_->setWordWrap(true);
     note_->hide();
 
-    auto* valueRow = new QHBoxLayout;
-    valueRow->setSpacing(0);
-    valueRow->addWidget(edit_);
-    valueRow->addWidget(spin_);
-    valueRow->addStretch(1);
     auto* grid = new QGridLayout;
     grid->addWidget(label, 0, 0, 1, 2);
-    grid->addLayout(valueRow, 1, 0);
+    grid->addWidget(field_, 1, 0);
     grid->addWidget(on_, 1, 1);
     grid->addWidget(transmit_, 1, 2);
     grid->addWidget(off_, 2, 1);
@@ -134,19 +116,12 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
     refresh();
 }
 
-void SerialSetpointDialog::showSetpoint()
-{
-    const float value = context().workspace().operatingValues.SerialSetpoint;
-    edit_->setText(shown(value));
-    spin_->setPosition(static_cast<int>(std::trunc(double{value} * 2.0)));
-}
-
 void SerialSetpointDialog::refresh()
 {
     const bool active = context().workspace().operatingValues.SerialSetpointActive == 1;
     on_->setChecked(active);
     off_->setChecked(!active);
-    showSetpoint();
+    field_->setValue(context().workspace().operatingValues.SerialSetpoint);
     showSwitchOffNote();
     applyEnabling();
 }
@@ -156,39 +131,24 @@ void SerialSetpointDialog::applyEnabling()
     const Workspace& ws = context().workspace();
     const bool idle = ws.control.idle();
     const bool active = ws.operatingValues.SerialSetpointActive == 1;
-    spin_->setEnabled(idle);
-    edit_->setEnabled(idle);
+    field_->setEnabled(idle);
     transmit_->setEnabled(idle);
     switchOffButton_->setEnabled(idle && (active || switchOff_ == SwitchOff::Unconfirmed));
     close_->setEnabled(!active);
 }
 
-void SerialSetpointDialog::readSetpoint()
+void SerialSetpointDialog::setpointEdited(float value)
 {
     Workspace& ws = context().workspace();
-    // While a transfer runs the engine reads the value: the box is disabled then anyway.
-    if (!ws.control.idle()) return;
-    const float typed = values::decimalFromEditText(edit_->text().toStdString(), 0.0, kMaxPercent);
-    ws.operatingValues.SerialSetpoint = values::halfPercentBelow(typed);
-    showSetpoint();
-    edit_->setCursorPosition(static_cast<int>(edit_->text().size()));
-}
-
-void SerialSetpointDialog::stepSpin(int position)
-{
-    Workspace& ws = context().workspace();
-    if (!ws.control.idle()) return;
-    ws.operatingValues.SerialSetpoint = static_cast<float>(position * 0.5);
-    edit_->setText(shown(ws.operatingValues.SerialSetpoint));
-    edit_->setFocus(Qt::OtherFocusReason);
-    edit_->setCursorPosition(static_cast<int>(edit_->text().size()));
+    // While a transfer runs the engine reads the value; the field is disabled then anyway.
+    if (ws.control.idle()) ws.operatingValues.SerialSetpoint = value;
 }
 
 void SerialSetpointDialog::transmit()
 {
     Workspace& ws = context().workspace();
     if (!ws.control.idle()) return;
-    readSetpoint();
+    field_->readText();
     ws.operatingValues.SerialSetpointActive = 1;
     switchOff_ = SwitchOff::None;
     ws.control.request(engine::ReqSerialSetpoint);
@@ -203,7 +163,7 @@ void SerialSetpointDialog::switchOff()
     Workspace& ws = context().workspace();
     const bool active = ws.operatingValues.SerialSetpointActive == 1;
     if (!ws.control.idle() || !(active || switchOff_ == SwitchOff::Unconfirmed)) return;
-    readSetpoint();
+    field_->readText();
     ws.operatingValues.SerialSetpointActive = 0;
     switchOff_ = switchOff_ == SwitchOff::None || switchOff_ == SwitchOff::Requested ? SwitchOff::Requested
                                                                                      : SwitchOff::AfterError;
@@ -269,12 +229,6 @@ void SerialSetpointDialog::showSwitchOffNote()
             note_->show();
             break;
     }
-}
-
-bool SerialSetpointDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == edit_ && event->type() == QEvent::FocusOut && edit_->isEnabled()) readSetpoint();
-    return DialogBase::eventFilter(watched, event);
 }
 
 }  // namespace pl::ui

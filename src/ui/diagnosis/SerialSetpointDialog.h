@@ -2,14 +2,13 @@
 #include "shell/DialogBase.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
 
 namespace pl::ui {
 
-class SpinArrows;
+class DecimalField;
 
 // Drives the valve from here: a setpoint in half percent steps is transmitted over the serial
 // line and replaces the valve's own until it is switched off again. The window cannot be
@@ -36,27 +35,23 @@ public:
 
     void refresh();
     void applyEnabling();
-    // The edit box's rule: the decimal rule within 0..100, then cut to the half percent below.
-    void readSetpoint();
     void transmit();
     void switchOff();
-    void stepSpin(int position);
 
     // Close, Escape and the window's close button: only while the setpoint is off.
     void reject() override;
 
 protected:
     void engineNotification(int code, std::intptr_t detail) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showSetpoint();
+    // The box within 0..100 %, cut to the half percent below, or a spin step.
+    void setpointEdited(float value);
     void showSwitchOffNote();
 
     float openedSetpoint_ = 0.0f;
     SwitchOff switchOff_ = SwitchOff::None;
-    QLineEdit* edit_ = nullptr;
-    SpinArrows* spin_ = nullptr;
+    DecimalField* field_ = nullptr;
     QRadioButton* on_ = nullptr;
     QRadioButton* off_ = nullptr;
     QPushButton* transmit_ = nullptr;

@@ -1,7 +1,5 @@
 #include "diagnosis/TestFunctionDialog.h"
 
-#include <QEvent>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,12 +9,11 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "Workspace.h"
+#include "diagnosis/DecimalField.h"
 #include "diagnosis/SpinArrows.h"
 #include "engine/EngineListener.h"
-#include "values/EditText.h"
 
 namespace pl::ui {
 
@@ -39,13 +36,8 @@ constexpr unsigned kModeTexts[TestFunctionDialog::kModeCount] = {kOff, kRamp, kS
 constexpr const char* kModeNames[TestFunctionDialog::kModeCount] = {"modeOff", "modeRamp", "modeStep",
                                                                     "modeMultistep"};
 constexpr double kMaxSeconds = 20.0;
-constexpr int kSpinPositions = 200;  // tenths of a second
+constexpr double kSpinStep = 0.1;
 constexpr float kDefaultSeconds = 1.0f;
-
-QString shown(float value)
-{
-    return QString::asprintf("%1.1f", double{value});
-}
 
 int validMode(int mode)
 {
@@ -82,17 +74,12 @@ TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogB
 
     auto* timeLabel = new QLabel(text(kTimeLabel), this);
     timeLabel->setObjectName("timeLabel");
-    time_ = new QLineEdit(this);
-    time_->setObjectName("testTime");
-    time_->setAlignment(Qt::AlignRight);
-    time_->setMaximumWidth(QFontMetrics(time_->font()).horizontalAdvance(QStringLiteral("0000.00")) + 16);
-    time_->installEventFilter(this);
-    spin_ = new SpinArrows(this);
-    spin_->setObjectName("testTimeSpin");
-    spin_->setRange(0, kSpinPositions);
-    spin_->setFixedHeight(time_->sizeHint().height());
-    connect(spin_, &SpinArrows::stepped, this, &TestFunctionDialog::stepSpin);
-    connect(time_, &QLineEdit::returnPressed, this, &TestFunctionDialog::readTime);
+    time_ = new DecimalField(0.0, kMaxSeconds, kSpinStep, this);
+    time_->setObjectName("testTimeField");
+    time_->edit()->setObjectName("testTime");
+    time_->spin()->setObjectName("testTimeSpin");
+    connect(time_, &DecimalField::edited, this,
+            [this](float value) { context().workspace().engine.TestFunctionValue.store(value); });
 
     echo_ = new QLineEdit(this);
     echo_->setObjectName("modeEcho");
@@ -114,14 +101,9 @@ TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogB
     connect(read_, &QPushButton::clicked, this, &TestFunctionDialog::readTestFunction);
     connect(cancel_, &QPushButton::clicked, this, &TestFunctionDialog::reject);
 
-    auto* timeRow = new QHBoxLayout;
-    timeRow->setSpacing(0);
-    timeRow->addWidget(time_);
-    timeRow->addWidget(spin_);
-    timeRow->addStretch(1);
     auto* right = new QVBoxLayout;
     right->addWidget(timeLabel);
-    right->addLayout(timeRow);
+    right->addWidget(time_);
     right->addStretch(1);
     auto* transfer = new QGridLayout;
     transfer->addWidget(write_, 0, 0);
@@ -152,14 +134,6 @@ TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogB
     applyEnabling();
 }
 
-void TestFunctionDialog::showTime()
-{
-    const float value = context().workspace().engine.TestFunctionValue.load();
-    time_->setText(shown(value));
-    // A hair above the value, so a tenth stored as 0.6999... still counts as 7 steps.
-    spin_->setPosition(static_cast<int>(std::trunc(double{value} * 10.0 + 1e-4)));
-}
-
 void TestFunctionDialog::setRadioColour(int mode, const QColor& colour)
 {
     colours_[mode] = colour;
@@ -174,7 +148,7 @@ QColor TestFunctionDialog::radioColour(int mode) const
 void TestFunctionDialog::refresh()
 {
     const engine::EngineState& e = context().workspace().engine;
-    showTime();
+    time_->setValue(e.TestFunctionValue.load());
     const int mode = validMode(e.TestFunctionMode.load());
     for (int m = 0; m < kModeCount; ++m) {
         modes_[m]->setChecked(m == mode);
@@ -192,37 +166,20 @@ void TestFunctionDialog::refresh()
 void TestFunctionDialog::applyEnabling()
 {
     const bool idle = context().workspace().control.idle();
-    spin_->setEnabled(idle);
     time_->setEnabled(idle);
     write_->setEnabled(idle);
     read_->setEnabled(idle);
     for (QRadioButton* r : modes_) r->setEnabled(idle);
 }
 
-void TestFunctionDialog::readTime()
-{
-    engine::EngineState& e = context().workspace().engine;
-    e.TestFunctionValue.store(values::decimalFromEditText(time_->text().toStdString(), 0.0, kMaxSeconds));
-    showTime();
-    time_->setCursorPosition(static_cast<int>(time_->text().size()));
-}
-
 void TestFunctionDialog::collect()
 {
-    readTime();
+    time_->readText();
     int mode = 0;
     for (int m = 0; m < kModeCount; ++m) {
         if (modes_[m]->isChecked()) mode = m;
     }
     context().workspace().engine.TestFunctionMode.store(mode);
-}
-
-void TestFunctionDialog::stepSpin(int position)
-{
-    context().workspace().engine.TestFunctionValue.store(static_cast<float>(position * 0.1));
-    time_->setText(shown(context().workspace().engine.TestFunctionValue.load()));
-    time_->setFocus(Qt::OtherFocusReason);
-    time_->setCursorPosition(static_cast<int>(time_->text().size()));
 }
 
 void TestFunctionDialog::writeTestFunction()
@@ -252,12 +209,6 @@ void TestFunctionDialog::engineNotification(int code, std::intptr_t)
 {
     if (code == engine::NotifyTestFunctionRead || code == engine::NotifyTestFunctionWritten) refresh();
     applyEnabling();
-}
-
-bool TestFunctionDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == time_ && event->type() == QEvent::FocusOut && time_->isEnabled()) readTime();
-    return DialogBase::eventFilter(watched, event);
 }
 
 }  // namespace pl::ui

@@ -11,7 +11,7 @@ class QTimer;
 
 namespace pl::ui {
 
-class SpinArrows;
+class DecimalField;
 
 // The valve's built-in test function: Off, a ramp, a step or a sequence of steps with its
 // ramp or step time. Writes the choice to the valve and reads back which function the valve
@@ -37,23 +37,18 @@ public:
     void collect();
     void writeTestFunction();
     void readTestFunction();
-    void stepSpin(int position);
 
     void reject() override;
 
 protected:
     void engineNotification(int code, std::intptr_t detail) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void readTime();
-    void showTime();
     void setRadioColour(int mode, const QColor& colour);
 
     std::array<QRadioButton*, kModeCount> modes_{};
     std::array<QColor, kModeCount> colours_{};
-    QLineEdit* time_ = nullptr;
-    SpinArrows* spin_ = nullptr;
+    DecimalField* time_ = nullptr;
     QLineEdit* echo_ = nullptr;
     QPushButton* write_ = nullptr;
     QPushButton* read_ = nullptr;
