@@ -11,6 +11,7 @@
 
 #include "Workspace.h"
 #include "diagnosis/DecimalField.h"
+#include "diagnosis/DialogTimer.h"
 #include "diagnosis/DisplayOnly.h"
 #include "diagnosis/SpinArrows.h"
 #include "engine/EngineListener.h"
@@ -107,11 +108,7 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
     layout->addSpacing(8);
     layout->addLayout(bottom);
 
-    enablingTimer_ = new QTimer(this);
-    enablingTimer_->setObjectName("enablingTimer");
-    enablingTimer_->setInterval(kEnablingMs);
-    connect(enablingTimer_, &QTimer::timeout, this, &SerialSetpointDialog::applyEnabling);
-    enablingTimer_->start();
+    enablingTimer_ = startDialogTimer(this, "enablingTimer", kEnablingMs, [this] { applyEnabling(); });
 
     refresh();
 }

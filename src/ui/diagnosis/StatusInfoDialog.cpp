@@ -11,6 +11,7 @@
 
 #include "Workspace.h"
 #include "diagnosis/ClipboardText.h"
+#include "diagnosis/DialogTimer.h"
 #include "diagnosis/DisplayOnly.h"
 #include "engine/EngineListener.h"
 
@@ -133,16 +134,8 @@ StatusInfoDialog::StatusInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(
     layout->addWidget(ledGroup);
     layout->addLayout(buttons);
 
-    statusTimer_ = new QTimer(this);
-    statusTimer_->setObjectName("statusTimer");
-    statusTimer_->setInterval(kStatusRequestMs);
-    connect(statusTimer_, &QTimer::timeout, this, &StatusInfoDialog::statusTick);
-    statusTimer_->start();
-    blinkTimer_ = new QTimer(this);
-    blinkTimer_->setObjectName("blinkTimer");
-    blinkTimer_->setInterval(kBlinkMs);
-    connect(blinkTimer_, &QTimer::timeout, this, &StatusInfoDialog::blinkTick);
-    blinkTimer_->start();
+    statusTimer_ = startDialogTimer(this, "statusTimer", kStatusRequestMs, [this] { statusTick(); });
+    blinkTimer_ = startDialogTimer(this, "blinkTimer", kBlinkMs, [this] { blinkTick(); });
 
     refreshButtons();
     drawLeds();

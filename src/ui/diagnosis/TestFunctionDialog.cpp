@@ -12,6 +12,7 @@
 
 #include "Workspace.h"
 #include "diagnosis/DecimalField.h"
+#include "diagnosis/DialogTimer.h"
 #include "diagnosis/SpinArrows.h"
 #include "engine/EngineListener.h"
 
@@ -122,11 +123,7 @@ TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogB
     layout->addLayout(top);
     layout->addLayout(bottom);
 
-    enablingTimer_ = new QTimer(this);
-    enablingTimer_->setObjectName("enablingTimer");
-    enablingTimer_->setInterval(kEnablingMs);
-    connect(enablingTimer_, &QTimer::timeout, this, &TestFunctionDialog::applyEnabling);
-    enablingTimer_->start();
+    enablingTimer_ = startDialogTimer(this, "enablingTimer", kEnablingMs, [this] { applyEnabling(); });
 
     engine::EngineState& e = context().workspace().engine;
     if (e.TestFunctionValue.load() == 0.0f) e.TestFunctionValue.store(kDefaultSeconds);

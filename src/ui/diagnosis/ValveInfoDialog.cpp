@@ -12,6 +12,7 @@
 
 #include "Workspace.h"
 #include "diagnosis/ClipboardText.h"
+#include "diagnosis/DialogTimer.h"
 #include "engine/EngineListener.h"
 #include "values/DeviceInfoFormat.h"
 
@@ -57,19 +58,29 @@ ValveInfoDialog::ValveInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(kR
     setObjectName("valveInfoDialog");
     translateTitle(kTitle);
 
-    // One small grid per group: captions above their fields.
-    const auto group = [this](const char* name, unsigned title) {
+    const auto caption = [this](unsigned n) { return new QLabel(text(n), this); };
+    // A group of fields side by side, each under its caption; the clipboard names a field by
+    // its group and caption.
+    struct Column {
+        const char* name;
+        unsigned caption;
+    };
+    const auto group = [this, &caption](const char* name, unsigned title,
+                                        std::initializer_list<Column> columns) {
         auto* box = new QGroupBox(text(title), this);
         box->setObjectName(name);
+        auto* grid = new QGridLayout(box);
+        int col = 0;
+        for (const Column& c : columns) {
+            grid->addWidget(caption(c.caption), 0, col, Qt::AlignHCenter);
+            grid->addWidget(addField(c.name, joined(text(title), text(c.caption))), 1, col);
+            ++col;
+        }
         return box;
     };
-    const auto column = [](QGridLayout* grid, int col, QLabel* caption, QLineEdit* edit) {
-        grid->addWidget(caption, 0, col, Qt::AlignHCenter);
-        grid->addWidget(edit, 1, col);
-    };
-    const auto caption = [this](unsigned n) { return new QLabel(text(n), this); };
 
-    QGroupBox* firmware = group("firmwareGroup", kFirmware);
+    QGroupBox* firmware = new QGroupBox(text(kFirmware), this);
+    firmware->setObjectName("firmwareGroup");
     auto* firmwareGrid = new QGridLayout(firmware);
     firmwareGrid->addWidget(addField("firmware", text(kFirmware)), 0, 0);
 
@@ -79,30 +90,14 @@ ValveInfoDialog::ValveInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(kR
     identity->addWidget(caption(kSerialNumber), 1, 0);
     identity->addWidget(addField("serialNumber", text(kSerialNumber)), 1, 1);
 
-    QGroupBox* production = group("productionGroup", kProductionDate);
-    auto* productionGrid = new QGridLayout(production);
-    column(productionGrid, 0, caption(kWeek),
-           addField("productionWeek", joined(text(kProductionDate), text(kWeek))));
-    column(productionGrid, 1, caption(kYear),
-           addField("productionYear", joined(text(kProductionDate), text(kYear))));
-
-    QGroupBox* counter = group("operationGroup", kOperationCounter);
-    auto* counterGrid = new QGridLayout(counter);
-    column(counterGrid, 0, caption(kDays),
-           addField("operatingDays", joined(text(kOperationCounter), text(kDays))));
-    column(counterGrid, 1, caption(kHours),
-           addField("operatingHours", joined(text(kOperationCounter), text(kHours))));
-    column(counterGrid, 2, caption(kMinutes),
-           addField("operatingMinutes", joined(text(kOperationCounter), text(kMinutes))));
-
-    QGroupBox* calibration = group("calibrationGroup", kCalibrationDate);
-    auto* calibrationGrid = new QGridLayout(calibration);
-    column(calibrationGrid, 0, caption(kYear),
-           addField("calibrationYear", joined(text(kCalibrationDate), text(kYear))));
-    column(calibrationGrid, 1, caption(kMonth),
-           addField("calibrationMonth", joined(text(kCalibrationDate), text(kMonth))));
-    column(calibrationGrid, 2, caption(kDay),
-           addField("calibrationDay", joined(text(kCalibrationDate), text(kDay))));
+    QGroupBox* production =
+        group("productionGroup", kProductionDate, {{"productionWeek", kWeek}, {"productionYear", kYear}});
+    QGroupBox* counter =
+        group("operationGroup", kOperationCounter,
+              {{"operatingDays", kDays}, {"operatingHours", kHours}, {"operatingMinutes", kMinutes}});
+    QGroupBox* calibration =
+        group("calibrationGroup", kCalibrationDate,
+              {{"calibrationYear", kYear}, {"calibrationMonth", kMonth}, {"calibrationDay", kDay}});
 
     auto* calibrationState = new QGridLayout;
     calibrationState->addWidget(caption(kCalibrationStatus), 0, 0);
@@ -110,12 +105,8 @@ ValveInfoDialog::ValveInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(kR
     calibrationState->addWidget(caption(kCalibrationCounter), 1, 0);
     calibrationState->addWidget(addField("calibrationCounter", text(kCalibrationCounter)), 1, 1);
 
-    QGroupBox* temperature = group("temperatureGroup", kTemperature);
-    auto* temperatureGrid = new QGridLayout(temperature);
-    column(temperatureGrid, 0, caption(kCalibration),
-           addField("calibrationTemperature", joined(text(kTemperature), text(kCalibration))));
-    column(temperatureGrid, 1, caption(kValve),
-           addField("valveTemperature", joined(text(kTemperature), text(kValve))));
+    QGroupBox* temperature = group("temperatureGroup", kTemperature,
+                                   {{"calibrationTemperature", kCalibration}, {"valveTemperature", kValve}});
 
     read_ = new QPushButton(text(kRead), this);
     read_->setObjectName("readValveInfo");
@@ -156,11 +147,7 @@ ValveInfoDialog::ValveInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(kR
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
-    enablingTimer_ = new QTimer(this);
-    enablingTimer_->setObjectName("enablingTimer");
-    enablingTimer_->setInterval(kEnablingMs);
-    connect(enablingTimer_, &QTimer::timeout, this, &ValveInfoDialog::applyEnabling);
-    enablingTimer_->start();
+    enablingTimer_ = startDialogTimer(this, "enablingTimer", kEnablingMs, [this] { applyEnabling(); });
 
     refresh();
     applyEnabling();
