@@ -6,12 +6,10 @@
 #include <QImage>
 #include <QTimer>
 #include <functional>
-#include <string>
 
 #include "FrameFixture.h"
 #include "frame/MainFrame.h"
 #include "frame/NotificationRouter.h"
-#include "support/ValveEmulatorProcess.h"
 
 namespace pl::ui::test {
 
@@ -41,31 +39,6 @@ inline void deliver(NotificationRouter& router, int code)
     router.route(code, 0);
     QCoreApplication::sendPostedEvents();
 }
-
-// The frame's device side on valve-emulator instead of the built-in simulator.
-class EmulatorFrame : public FrameFixture {
-protected:
-    void startWith(std::vector<std::string> emulatorArgs = {})
-    {
-        emulator = std::make_unique<pl::test::ValveEmulatorProcess>(std::move(emulatorArgs));
-        ASSERT_FALSE(emulator->path().empty())
-            << "valve-emulator did not start: " << pl::test::valveEmulatorPath();
-        bridge = std::make_unique<EngineBridge>();
-        workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
-        frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
-        frame->createWindow();
-        for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, emulator->path());
-        ui.messages.clear();
-    }
-
-    void TearDown() override
-    {
-        FrameFixture::TearDown();
-        emulator.reset();
-    }
-
-    std::unique_ptr<pl::test::ValveEmulatorProcess> emulator;
-};
 
 // The widget as the user sees it, saved for a look when PL_PICTURE_DIR names a directory.
 inline QImage picture(QWidget& widget, const char* name)

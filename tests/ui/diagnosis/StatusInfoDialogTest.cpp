@@ -262,7 +262,7 @@ TEST_F(StatusInfoWithEngine, TimerRequestsAndTheAnswerIsShown)
     std::vector<int> checked;
     std::vector<std::vector<Picture>> pictures;
     const bool opened = test::whileOpen<StatusInfoDialog>(*frame, CmdStatusInfo, [&](StatusInfoDialog& d) {
-        EXPECT_EQ(frame->dialogSlot(DialogSlotId::StatusInfo), &d);
+        EXPECT_EQ(frame->router().dialog(DialogSlotId::StatusInfo), &d);
         test::picture(d, "status-info-empty");
         ASSERT_TRUE(test::waitFor([&] { return ws().statusInfo.StatusValid.load() != 0; }, 5000));
         ASSERT_TRUE(test::waitFor([&] { return checkedButtons(d)[0] != 0; }, 2000));

@@ -188,7 +188,7 @@ TEST_F(ValveInfoWithEngine, MenuOpensTheDialogAndReadFillsIt)
     Shown shown;
     const bool opened = test::whileOpen<ValveInfoDialog>(*frame, CmdValveInfo, [&](ValveInfoDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Valve Info");
-        EXPECT_EQ(frame->dialogSlot(DialogSlotId::ValveInfo), &d);
+        EXPECT_EQ(frame->router().dialog(DialogSlotId::ValveInfo), &d);
         EXPECT_EQ(shownFields(d).at("serialNumber"), " -- ");
         test::picture(d, "valve-info-empty");
         d.findChild<QPushButton*>("readValveInfo")->click();
@@ -200,7 +200,7 @@ TEST_F(ValveInfoWithEngine, MenuOpensTheDialogAndReadFillsIt)
         test::picture(d, "valve-info-testsio");
     });
     ASSERT_TRUE(opened);
-    EXPECT_EQ(frame->dialogSlot(DialogSlotId::ValveInfo), nullptr);
+    EXPECT_EQ(frame->router().dialog(DialogSlotId::ValveInfo), nullptr);
     // The simulator's DIR answer 0, 1, ... 9: digits 0 0 0 1 0 2, variant 0x0304.
     EXPECT_EQ(shown.at("partNumber"), "60 001020---304");
     EXPECT_EQ(shown.at("productionYear"), "08");

@@ -9,24 +9,40 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "DiagnosisTestSupport.h"
 #include "diagnosis/LedLamp.h"
 #include "diagnosis/SerialSetpointDialog.h"
 #include "diagnosis/StatusInfoDialog.h"
 #include "diagnosis/TestFunctionDialog.h"
 #include "diagnosis/ValveInfoDialog.h"
+#include "support/ValveEmulatorProcess.h"
+#include "ui/diagnosis/DiagnosisTestSupport.h"
 
 namespace pl::ui {
 namespace {
 
 using Picture = LedLamp::Picture;
 
-class DiagnosisEmulatorTest : public test::EmulatorFrame {
+// The frame's device side on valve-emulator instead of the built-in simulator.
+class DiagnosisEmulatorTest : public test::FrameFixture {
 protected:
     void SetUp() override
     {
         logPath = scratch.path() + "/valve.log";
-        startWith({"--log", logPath.toStdString()});
+        emulator = std::make_unique<pl::test::ValveEmulatorProcess>(
+            std::vector<std::string>{"--log", logPath.toStdString()});
+        ASSERT_FALSE(emulator->path().empty())
+            << "valve-emulator did not start: " << pl::test::valveEmulatorPath();
+        bridge = std::make_unique<EngineBridge>();
+        workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
+        frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
+        frame->createWindow();
+        for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, emulator->path());
+        ui.messages.clear();
+    }
+    void TearDown() override
+    {
+        FrameFixture::TearDown();
+        emulator.reset();
     }
     // The telegrams the valve received, one line each.
     QString valveLog() const
@@ -54,6 +70,7 @@ protected:
         return LedLamp::pictureFor(LedLamp::Colour::Yellow, ws().statusInfo.YellowLed.load(), false);
     }
 
+    std::unique_ptr<pl::test::ValveEmulatorProcess> emulator;
     QString logPath;
 };
 
