@@ -4,10 +4,8 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <cmath>
 
-#include "diagnosis/SpinArrows.h"
-#include "values/EditText.h"
+#include "parameters/SpinButton.h"
 
 namespace pl::ui {
 
@@ -20,8 +18,8 @@ QString shown(float value)
 
 }  // namespace
 
-DecimalField::DecimalField(double min, double max, double step, QWidget* parent)
-    : QWidget(parent), min_(min), max_(max), step_(step)
+DecimalField::DecimalField(double min, double max, int stepsPerUnit, QWidget* parent)
+    : QWidget(parent), min_(min), max_(max), scale_{stepsPerUnit}
 {
     edit_ = new QLineEdit(this);
     edit_->setObjectName("edit");
@@ -31,11 +29,11 @@ DecimalField::DecimalField(double min, double max, double step, QWidget* parent)
     connect(edit_, &QLineEdit::returnPressed, this, &DecimalField::readText);
     setFocusProxy(edit_);
 
-    spin_ = new SpinArrows(this);
+    spin_ = new SpinButton(this);
     spin_->setObjectName("spin");
-    spin_->setRange(static_cast<int>(std::lround(min / step)), static_cast<int>(std::lround(max / step)));
+    spin_->setRange(scale_.position(static_cast<float>(min)), scale_.position(static_cast<float>(max)));
     spin_->setFixedHeight(edit_->sizeHint().height());
-    connect(spin_, &SpinArrows::stepped, this, &DecimalField::stepped);
+    connect(spin_, &SpinButton::stepped, this, &DecimalField::stepped);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -48,13 +46,12 @@ DecimalField::DecimalField(double min, double max, double step, QWidget* parent)
 void DecimalField::setValue(float value)
 {
     edit_->setText(shown(value));
-    // A hair above the value, so a tenth stored as 0.6999... still counts as 7 steps.
-    spin_->setPosition(static_cast<int>(std::trunc(double{value} / step_ + 1e-4)));
+    spin_->setPosition(scale_.position(value));
 }
 
 float DecimalField::readText()
 {
-    float value = values::decimalFromEditText(edit_->text().toStdString(), min_, max_);
+    float value = values::decimalEditRule(edit_->text().toStdString(), min_, max_);
     if (finish_) value = finish_(value);
     setValue(value);
     edit_->setCursorPosition(static_cast<int>(edit_->text().size()));
@@ -62,9 +59,11 @@ float DecimalField::readText()
     return value;
 }
 
-void DecimalField::stepped(int position)
+void DecimalField::stepped(int change)
 {
-    const auto value = static_cast<float>(position * step_);
+    const int position = values::stepPosition(spin_->position(), change, spin_->lower(), spin_->upper());
+    spin_->setPosition(position);
+    const float value = scale_.floatValue(position);
     edit_->setText(shown(value));
     edit_->setFocus(Qt::OtherFocusReason);
     edit_->setCursorPosition(static_cast<int>(edit_->text().size()));

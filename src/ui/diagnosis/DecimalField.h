@@ -2,11 +2,13 @@
 #include <QWidget>
 #include <functional>
 
+#include "values/ValueRules.h"
+
 class QLineEdit;
 
 namespace pl::ui {
 
-class SpinArrows;
+class SpinButton;
 
 // An edit box for a decimal value with its spin arrows: what is typed is read by the decimal
 // rule (cut, clamped, never refused) when the box loses the focus or Enter is pressed, then
@@ -15,7 +17,8 @@ class SpinArrows;
 class DecimalField : public QWidget {
     Q_OBJECT
 public:
-    DecimalField(double min, double max, double step, QWidget* parent = nullptr);
+    // stepsPerUnit: spin steps in one unit of the value (2 for half steps, 10 for tenths).
+    DecimalField(double min, double max, int stepsPerUnit, QWidget* parent = nullptr);
 
     // Applied after the decimal rule, e.g. a cut to a coarser grid.
     void setFinish(std::function<float(float)> finish) { finish_ = std::move(finish); }
@@ -26,7 +29,7 @@ public:
     float readText();
 
     QLineEdit* edit() const { return edit_; }
-    SpinArrows* spin() const { return spin_; }
+    SpinButton* spin() const { return spin_; }
 
 signals:
     void edited(float value);
@@ -35,14 +38,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void stepped(int position);
+    void stepped(int change);
 
     double min_;
     double max_;
-    double step_;
+    values::SpinScale scale_;
     std::function<float(float)> finish_;
     QLineEdit* edit_ = nullptr;
-    SpinArrows* spin_ = nullptr;
+    SpinButton* spin_ = nullptr;
 };
 
 }  // namespace pl::ui

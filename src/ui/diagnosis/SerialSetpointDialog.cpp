@@ -13,8 +13,8 @@
 #include "diagnosis/DecimalField.h"
 #include "diagnosis/DialogTimer.h"
 #include "diagnosis/DisplayOnly.h"
-#include "diagnosis/SpinArrows.h"
 #include "engine/EngineListener.h"
+#include "parameters/SpinButton.h"
 #include "values/ValueRules.h"
 
 namespace pl::ui {
@@ -34,7 +34,7 @@ enum : unsigned {
 };
 
 constexpr double kMaxPercent = 100.0;
-constexpr double kSpinStep = 0.5;
+constexpr int kStepsPerPercent = 2;  // half percent steps
 
 }  // namespace
 
@@ -50,7 +50,7 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
     translateTitle(kTitle);
     auto* label = new QLabel(text(kLabel), this);
     label->setObjectName("setpointLabel");
-    field_ = new DecimalField(0.0, kMaxPercent, kSpinStep, this);
+    field_ = new DecimalField(0.0, kMaxPercent, kStepsPerPercent, this);
     field_->setObjectName("setpointField");
     field_->edit()->setObjectName("setpoint");
     field_->spin()->setObjectName("setpointSpin");

@@ -6,15 +6,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "Workspace.h"
 #include "diagnosis/DecimalField.h"
 #include "diagnosis/DialogTimer.h"
-#include "diagnosis/SpinArrows.h"
 #include "engine/EngineListener.h"
+#include "parameters/ColoredButton.h"
+#include "parameters/SpinButton.h"
 
 namespace pl::ui {
 
@@ -37,7 +37,7 @@ constexpr unsigned kModeTexts[TestFunctionDialog::kModeCount] = {kOff, kRamp, kS
 constexpr const char* kModeNames[TestFunctionDialog::kModeCount] = {"modeOff", "modeRamp", "modeStep",
                                                                     "modeMultistep"};
 constexpr double kMaxSeconds = 20.0;
-constexpr double kSpinStep = 0.1;
+constexpr int kStepsPerSecond = 10;  // tenths
 constexpr float kDefaultSeconds = 1.0f;
 
 int validMode(int mode)
@@ -47,16 +47,14 @@ int validMode(int mode)
 
 }  // namespace
 
-const QColor& TestFunctionDialog::plainColour()
+QColor TestFunctionDialog::plainColour()
 {
-    static const QColor grey(210, 210, 210);
-    return grey;
+    return colorFromRef(kColorGrey);
 }
 
-const QColor& TestFunctionDialog::differsColour()
+QColor TestFunctionDialog::differsColour()
 {
-    static const QColor red(255, 0, 0);
-    return red;
+    return colorFromRef(kColorRed);
 }
 
 TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogBase(kResourceId, ui, parent)
@@ -68,14 +66,14 @@ TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogB
     group->setObjectName("testFunctionGroup");
     auto* groupLayout = new QVBoxLayout(group);
     for (int m = 0; m < kModeCount; ++m) {
-        modes_[m] = new QRadioButton(text(kModeTexts[m]), group);
+        modes_[m] = new ColoredButton(text(kModeTexts[m]), group);
         modes_[m]->setObjectName(kModeNames[m]);
         groupLayout->addWidget(modes_[m]);
     }
 
     auto* timeLabel = new QLabel(text(kTimeLabel), this);
     timeLabel->setObjectName("timeLabel");
-    time_ = new DecimalField(0.0, kMaxSeconds, kSpinStep, this);
+    time_ = new DecimalField(0.0, kMaxSeconds, kStepsPerSecond, this);
     time_->setObjectName("testTimeField");
     time_->edit()->setObjectName("testTime");
     time_->spin()->setObjectName("testTimeSpin");
@@ -131,15 +129,9 @@ TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogB
     applyEnabling();
 }
 
-void TestFunctionDialog::setRadioColour(int mode, const QColor& colour)
-{
-    colours_[mode] = colour;
-    modes_[mode]->setStyleSheet(QStringLiteral("QRadioButton { background-color: %1; }").arg(colour.name()));
-}
-
 QColor TestFunctionDialog::radioColour(int mode) const
 {
-    return colours_[validMode(mode)];
+    return colorFromRef(modes_[validMode(mode)]->backgroundColor());
 }
 
 void TestFunctionDialog::refresh()
@@ -149,12 +141,12 @@ void TestFunctionDialog::refresh()
     const int mode = validMode(e.TestFunctionMode.load());
     for (int m = 0; m < kModeCount; ++m) {
         modes_[m]->setChecked(m == mode);
-        setRadioColour(m, plainColour());
+        modes_[m]->setBackgroundColor(kColorGrey);
     }
     if (e.TestFunctionEchoValid.load() != 0) {
         const int echo = validMode(e.TestFunctionModeEcho.load());
         echo_->setText(text(kModeTexts[echo]));
-        if (echo != e.TestFunctionMode.load()) setRadioColour(echo, differsColour());
+        if (echo != e.TestFunctionMode.load()) modes_[echo]->setBackgroundColor(kColorRed);
     } else {
         echo_->setText(text(kNotRead));
     }
@@ -166,7 +158,7 @@ void TestFunctionDialog::applyEnabling()
     time_->setEnabled(idle);
     write_->setEnabled(idle);
     read_->setEnabled(idle);
-    for (QRadioButton* r : modes_) r->setEnabled(idle);
+    for (ColoredButton* r : modes_) r->setEnabled(idle);
 }
 
 void TestFunctionDialog::collect()

@@ -6,11 +6,11 @@
 
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTimer;
 
 namespace pl::ui {
 
+class ColoredButton;
 class DecimalField;
 
 // The valve's built-in test function: Off, a ramp, a step or a sequence of steps with its
@@ -25,8 +25,8 @@ public:
 
     explicit TestFunctionDialog(UiContext& ui, QWidget* parent = nullptr);
 
-    static const QColor& plainColour();
-    static const QColor& differsColour();
+    static QColor plainColour();
+    static QColor differsColour();
     // The colour behind a mode's radio button.
     QColor radioColour(int mode) const;
 
@@ -44,10 +44,7 @@ protected:
     void engineNotification(int code, std::intptr_t detail) override;
 
 private:
-    void setRadioColour(int mode, const QColor& colour);
-
-    std::array<QRadioButton*, kModeCount> modes_{};
-    std::array<QColor, kModeCount> colours_{};
+    std::array<ColoredButton*, kModeCount> modes_{};
     DecimalField* time_ = nullptr;
     QLineEdit* echo_ = nullptr;
     QPushButton* write_ = nullptr;

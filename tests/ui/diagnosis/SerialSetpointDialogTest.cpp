@@ -6,12 +6,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "DiagnosisTestSupport.h"
 #include "UiTestContext.h"
 #include "diagnosis/SerialSetpointDialog.h"
-#include "diagnosis/SpinArrows.h"
 #include "engine/EngineListener.h"
+#include "parameters/SpinButton.h"
 
 namespace pl::ui {
 namespace {
@@ -22,7 +23,7 @@ using SwitchOff = SerialSetpointDialog::SwitchOff;
 struct Controls {
     explicit Controls(SerialSetpointDialog& d)
         : edit(d.findChild<QLineEdit*>("setpoint")),
-          spin(d.findChild<SpinArrows*>("setpointSpin")),
+          spin(d.findChild<SpinButton*>("setpointSpin")),
           on(d.findChild<QRadioButton*>("on")),
           off(d.findChild<QRadioButton*>("off")),
           transmit(d.findChild<QPushButton*>("transmit")),
@@ -41,7 +42,7 @@ struct Controls {
     }
 
     QLineEdit* edit;
-    SpinArrows* spin;
+    SpinButton* spin;
     QRadioButton* on;
     QRadioButton* off;
     QPushButton* transmit;
@@ -106,12 +107,12 @@ TEST_F(SerialSetpointDialogTest, SpinStepsHalfPercentsWithinTheRange)
     EXPECT_EQ(c.spin->upper(), 200);
     EXPECT_EQ(c.spin->position(), 199);
     EXPECT_EQ(c.edit->text(), "99.5");
-    c.spin->stepBy(+1);
+    c.spin->upButton()->click();
     EXPECT_EQ(c.edit->text(), "100.0");
-    c.spin->stepBy(+1);
+    c.spin->upButton()->click();
     EXPECT_EQ(c.edit->text(), "100.0");
     EXPECT_EQ(c.spin->position(), 200);
-    c.spin->stepBy(-1);
+    c.spin->downButton()->click();
     EXPECT_EQ(c.edit->text(), "99.5");
     EXPECT_FLOAT_EQ(values().SerialSetpoint, 99.5f);
     EXPECT_EQ(c.edit->cursorPosition(), 4);

@@ -6,12 +6,13 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "DiagnosisTestSupport.h"
 #include "UiTestContext.h"
-#include "diagnosis/SpinArrows.h"
 #include "diagnosis/TestFunctionDialog.h"
 #include "engine/EngineListener.h"
+#include "parameters/SpinButton.h"
 
 namespace pl::ui {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(TestFunctionDialogTest, OpeningWithoutATimeShowsOneSecond)
         TestFunctionDialog dialog(ctx.context);
         EXPECT_EQ(timeBox(dialog)->text(), "1.0");
         EXPECT_FLOAT_EQ(words().TestFunctionValue.load(), 1.0f);
-        EXPECT_EQ(dialog.findChild<SpinArrows*>("testTimeSpin")->position(), 10);
+        EXPECT_EQ(dialog.findChild<SpinButton*>("testTimeSpin")->position(), 10);
         EXPECT_EQ(dialog.findChild<QLineEdit*>("modeEcho")->text(), " -- ");
         EXPECT_TRUE(mode(dialog, 0)->isChecked());
         EXPECT_EQ(dialog.windowTitle(), "Test Function");
@@ -80,7 +81,7 @@ TEST_F(TestFunctionDialogTest, OpeningWithoutATimeShowsOneSecond)
 TEST_F(TestFunctionDialogTest, TimeBoxAndSpinKeepZeroToTwentySeconds)
 {
     TestFunctionDialog dialog(ctx.context);
-    auto* spin = dialog.findChild<SpinArrows*>("testTimeSpin");
+    auto* spin = dialog.findChild<SpinButton*>("testTimeSpin");
     const struct {
         const char* typed;
         const char* shown;
@@ -97,9 +98,9 @@ TEST_F(TestFunctionDialogTest, TimeBoxAndSpinKeepZeroToTwentySeconds)
         EXPECT_EQ(spin->position(), c.position) << c.typed;
     }
     type(dialog, "19.9");
-    spin->stepBy(+1);
+    spin->upButton()->click();
     EXPECT_EQ(timeBox(dialog)->text(), "20.0");
-    spin->stepBy(+1);
+    spin->upButton()->click();
     EXPECT_EQ(timeBox(dialog)->text(), "20.0");
     EXPECT_FLOAT_EQ(words().TestFunctionValue.load(), 20.0f);
 }
@@ -151,7 +152,7 @@ TEST_F(TestFunctionDialogTest, WriteWaitsForAnIdleEngineAndCancelKeepsTheChoice)
     EXPECT_EQ(ws().control.requests(), engine::ReqWriteParameters);
     for (QWidget* w :
          std::initializer_list<QWidget*>{write, dialog.findChild<QPushButton*>("read"), timeBox(dialog),
-                                         dialog.findChild<SpinArrows*>("testTimeSpin"), mode(dialog, 2)}) {
+                                         dialog.findChild<SpinButton*>("testTimeSpin"), mode(dialog, 2)}) {
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     }
     EXPECT_TRUE(cancel->isEnabled());

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "values/EditText.h"
+#include "values/ValueRules.h"
 
 namespace pl::values {
 namespace {
 
-TEST(EditText, DecimalBoxIsCutClampedAndNeverRefused)
+TEST(DecimalEditRule, BoxIsCutClampedAndNeverRefused)
 {
     const struct {
         const char* typed;
@@ -33,7 +33,7 @@ TEST(EditText, DecimalBoxIsCutClampedAndNeverRefused)
         {"0000000000001999", 0.0, 100000.0, 1.0f},
     };
     for (const auto& c : cases) {
-        const float v = decimalFromEditText(c.typed, c.min, c.max);
+        const float v = decimalEditRule(c.typed, c.min, c.max);
         EXPECT_FLOAT_EQ(v, c.value) << '"' << c.typed << '"';
         EXPECT_FALSE(std::signbit(v) && v == 0.0f) << '"' << c.typed << '"';
     }
