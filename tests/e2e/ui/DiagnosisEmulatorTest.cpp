@@ -32,12 +32,7 @@ protected:
             std::vector<std::string>{"--log", logPath.toStdString()});
         ASSERT_FALSE(emulator->path().empty())
             << "valve-emulator did not start: " << pl::test::valveEmulatorPath();
-        bridge = std::make_unique<EngineBridge>();
-        workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
-        frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
-        frame->createWindow();
-        for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, emulator->path());
-        ui.messages.clear();
+        buildOnDevice(emulator->path());
     }
     void TearDown() override
     {

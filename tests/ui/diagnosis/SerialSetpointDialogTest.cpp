@@ -285,14 +285,7 @@ TEST_F(SerialSetpointWithEngine, TransmitOffCloseAndNoExitWhileOn)
 TEST_F(SerialSetpointWithEngine, LinkThatFailsLeavesTheWindowClosableAndSaysTheValveMayStillFollow)
 {
     // No test mode and no device: every exchange ends with the baud-rate error.
-    bridge = std::make_unique<EngineBridge>();
-    workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
-    frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
-    frame->createWindow();
-    for (int slot = 0; slot < 8; ++slot) {
-        ws().port.setDevicePath(slot, (scratch.path() + "/no-such-tty").toStdString());
-    }
-    ui.messages.clear();
+    buildOnDevice((scratch.path() + "/no-such-tty").toStdString());
     SwitchOff state = SwitchOff::None;
     bool closable = false;
     test::whileOpen<SerialSetpointDialog>(*frame, CmdSerialSetpoint, [&](SerialSetpointDialog& d) {
