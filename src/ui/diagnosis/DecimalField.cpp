@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-#include "parameters/SpinButton.h"
+#include "widgets/SpinButton.h"
 
 namespace pl::ui {
 

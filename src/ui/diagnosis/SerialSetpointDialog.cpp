@@ -14,8 +14,8 @@
 #include "diagnosis/DialogTimer.h"
 #include "diagnosis/DisplayOnly.h"
 #include "engine/EngineListener.h"
-#include "parameters/SpinButton.h"
 #include "values/ValueRules.h"
+#include "widgets/SpinButton.h"
 
 namespace pl::ui {
 

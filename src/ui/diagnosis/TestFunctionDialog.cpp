@@ -14,7 +14,7 @@
 #include "diagnosis/DialogTimer.h"
 #include "engine/EngineListener.h"
 #include "parameters/ColoredButton.h"
-#include "parameters/SpinButton.h"
+#include "widgets/SpinButton.h"
 
 namespace pl::ui {
 

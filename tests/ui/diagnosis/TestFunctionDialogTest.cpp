@@ -12,7 +12,7 @@
 #include "UiTestContext.h"
 #include "diagnosis/TestFunctionDialog.h"
 #include "engine/EngineListener.h"
-#include "parameters/SpinButton.h"
+#include "widgets/SpinButton.h"
 
 namespace pl::ui {
 namespace {
