@@ -1,9 +1,8 @@
 #include "BlockReport.h"
 
-#include <cstdio>
-
-#include "values/ValueRules.h"
 #include "engine/CalibrationAction.h"
+#include "values/DeviceInfoFormat.h"
+#include "values/ValueRules.h"
 
 namespace pl::cli {
 
@@ -117,28 +116,10 @@ void BlockReport::calibrationData(Report& report, const blocks::CalibrationData&
     report.addJson("MatrixEchoValid", std::move(valid), {});
 }
 
-std::string BlockReport::partNumber(const blocks::DeviceInfo& d)
-{
-    char variant[8] = {};
-    std::snprintf(variant, sizeof variant, "%04X", static_cast<unsigned>(d.PartNumberVariant) & 0xFFFFu);
-    char text[64] = {};
-    const auto digit = [](std::int32_t v) { return static_cast<unsigned>(v); };
-    if (variant[1] == '0' && variant[2] == '0' && variant[3] == '0') {
-        std::snprintf(text, sizeof text, "6%X %X%X%X%X%X%c", digit(d.PartNumberDigit1),
-                      digit(d.PartNumberDigit2), digit(d.PartNumberDigit3), digit(d.PartNumberDigit4),
-                      digit(d.PartNumberDigit5), digit(d.PartNumberDigit6), variant[0]);
-    } else {
-        std::snprintf(text, sizeof text, "6%X %X%X%X%X%X%c---%c%c%c", digit(d.PartNumberDigit1),
-                      digit(d.PartNumberDigit2), digit(d.PartNumberDigit3), digit(d.PartNumberDigit4),
-                      digit(d.PartNumberDigit5), digit(d.PartNumberDigit6), variant[0], variant[1],
-                      variant[2], variant[3]);
-    }
-    return text;
-}
-
 void BlockReport::deviceInfo(Report& report, const blocks::DeviceInfo& d)
 {
-    addFormatted(report, "FirmwareVersion", d.FirmwareVersion, "%02d");
+    const values::DeviceInfoFormat shown = values::DeviceInfoFormat::of(d);
+    report.add("FirmwareVersion", d.FirmwareVersion, shown.firmwareVersion);
     report.addInt("PartNumberDigit1", d.PartNumberDigit1);
     report.addInt("PartNumberDigit2", d.PartNumberDigit2);
     report.addInt("PartNumberDigit3", d.PartNumberDigit3);
@@ -146,19 +127,17 @@ void BlockReport::deviceInfo(Report& report, const blocks::DeviceInfo& d)
     report.addInt("PartNumberDigit5", d.PartNumberDigit5);
     report.addInt("PartNumberDigit6", d.PartNumberDigit6);
     addFormatted(report, "PartNumberVariant", d.PartNumberVariant, "0x%04X");
-    report.addText("PartNumber", partNumber(d));
+    report.addText("PartNumber", shown.partNumber);
     report.addInt("SerialNumber", d.SerialNumber);
-    addFormatted(report, "ProductionYear", d.ProductionYear, "%02X");
-    addFormatted(report, "ProductionWeek", d.ProductionWeek, "%02X");
+    report.add("ProductionYear", d.ProductionYear, shown.productionYear);
+    report.add("ProductionWeek", d.ProductionWeek, shown.productionWeek);
     report.addInt("OperatingMinutes", d.OperatingMinutes);
-    const std::int32_t minutes = d.OperatingMinutes < 0 ? 0 : d.OperatingMinutes;
-    report.note("OperatingTime=" + values::format("%02d", minutes / 1440) + " days " +
-                values::format("%02d", (minutes % 1440) / 60) + ":" +
-                values::format("%02d", minutes % 60));
+    report.note("OperatingTime=" + shown.operatingDays + " days " + shown.operatingHours + ":" +
+                shown.operatingMinutes);
     report.addInt("CalibrationCounter", d.CalibrationCounter);
-    addFormatted(report, "CalibrationYear", d.CalibrationYear, "%02X");
-    addFormatted(report, "CalibrationMonth", d.CalibrationMonth, "%02X");
-    addFormatted(report, "CalibrationDay", d.CalibrationDay, "%02X");
+    report.add("CalibrationYear", d.CalibrationYear, shown.calibrationYear);
+    report.add("CalibrationMonth", d.CalibrationMonth, shown.calibrationMonth);
+    report.add("CalibrationDay", d.CalibrationDay, shown.calibrationDay);
     report.addInt("CalibrationStatus", d.CalibrationStatus);
     report.addInt("CalibrationTemperature", d.CalibrationTemperature);
     report.addInt("ValveTemperature", d.ValveTemperature);

@@ -15,10 +15,6 @@ public:
     static void calibrationData(Report& report, const blocks::CalibrationData& data);
     static void deviceInfo(Report& report, const blocks::DeviceInfo& info);
     static void statusInfo(Report& report, const blocks::StatusInfo& info);
-
-    // The part number as the Device Info dialog shows it: "64 12345A", or with a variant
-    // whose last three digits are not all 0, "64 12345A---12F".
-    static std::string partNumber(const blocks::DeviceInfo& info);
 };
 
 }  // namespace pl::cli

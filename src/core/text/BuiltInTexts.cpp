@@ -402,6 +402,13 @@ constexpr Entry kTable[] = {
     {408, "PNG picture (*.png)"},
     {409, "CSV data (*.csv)"},
     {410, "Cannot write %1:\n%2"},
+    // 420..424: the diagnosis windows' texts beyond the classic ones.
+    {420, "Copy to Clipboard"},
+    {421, "Serial Setpoint is ON. Switch it OFF before you exit!"},
+    {422, "Communication error: the serial setpoint is being switched OFF ..."},
+    {423,
+     "The valve has not confirmed OFF and may still follow the serial setpoint. Press Off to try again."},
+    {424, "Blinking"},
     // 440..443: the calibration dialogs' texts beyond the classic ones.
     {440, "The target values differ from the values read from the valve"},
     {441, "Calibration State"},

@@ -36,6 +36,7 @@ constexpr unsigned kAppTitle = 57344;
 constexpr unsigned kUnknownName = 31;
 constexpr unsigned kSaveQuestion = 32;
 constexpr unsigned kExitRefused = 113;
+constexpr unsigned kSerialSetpointOn = 421;
 constexpr unsigned kCaution = 357;
 constexpr unsigned kSettingsUnusable = 363;
 constexpr unsigned kSettingsNotRegular = 364;
@@ -252,6 +253,12 @@ void MainFrame::exitCommand()
     Workspace& ws = ui_.workspace();
     if (ws.control.acquiring()) {
         ui_.messages().inform(this, ui_.text(kTitleText), ui_.text(kExitRefused));
+        return;
+    }
+    // The valve would go on following a setpoint nobody sees any more.
+    if (router_->dialog(DialogSlotId::SerialSetpoint) != nullptr &&
+        ws.operatingValues.SerialSetpointActive != 0) {
+        ui_.messages().inform(this, ui_.text(kTitleText), ui_.text(kSerialSetpointOn));
         return;
     }
     if (ws.projectModified) {

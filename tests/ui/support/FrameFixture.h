@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+#include <string>
 
 #include "UiTestContext.h"
 #include "engine/EngineHost.h"
@@ -78,6 +79,18 @@ protected:
         }
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
+    }
+
+    // The frame with its real threads on a serial device (no simulator): valve-emulator's
+    // terminal, or a path that does not exist for a link that always fails.
+    void buildOnDevice(const std::string& device)
+    {
+        bridge = std::make_unique<EngineBridge>();
+        workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
+        frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
+        frame->createWindow();
+        for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, device);
+        ui.messages.clear();
     }
 
     void TearDown() override

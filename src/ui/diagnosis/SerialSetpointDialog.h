@@ -1,0 +1,64 @@
+#pragma once
+#include "shell/DialogBase.h"
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace pl::ui {
+
+class DecimalField;
+
+// Drives the valve from here: a setpoint in half percent steps is transmitted over the serial
+// line and replaces the valve's own until it is switched off again. The window cannot be
+// closed while the setpoint is on, so the valve is never left following a value nobody sees.
+class SerialSetpointDialog : public DialogBase {
+    Q_OBJECT
+public:
+    static constexpr int kResourceId = 111;
+    // The enabling is re-applied on every notification; this tick only guards against a
+    // request word that changed without one.
+    static constexpr int kEnablingMs = 1000;
+
+    explicit SerialSetpointDialog(UiContext& ui, QWidget* parent = nullptr);
+
+    // Where switching the setpoint off stands. After a communication error while it was on
+    // the window sends the switch-off by itself; a switch-off that fails is not taken as done.
+    enum class SwitchOff {
+        None,         // nothing in flight
+        Requested,    // the user's Off is on its way
+        AfterError,   // sent by the window after a communication error
+        Unconfirmed,  // a switch-off failed: the valve may still follow the setpoint
+    };
+    SwitchOff switchOffAfterError() const { return switchOff_; }
+
+    void refresh();
+    void applyEnabling();
+    void transmit();
+    void switchOff();
+
+    // Close, Escape and the window's close button: only while the setpoint is off.
+    void reject() override;
+
+protected:
+    void engineNotification(int code, std::intptr_t detail) override;
+
+private:
+    // The box within 0..100 %, cut to the half percent below, or a spin step.
+    void setpointEdited(float value);
+    void showSwitchOffNote();
+
+    float openedSetpoint_ = 0.0f;
+    SwitchOff switchOff_ = SwitchOff::None;
+    DecimalField* field_ = nullptr;
+    QRadioButton* on_ = nullptr;
+    QRadioButton* off_ = nullptr;
+    QPushButton* transmit_ = nullptr;
+    QPushButton* switchOffButton_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QLabel* note_ = nullptr;
+    QTimer* enablingTimer_ = nullptr;
+};
+
+}  // namespace pl::ui

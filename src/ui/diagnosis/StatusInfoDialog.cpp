@@ -1,0 +1,224 @@
+#include "diagnosis/StatusInfoDialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Workspace.h"
+#include "diagnosis/ClipboardText.h"
+#include "diagnosis/DialogTimer.h"
+#include "diagnosis/DisplayOnly.h"
+#include "engine/EngineListener.h"
+
+namespace pl::ui {
+
+namespace {
+
+enum : unsigned {
+    kOk = 7,
+    kNo = 19,
+    kOn = 35,
+    kOff = 36,
+    kHigh = 104,
+    kLow = 105,
+    kTitle = 116,
+    kYes = 119,
+    kNotRead = 134,
+    kDisabled = 181,
+    kEnabled = 182,
+    kGreen = 295,
+    kYellow = 296,
+    kRed = 297,
+    kLed = 325,
+    kCopy = 420,
+    kBlinking = 424,
+};
+
+struct ConditionText {
+    const char* name;
+    unsigned title;
+    unsigned one;  // caption of the button value 1 checks
+    unsigned two;  // ... and value 2
+    std::atomic<std::int32_t> blocks::StatusInfo::*field;
+};
+
+// In the order of the status answer byte, bit 7 first.
+const ConditionText kConditions[StatusInfoDialog::kConditionCount] = {
+    {"overvoltage", 183, kNo, kYes, &blocks::StatusInfo::Overvoltage},
+    {"undervoltage", 184, kNo, kYes, &blocks::StatusInfo::Undervoltage},
+    {"overtemperature", 185, kNo, kYes, &blocks::StatusInfo::Overtemperature},
+    {"digitalOut", 186, kHigh, kLow, &blocks::StatusInfo::DigitalOut},
+    {"jumper", 187, kOn, kOff, &blocks::StatusInfo::Jumper},
+    {"keyLock", 188, kDisabled, kEnabled, &blocks::StatusInfo::KeyLock},
+    {"manualSetpoint", 189, kDisabled, kEnabled, &blocks::StatusInfo::ManualSetpoint},
+    {"reserve", 190, kDisabled, kEnabled, &blocks::StatusInfo::Reserve},
+};
+
+struct LedText {
+    const char* name;
+    unsigned caption;
+    LedLamp::Colour colour;
+    std::atomic<std::int32_t> blocks::StatusInfo::*field;
+};
+
+const LedText kLeds[3] = {
+    {"ledRed", kRed, LedLamp::Colour::Red, &blocks::StatusInfo::RedLed},
+    {"ledGreen", kGreen, LedLamp::Colour::Green, &blocks::StatusInfo::GreenLed},
+    {"ledYellow", kYellow, LedLamp::Colour::Yellow, &blocks::StatusInfo::YellowLed},
+};
+
+}  // namespace
+
+StatusInfoDialog::StatusInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(kResourceId, ui, parent)
+{
+    setObjectName("statusInfoDialog");
+    // Nothing from an earlier look at the valve is shown as if it were now.
+    context().workspace().statusInfo.clear();
+    translateTitle(kTitle);
+
+    auto* conditionGrid = new QGridLayout;
+    for (int i = 0; i < kConditionCount; ++i) {
+        const ConditionText& c = kConditions[i];
+        auto* group = new QGroupBox(text(c.title), this);
+        group->setObjectName(QString::fromLatin1(c.name) + QStringLiteral("Group"));
+        auto* row = new QHBoxLayout(group);
+        Condition& condition = conditions_[i];
+        condition.group = group;
+        const unsigned captions[2] = {c.one, c.two};
+        for (int k = 0; k < 2; ++k) {
+            auto* button = new QRadioButton(text(captions[k]), group);
+            button->setObjectName(QString::fromLatin1(c.name) + QString::number(k + 1));
+            // They only show the valve's state; unchecking all must be possible.
+            button->setAutoExclusive(false);
+            makeDisplayOnly(button);
+            row->addWidget(button);
+            condition.buttons[k] = button;
+        }
+        conditionGrid->addWidget(group, i / 2, i % 2);
+    }
+
+    ledGroupTitle_ = text(kLed);
+    auto* ledGroup = new QGroupBox(ledGroupTitle_, this);
+    ledGroup->setObjectName("ledGroup");
+    auto* ledGrid = new QGridLayout(ledGroup);
+    for (int i = 0; i < 3; ++i) {
+        ledNames_[i] = text(kLeds[i].caption);
+        auto* caption = new QLabel(ledNames_[i], ledGroup);
+        caption->setAlignment(Qt::AlignHCenter);
+        leds_[i] = new LedLamp(kLeds[i].colour, ledGroup);
+        leds_[i]->setObjectName(kLeds[i].name);
+        ledGrid->addWidget(caption, 0, i, Qt::AlignHCenter);
+        ledGrid->addWidget(leds_[i], 1, i, Qt::AlignHCenter);
+    }
+
+    auto* copy = new QPushButton(text(kCopy), this);
+    copy->setObjectName("copyToClipboard");
+    connect(copy, &QPushButton::clicked, this, [this] { ClipboardText::copyText(clipboardText()); });
+    auto* ok = new QPushButton(text(kOk), this);
+    ok->setObjectName("ok");
+    ok->setDefault(true);
+    ok->setFocus();
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(copy);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(conditionGrid);
+    layout->addWidget(ledGroup);
+    layout->addLayout(buttons);
+
+    statusTimer_ = startDialogTimer(this, "statusTimer", kStatusRequestMs, [this] { statusTick(); });
+    blinkTimer_ = startDialogTimer(this, "blinkTimer", kBlinkMs, [this] { blinkTick(); });
+
+    refreshButtons();
+    drawLeds();
+}
+
+void StatusInfoDialog::refreshButtons()
+{
+    const blocks::StatusInfo& info = context().workspace().statusInfo;
+    const bool valid = info.StatusValid.load() != 0;
+    for (int i = 0; i < kConditionCount; ++i) {
+        const int value = valid ? (info.*kConditions[i].field).load() : 0;
+        for (int k = 0; k < 2; ++k) conditions_[i].buttons[k]->setChecked(value == k + 1);
+    }
+}
+
+void StatusInfoDialog::drawLeds()
+{
+    const blocks::StatusInfo& info = context().workspace().statusInfo;
+    const bool valid = info.StatusValid.load() != 0;
+    for (int i = 0; i < 3; ++i) {
+        leds_[i]->setPicture(
+            valid ? LedLamp::pictureFor(kLeds[i].colour, (info.*kLeds[i].field).load(), blinkPhase_)
+                  : LedLamp::Picture::Grey);
+    }
+}
+
+void StatusInfoDialog::statusTick()
+{
+    if (!isVisible()) return;
+    engine::EngineControl& control = context().workspace().control;
+    if (control.idle() && !communicationError_) control.request(engine::ReqReadStatus);
+}
+
+void StatusInfoDialog::blinkTick()
+{
+    if (!isVisible()) return;
+    blinkPhase_ = !blinkPhase_;
+    refreshButtons();
+    drawLeds();
+}
+
+QString StatusInfoDialog::clipboardText() const
+{
+    ClipboardText out(windowTitle());
+    for (const Condition& c : conditions_) {
+        QString value = text(kNotRead);
+        for (const QRadioButton* b : c.buttons) {
+            if (b->isChecked()) value = b->text();
+        }
+        out.add(c.group->title(), value);
+    }
+    const blocks::StatusInfo& info = context().workspace().statusInfo;
+    const bool valid = info.StatusValid.load() != 0;
+    for (int i = 0; i < 3; ++i) {
+        // The state word, not the picture: a blinking LED is caught in either phase.
+        QString value = text(kNotRead);
+        if (valid) {
+            switch ((info.*kLeds[i].field).load()) {
+                case 1:
+                    value = text(kOn);
+                    break;
+                case 3:
+                    value = text(kBlinking);
+                    break;
+                default:
+                    value = text(kOff);
+                    break;
+            }
+        }
+        out.add(ledGroupTitle_ + QStringLiteral(" ") + ledNames_[i], value);
+    }
+    return out.text();
+}
+
+void StatusInfoDialog::engineNotification(int code, std::intptr_t)
+{
+    if (engine::isCommunicationFailure(code)) {
+        communicationError_ = true;
+    } else if (code != engine::NotifyStatusRead) {
+        return;
+    }
+    refreshButtons();
+    drawLeds();
+}
+
+}  // namespace pl::ui

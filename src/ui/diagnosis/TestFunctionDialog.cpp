@@ -1,0 +1,203 @@
+#include "diagnosis/TestFunctionDialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Workspace.h"
+#include "diagnosis/DecimalField.h"
+#include "diagnosis/DialogTimer.h"
+#include "engine/EngineListener.h"
+#include "parameters/ColoredButton.h"
+#include "widgets/SpinButton.h"
+
+namespace pl::ui {
+
+namespace {
+
+enum : unsigned {
+    kOff = 36,
+    kCancel = 39,
+    kNotRead = 134,
+    kWrite = 143,
+    kRead = 144,
+    kTitle = 171,
+    kRamp = 173,
+    kStep = 174,
+    kMultistep = 175,
+    kTimeLabel = 176,
+};
+
+constexpr unsigned kModeTexts[TestFunctionDialog::kModeCount] = {kOff, kRamp, kStep, kMultistep};
+constexpr const char* kModeNames[TestFunctionDialog::kModeCount] = {"modeOff", "modeRamp", "modeStep",
+                                                                    "modeMultistep"};
+constexpr double kMaxSeconds = 20.0;
+constexpr int kStepsPerSecond = 10;  // tenths
+constexpr float kDefaultSeconds = 1.0f;
+
+int validMode(int mode)
+{
+    return mode >= 0 && mode < TestFunctionDialog::kModeCount ? mode : 0;
+}
+
+}  // namespace
+
+QColor TestFunctionDialog::plainColour()
+{
+    return colorFromRef(kColorGrey);
+}
+
+QColor TestFunctionDialog::differsColour()
+{
+    return colorFromRef(kColorRed);
+}
+
+TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogBase(kResourceId, ui, parent)
+{
+    setObjectName("testFunctionDialog");
+    translateTitle(kTitle);
+
+    auto* group = new QGroupBox(text(kTitle), this);
+    group->setObjectName("testFunctionGroup");
+    auto* groupLayout = new QVBoxLayout(group);
+    for (int m = 0; m < kModeCount; ++m) {
+        modes_[m] = new ColoredButton(text(kModeTexts[m]), group);
+        modes_[m]->setObjectName(kModeNames[m]);
+        groupLayout->addWidget(modes_[m]);
+    }
+
+    auto* timeLabel = new QLabel(text(kTimeLabel), this);
+    timeLabel->setObjectName("timeLabel");
+    time_ = new DecimalField(0.0, kMaxSeconds, kStepsPerSecond, this);
+    time_->setObjectName("testTimeField");
+    time_->edit()->setObjectName("testTime");
+    time_->spin()->setObjectName("testTimeSpin");
+    connect(time_, &DecimalField::edited, this,
+            [this](float value) { context().workspace().engine.TestFunctionValue.store(value); });
+
+    echo_ = new QLineEdit(this);
+    echo_->setObjectName("modeEcho");
+    echo_->setReadOnly(true);
+    echo_->setFocusPolicy(Qt::ClickFocus);
+    echo_->setAlignment(Qt::AlignCenter);
+
+    const auto button = [this](const char* name, unsigned caption) {
+        auto* b = new QPushButton(text(caption), this);
+        b->setObjectName(name);
+        // Enter in the time box must not write to the valve.
+        b->setAutoDefault(false);
+        return b;
+    };
+    write_ = button("write", kWrite);
+    read_ = button("read", kRead);
+    cancel_ = button("cancel", kCancel);
+    connect(write_, &QPushButton::clicked, this, &TestFunctionDialog::writeTestFunction);
+    connect(read_, &QPushButton::clicked, this, &TestFunctionDialog::readTestFunction);
+    connect(cancel_, &QPushButton::clicked, this, &TestFunctionDialog::reject);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(timeLabel);
+    right->addWidget(time_);
+    right->addStretch(1);
+    auto* transfer = new QGridLayout;
+    transfer->addWidget(write_, 0, 0);
+    transfer->addWidget(read_, 1, 0);
+    transfer->addWidget(echo_, 1, 1);
+    right->addLayout(transfer);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(group);
+    top->addSpacing(12);
+    top->addLayout(right);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(bottom);
+
+    enablingTimer_ = startDialogTimer(this, "enablingTimer", kEnablingMs, [this] { applyEnabling(); });
+
+    engine::EngineState& e = context().workspace().engine;
+    if (e.TestFunctionValue.load() == 0.0f) e.TestFunctionValue.store(kDefaultSeconds);
+    refresh();
+    applyEnabling();
+}
+
+QColor TestFunctionDialog::radioColour(int mode) const
+{
+    return colorFromRef(modes_[validMode(mode)]->backgroundColor());
+}
+
+void TestFunctionDialog::refresh()
+{
+    const engine::EngineState& e = context().workspace().engine;
+    time_->setValue(e.TestFunctionValue.load());
+    const int mode = validMode(e.TestFunctionMode.load());
+    for (int m = 0; m < kModeCount; ++m) {
+        modes_[m]->setChecked(m == mode);
+        modes_[m]->setBackgroundColor(kColorGrey);
+    }
+    if (e.TestFunctionEchoValid.load() != 0) {
+        const int echo = validMode(e.TestFunctionModeEcho.load());
+        echo_->setText(text(kModeTexts[echo]));
+        if (echo != e.TestFunctionMode.load()) modes_[echo]->setBackgroundColor(kColorRed);
+    } else {
+        echo_->setText(text(kNotRead));
+    }
+}
+
+void TestFunctionDialog::applyEnabling()
+{
+    const bool idle = context().workspace().control.idle();
+    time_->setEnabled(idle);
+    write_->setEnabled(idle);
+    read_->setEnabled(idle);
+    for (ColoredButton* r : modes_) r->setEnabled(idle);
+}
+
+void TestFunctionDialog::collect()
+{
+    time_->readText();
+    int mode = 0;
+    for (int m = 0; m < kModeCount; ++m) {
+        if (modes_[m]->isChecked()) mode = m;
+    }
+    context().workspace().engine.TestFunctionMode.store(mode);
+}
+
+void TestFunctionDialog::writeTestFunction()
+{
+    collect();
+    engine::EngineControl& control = context().workspace().control;
+    if (control.idle()) control.request(engine::ReqWriteTestFunction);
+    applyEnabling();
+}
+
+void TestFunctionDialog::readTestFunction()
+{
+    collect();
+    engine::EngineControl& control = context().workspace().control;
+    if (control.idle()) control.request(engine::ReqReadTestFunction);
+    applyEnabling();
+}
+
+void TestFunctionDialog::reject()
+{
+    // What is shown stays in effect for the next opening.
+    collect();
+    DialogBase::reject();
+}
+
+void TestFunctionDialog::engineNotification(int code, std::intptr_t)
+{
+    if (code == engine::NotifyTestFunctionRead || code == engine::NotifyTestFunctionWritten) refresh();
+    applyEnabling();
+}
+
+}  // namespace pl::ui

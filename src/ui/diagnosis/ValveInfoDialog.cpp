@@ -1,0 +1,220 @@
+#include "diagnosis/ValveInfoDialog.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Workspace.h"
+#include "diagnosis/ClipboardText.h"
+#include "diagnosis/DialogTimer.h"
+#include "engine/EngineListener.h"
+#include "values/DeviceInfoFormat.h"
+
+namespace pl::ui {
+
+namespace {
+
+enum : unsigned {
+    kOk = 7,
+    kCalibrationStatus = 91,
+    kTitle = 107,
+    kPartNumber = 108,
+    kSerialNumber = 109,
+    kWeek = 110,
+    kYear = 111,
+    kRead = 112,
+    kFirmware = 120,
+    kProductionDate = 121,
+    kOperationCounter = 122,
+    kDays = 123,
+    kHours = 124,
+    kMinutes = 125,
+    kCalibrationDate = 126,
+    kMonth = 127,
+    kDay = 128,
+    kNotRead = 134,
+    kTemperature = 138,
+    kValve = 140,
+    kCalibrationCounter = 141,
+    kCalibration = 177,
+    kCopy = 420,
+};
+
+QString joined(const QString& group, const QString& label)
+{
+    return group.simplified() + QStringLiteral(" / ") + label.simplified();
+}
+
+}  // namespace
+
+ValveInfoDialog::ValveInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(kResourceId, ui, parent)
+{
+    setObjectName("valveInfoDialog");
+    translateTitle(kTitle);
+
+    const auto caption = [this](unsigned n) { return new QLabel(text(n), this); };
+    // A group of fields side by side, each under its caption; the clipboard names a field by
+    // its group and caption.
+    struct Column {
+        const char* name;
+        unsigned caption;
+    };
+    const auto group = [this, &caption](const char* name, unsigned title,
+                                        std::initializer_list<Column> columns) {
+        auto* box = new QGroupBox(text(title), this);
+        box->setObjectName(name);
+        auto* grid = new QGridLayout(box);
+        int col = 0;
+        for (const Column& c : columns) {
+            grid->addWidget(caption(c.caption), 0, col, Qt::AlignHCenter);
+            grid->addWidget(addField(c.name, joined(text(title), text(c.caption))), 1, col);
+            ++col;
+        }
+        return box;
+    };
+
+    QGroupBox* firmware = new QGroupBox(text(kFirmware), this);
+    firmware->setObjectName("firmwareGroup");
+    auto* firmwareGrid = new QGridLayout(firmware);
+    firmwareGrid->addWidget(addField("firmware", text(kFirmware)), 0, 0);
+
+    auto* identity = new QGridLayout;
+    identity->addWidget(caption(kPartNumber), 0, 0);
+    identity->addWidget(addField("partNumber", text(kPartNumber)), 0, 1);
+    identity->addWidget(caption(kSerialNumber), 1, 0);
+    identity->addWidget(addField("serialNumber", text(kSerialNumber)), 1, 1);
+
+    QGroupBox* production =
+        group("productionGroup", kProductionDate, {{"productionWeek", kWeek}, {"productionYear", kYear}});
+    QGroupBox* counter =
+        group("operationGroup", kOperationCounter,
+              {{"operatingDays", kDays}, {"operatingHours", kHours}, {"operatingMinutes", kMinutes}});
+    QGroupBox* calibration =
+        group("calibrationGroup", kCalibrationDate,
+              {{"calibrationYear", kYear}, {"calibrationMonth", kMonth}, {"calibrationDay", kDay}});
+
+    auto* calibrationState = new QGridLayout;
+    calibrationState->addWidget(caption(kCalibrationStatus), 0, 0);
+    calibrationState->addWidget(addField("calibrationStatus", text(kCalibrationStatus)), 0, 1);
+    calibrationState->addWidget(caption(kCalibrationCounter), 1, 0);
+    calibrationState->addWidget(addField("calibrationCounter", text(kCalibrationCounter)), 1, 1);
+
+    QGroupBox* temperature = group("temperatureGroup", kTemperature,
+                                   {{"calibrationTemperature", kCalibration}, {"valveTemperature", kValve}});
+
+    read_ = new QPushButton(text(kRead), this);
+    read_->setObjectName("readValveInfo");
+    connect(read_, &QPushButton::clicked, this, &ValveInfoDialog::readValveInfo);
+    auto* copy = new QPushButton(text(kCopy), this);
+    copy->setObjectName("copyToClipboard");
+    connect(copy, &QPushButton::clicked, this, [this] { ClipboardText::copyText(clipboardText()); });
+    auto* ok = new QPushButton(text(kOk), this);
+    ok->setObjectName("ok");
+    ok->setDefault(true);
+    ok->setFocus();
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(firmware);
+    left->addLayout(identity);
+    left->addWidget(production);
+    left->addWidget(counter);
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(calibration);
+    right->addLayout(calibrationState);
+    right->addWidget(temperature);
+    right->addStretch(1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addSpacing(12);
+    columns->addLayout(right);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(read_);
+    buttons->addWidget(copy);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    enablingTimer_ = startDialogTimer(this, "enablingTimer", kEnablingMs, [this] { applyEnabling(); });
+
+    refresh();
+    applyEnabling();
+}
+
+QLineEdit* ValveInfoDialog::addField(const char* name, const QString& label)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);  // selectable for copying, skipped by Tab
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setMinimumWidth(QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("0000")) + 16);
+    fields_.push_back(Field{label, edit});
+    return edit;
+}
+
+void ValveInfoDialog::refresh()
+{
+    const blocks::DeviceInfo& info = context().workspace().deviceInfo;
+    const values::DeviceInfoFormat f = values::DeviceInfoFormat::of(info);
+    const bool valid = info.DeviceInfoValid != 0;
+    const QString none = text(kNotRead);
+    const auto show = [this, valid, &none](const char* name, const std::string& value) {
+        if (auto* edit = findChild<QLineEdit*>(name))
+            edit->setText(valid ? QString::fromStdString(value) : none);
+    };
+    show("firmware", f.firmwareVersion);
+    show("partNumber", f.partNumber);
+    show("serialNumber", f.serialNumber);
+    show("productionYear", f.productionYear);
+    show("productionWeek", f.productionWeek);
+    show("calibrationCounter", f.calibrationCounter);
+    show("operatingDays", f.operatingDays);
+    show("operatingHours", f.operatingHours);
+    show("operatingMinutes", f.operatingMinutes);
+    show("calibrationYear", f.calibrationYear);
+    show("calibrationMonth", f.calibrationMonth);
+    show("calibrationDay", f.calibrationDay);
+    show("calibrationStatus", f.calibrationStatus);
+    show("calibrationTemperature", f.calibrationTemperature);
+    show("valveTemperature", f.valveTemperature);
+}
+
+void ValveInfoDialog::applyEnabling()
+{
+    read_->setEnabled(context().workspace().control.idle());
+}
+
+void ValveInfoDialog::readValveInfo()
+{
+    engine::EngineControl& control = context().workspace().control;
+    if (control.idle()) control.request(engine::ReqReadDeviceInfo);
+    applyEnabling();
+}
+
+QString ValveInfoDialog::clipboardText() const
+{
+    ClipboardText out(windowTitle());
+    for (const Field& f : fields_) out.add(f.label, f.edit->text());
+    return out.text();
+}
+
+void ValveInfoDialog::engineNotification(int code, std::intptr_t)
+{
+    if (engine::isCommunicationFailure(code) || code == engine::NotifyDeviceInfoRead) refresh();
+    applyEnabling();
+}
+
+}  // namespace pl::ui
