@@ -1,6 +1,7 @@
 #include "ReportCommand.h"
 
 #include <QGuiApplication>
+#include <clocale>
 #include <QSaveFile>
 #include <memory>
 
@@ -17,7 +18,11 @@ class OffscreenGui {
 public:
     OffscreenGui()
     {
-        if (QGuiApplication::instance() == nullptr) app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        if (QGuiApplication::instance() == nullptr) {
+            app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+            // Qt takes the C library's locale from the environment; numbers stay "12.3".
+            std::setlocale(LC_NUMERIC, "C");
+        }
     }
 
 private:
