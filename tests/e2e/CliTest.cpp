@@ -329,7 +329,7 @@ TEST_F(CliTest, BadInputGivesItsExitCodeAndWritesNothing)
         {{"project", "new", "other.RGL", "--name", "a name far longer than the field holds"},
          1,
          "longer than"},
-        {{"--port", "/dev/no-such-port", "status"}, 2, "cannot open port /dev/no-such-port"},
+        {{"--port", "/dev/no-such-port", "status"}, 2, "serial port /dev/no-such-port does not exist"},
         {{"write-parameters", "missing.RGL"}, 4, "missing.RGL"},
         {{"--com", "9", "status"}, 1, ""},
         {{"--port", "/dev/null", "--com", "1", "status"}, 1, ""},
