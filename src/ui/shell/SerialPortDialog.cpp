@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -21,7 +22,7 @@ namespace pl::ui {
 namespace {
 
 constexpr unsigned kMissingText = 487;  // "(missing)"
-constexpr int kDeviceColumns = 40;
+constexpr int kDeviceColumns = 48;
 
 }  // namespace
 
@@ -47,20 +48,28 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
         box->setMinimumContentsLength(kDeviceColumns);
         const std::string& own = devices_[i];
         const DetectedPort* ownPort = link::SerialDevices::find(detected, own);
-        QString ownText = label(own, ownPort);
-        if (ownPort == nullptr && !link::SerialDevices::present(own)) ownText += " " + ui.text(kMissingText);
-        box->addItem(ownText, QString::fromStdString(own));
+        box->addItem(label(own, ownPort), QString::fromStdString(own));
+        // Kept, never swapped for another device: the user decides when it is gone for good.
+        const bool ownMissing = ownPort == nullptr && !link::SerialDevices::present(own);
         for (const DetectedPort& p : detected) {
             if (&p == ownPort) continue;
             box->addItem(label(p.slotName(), &p), QString::fromStdString(p.slotName()));
         }
         for (int k = 0; k < box->count(); ++k) box->setItemData(k, box->itemText(k), Qt::ToolTipRole);
         box->setToolTip(box->itemText(0));
+        // Beside the box, where a long name cannot hide it.
+        auto* state = new QLabel(ownMissing ? ui.text(kMissingText) : QString(), portGroup);
+        state->setObjectName(QString("state%1").arg(i + 1));
+        state->setMinimumWidth(state->fontMetrics().horizontalAdvance(ui.text(kMissingText)));
         connect(box, &QComboBox::currentIndexChanged, box,
-                [box](int k) { box->setToolTip(box->itemText(k)); });
+                [box, state, ownMissing, missing = ui.text(kMissingText)](int k) {
+                    box->setToolTip(box->itemText(k));
+                    state->setText(k == 0 && ownMissing ? missing : QString());
+                });
         deviceBoxes_[i] = box;
         portGrid->addWidget(portRadios_[i], i, 0);
         portGrid->addWidget(box, i, 1);
+        portGrid->addWidget(state, i, 2);
     }
 
     // The rate is found by the link itself; it is shown, never chosen here.
@@ -73,6 +82,7 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
     auto* baudLayout = new QVBoxLayout(baudGroup);
     baudLayout->addWidget(baud19200);
     baudLayout->addWidget(baud57600);
+    baudLayout->addStretch();
     baud19200->setEnabled(false);
     baud57600->setEnabled(false);
 
