@@ -30,7 +30,7 @@ long ProgressLine::secondsLeft(std::size_t done0, std::size_t done, std::size_t 
                                Clock::duration elapsed)
 {
     const double seconds = std::chrono::duration<double>(elapsed).count();
-    if (expected == 0 || done <= done0 || done > expected || seconds <= 0.0) return -1;
+    if (expected == 0 || done <= done0 || done >= expected || seconds <= 0.0) return -1;
     const double rate = static_cast<double>(done - done0) / seconds;
     return std::lround(static_cast<double>(expected - done) / rate);
 }
