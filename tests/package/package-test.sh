@@ -54,6 +54,10 @@ got=$("$root/usr/bin/pneumalink-cli" --version)
 [ "$got" = "pneumalink-cli $version" ] || fail "pneumalink-cli --version says '$got'"
 got=$("$root/usr/bin/pneumalink" --version)
 [ "$got" = "pneumalink $version" ] || fail "pneumalink --version says '$got'"
+help=$("$root/usr/bin/pneumalink" --help)
+for option in -TESTSIO -LOG -CAL --user-folder; do
+  grep -q -- "^  $option " <<<"$help" || fail "pneumalink --help does not list $option"
+done
 mkdir "$work/job"
 (cd "$work/job" && "$root/usr/bin/pneumalink-cli" --testsio device-info >/dev/null) \
   || fail "pneumalink-cli --testsio device-info failed"

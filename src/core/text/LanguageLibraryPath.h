@@ -11,8 +11,9 @@ inline constexpr const char* kInstalledDataDirectory = "share/pneumalink";
 std::string languageLibraryPath(const std::string& directory);
 
 // Where the language library is taken from: the working directory when it holds one, else
-// the directory of the running program, else share/pneumalink beside the program's bin/. When neither does, the working-directory path, so
-// the "missing" message names the place looked at first.
+// the directory of the running program, else share/pneumalink beside the program's bin/.
+// When none does, the working-directory path, so the "missing" message names the place
+// looked at first.
 std::string findLanguageLibrary(const std::string& workingDirectory, const std::string& programDirectory);
 
 // The same for this process: the current directory and the directory of /proc/self/exe.
