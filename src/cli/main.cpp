@@ -6,8 +6,8 @@
 
 #include "AnalyzeCommand.h"
 #include "CliContext.h"
-#include "CompareCommand.h"
 #include "CliManPage.h"
+#include "CompareCommand.h"
 #include "DeviceCommands.h"
 #include "ExitCode.h"
 #include "PortList.h"
@@ -41,7 +41,10 @@ const char* const kExitStatus =
     "  2  communication failed, or the port cannot be opened\n"
     "  3  no valve answered\n"
     "  4  a file is missing, unreadable or not writable\n"
-    "  5  the valve did not store what was written\n";
+    "  5  the valve did not store what was written\n"
+    "  6  compare: the parameter sets differ\n"
+    "  7  analyze: a step figure is outside its limit\n"
+    "  8  analyze: the recording holds no step to analyse\n";
 
 // Each command's help ends with an example.
 std::string example(const std::string& command)
@@ -175,6 +178,7 @@ int main(int argc, char** argv)
     analyzeCmd->add_option("--reference", analyze.reference,
                            "a second project whose figures are shown beside");
     AnalyzeCommand::addOptions(*analyzeCmd, analyze, false);
+    analyzeCmd->footer(example("pneumalink-cli analyze job.RGL --reference good.RGL"));
     analyzeCmd->callback([&] { action = [&] { return AnalyzeCommand::run(ctx, analyze); }; });
 
     std::string calibrationFile;
@@ -226,7 +230,8 @@ int main(int argc, char** argv)
     compareCmd->add_option("OTHER", compareSecond, "a second project file; without it, the valve's set");
     compareCmd->footer(
         "Values are shown as the Parameters dialog shows them. Exit code 0: every parameter is the same; 6: "
-        "some differ (listed); the other codes as for every command.");
+        "some differ (listed); the other codes as for every command.\n\n" +
+        example("pneumalink-cli --port /dev/ttyUSB0 compare job.RGL"));
     compareCmd->callback(
         [&] { action = [&] { return CompareCommand::run(ctx, compareFirst, compareSecond); }; });
 

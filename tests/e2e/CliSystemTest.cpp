@@ -160,6 +160,8 @@ TEST_F(CliSystemTest, EveryCommandHasHelpWithAnExampleAndTheToolItsVersion)
         {"test-function", "read"},
         {"test-function", "write"},
         {"record"},
+        {"analyze"},
+        {"compare"},
         {"calibration"},
         {"calibration", "read"},
         {"calibration", "write"},

@@ -45,7 +45,7 @@ done
 cli_page=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/pneumalink-cli.1.gz" 2>/dev/null)
 for command in ports read-parameters write-parameters select-set device-info status setpoint \
                "test-function read" "test-function write" record "calibration read" "calibration write" \
-               "project new" "project show" "project set"; do
+               "project new" "project show" "project set" analyze compare; do
   grep -q -- "^ *$command" <<<"$cli_page" || fail "pneumalink-cli(1) does not describe $command"
 done
 
