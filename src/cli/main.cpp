@@ -162,7 +162,6 @@ int main(int argc, char** argv)
 
     RecordCommand::Options record;
     auto* recordCmd = app.add_subcommand("record", "record one acquisition into a project");
-    recordCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 record job.RGL --mode step --csv job.csv"));
     recordCmd->add_option("FILE", record.path, "project file (.RGL) with the scope set-up")->required();
     recordCmd->add_option("--mode", record.mode, "step, ramp or trigger (overrides the project's mode)")
         ->check(CLI::IsMember({"step", "ramp", "trigger"}));
@@ -170,6 +169,9 @@ int main(int argc, char** argv)
     recordCmd->add_option("--timeout", record.timeout, "seconds to wait (a roll recording records this long)")
         ->check(CLI::PositiveNumber);
     AnalyzeCommand::addOptions(*recordCmd, record.analysis, true);
+    // After the analysis options, whose notes come first.
+    recordCmd->footer(recordCmd->get_footer() + "\n\n" +
+                      example("pneumalink-cli --port /dev/ttyUSB0 record job.RGL --mode step --csv job.csv"));
     recordCmd->callback([&] { action = [&] { return RecordCommand::run(ctx, record); }; });
 
     AnalyzeCommand::Options analyze;
@@ -178,7 +180,8 @@ int main(int argc, char** argv)
     analyzeCmd->add_option("--reference", analyze.reference,
                            "a second project whose figures are shown beside");
     AnalyzeCommand::addOptions(*analyzeCmd, analyze, false);
-    analyzeCmd->footer(example("pneumalink-cli analyze job.RGL --reference good.RGL"));
+    analyzeCmd->footer(analyzeCmd->get_footer() + "\n\n" +
+                       example("pneumalink-cli analyze job.RGL --reference good.RGL"));
     analyzeCmd->callback([&] { action = [&] { return AnalyzeCommand::run(ctx, analyze); }; });
 
     std::string calibrationFile;
