@@ -8,10 +8,10 @@
 #include "DeviceSession.h"
 #include "FieldCatalog.h"
 #include "ProjectStore.h"
+#include "values/ValueRules.h"
 #include "engine/CommandTable.h"
 #include "engine/EngineState.h"
 #include "engine/ParameterCodec.h"
-#include "values/ValueRules.h"
 
 namespace pl::cli {
 
@@ -191,8 +191,8 @@ Outcome DeviceCommands::setpoint(CliContext& ctx, const std::string& value)
         ov.SerialSetpoint = values::halfPercentBelow(clamped);
         ov.SerialSetpointActive = 1;
         if (values::format("%1.1f", double{ov.SerialSetpoint}) != values::format("%1.1f", *typed)) {
-            std::cerr << command << ": " << value << " sent as " << values::format("%1.1f", ov.SerialSetpoint)
-                      << '\n';
+            std::cerr << command << ": " << value << " sent as "
+                      << values::format("%1.1f", ov.SerialSetpoint) << '\n';
         }
     }
     DeviceSession session(ws, command);

@@ -435,13 +435,6 @@ constexpr Entry kTable[] = {
     {477, "The recording starts with the step; there is no level before it"},
     {478, "The step comes too late, at %1 s: it must lie before the last tenth of the recording"},
     {479, "The measured pressure is already at the new setpoint before the step: %1 %"},
-    // 520..: the printed report.
-    {520, "Cannot write the report %1: %2"},
-    {521, "PDF document (*.pdf)"},
-    // 540..549: the scope's step analysis overlay and reference recording.
-    {540, "Reference: %1"},
-    {541, "The reference recording could not be read from %1:\n%2"},
-    {542, "the file holds %1 bytes; a project file holds %2"},
     {480,
      "No access to the serial port %1: the user %2 may not open it.\nMembers of the group %3 may. Ask an "
      "administrator to run\n  sudo usermod -aG %3 %2\nthen log out and log in again."},
@@ -459,6 +452,13 @@ constexpr Entry kTable[] = {
     {486, "The serial port %1 cannot be opened: %2."},
     {487, "(missing)"},
     {488, "The working folder %1 cannot be created: %2.\nSettings and projects are kept in %3 instead."},
+    // 520..: the printed report.
+    {520, "Cannot write the report %1: %2"},
+    {521, "PDF document (*.pdf)"},
+    // 540..549: the scope's step analysis overlay and reference recording.
+    {540, "Reference: %1"},
+    {541, "The reference recording could not be read from %1:\n%2"},
+    {542, "the file holds %1 bytes; a project file holds %2"},
     {32024, "Pneumalink Software"},
     {57344, "Pneumalink Software"},
     {57345, "Idle"},
