@@ -1,16 +1,65 @@
 #include <QApplication>
+#include <QDir>
 #include <clocale>
+#include <cstring>
+#include <iostream>
 
 #include "shell/Application.h"
+#include "shell/DesktopHelp.h"
+#include "shell/UiContext.h"
+#include "shell/UserFolder.h"
+#include "text/TextArgs.h"
+
+#ifndef PL_VERSION
+#define PL_VERSION "0"
+#endif
+
+namespace {
+
+constexpr unsigned kAppTitle = 57344;
+constexpr unsigned kFolderFailed = 488;  // the working folder cannot be created
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    // Answered before any window exists, so they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << pl::ui::DesktopHelp::help(PL_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "pneumalink " << PL_VERSION << '\n';
+            return 0;
+        }
+        // The build makes the manual page from the same table as the help.
+        if (std::strcmp(argv[i], "--man") == 0) {
+            std::cout << pl::ui::DesktopHelp::manPage(PL_VERSION);
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     // Qt takes the C library's locale from the environment; the shared value rules format and
     // parse numbers with the C library and must always write "12.3", never "12,3".
     std::setlocale(LC_NUMERIC, "C");
+    // Lets the desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.pneumalink.Pneumalink"));
     pl::ui::Application application;
-    application.start(QCoreApplication::arguments());
+    const QStringList arguments = QCoreApplication::arguments();
+    if (pl::ui::UserFolder::requested(arguments)) {
+        const QString folder = pl::ui::UserFolder::in(QDir::homePath());
+        QString error;
+        if (!pl::ui::UserFolder::enter(folder, error)) {
+            const std::string text = pl::text::withArgs(
+                pl::ui::UiContext::builtIn(kFolderFailed).toStdString(),
+                {folder.toStdString(), error.toStdString(), QDir::currentPath().toStdString()});
+            application.messages().inform(nullptr, pl::ui::UiContext::builtIn(kAppTitle),
+                                          QString::fromStdString(text));
+        }
+    }
+    application.start(arguments);
     // The last window closing ends the loop; the frame has stopped the threads by then.
     return QApplication::exec();
 }

@@ -10,6 +10,7 @@ struct CliOptions {
     bool testsio = false;  // --testsio: the built-in device simulator instead of a port
     bool log = false;      // --log: debug.txt in the working directory
     bool json = false;     // --json: one JSON object on standard output
+    bool quiet = false;    // --quiet: no progress line
 };
 
 }  // namespace pl::cli

@@ -6,6 +6,7 @@
 #include "files/LinkSettings.h"
 #include "link/PosixSerialPortFactory.h"
 #include "session/ProjectSession.h"
+#include "text/Texts.h"
 
 namespace pl::cli {
 
@@ -49,8 +50,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
         link::OpenFailure failure;
         if (!factory.open(device, 19200, failure)) {
             return Outcome::fail(ExitCommunication,
-                                 command_ + ": cannot open port " + device + ": " +
-                                     (failure.errorText.empty() ? "failed" : failure.errorText));
+                                 command_ + ": " + failure.problem.describe(text::Texts::builtIn));
         }
     }
     host_->start();

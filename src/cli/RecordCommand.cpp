@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <iostream>
 
 #include "DeviceSession.h"
+#include "ProgressLine.h"
 #include "ProjectStore.h"
 #include "files/SampleCsv.h"
 #include "values/ValueRules.h"
@@ -109,14 +111,14 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // On a terminal only: logs and pipes get no carriage returns. Declared before the session,
+    // so it outlives the threads that report samples.
+    ProgressLine progress(STDERR_FILENO, !ctx.options.quiet);
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
-    session.listener().setSamplesHook([length, trigger](int count) {
-        if (trigger) {
-            std::cerr << "record: samples streaming\n";
-        } else {
-            std::cerr << "record: " << count << "/" << length << " samples\n";
-        }
+    // A trigger recording's length is known only once it has triggered.
+    session.listener().setSamplesHook([&progress, length, trigger](int count) {
+        progress.update(static_cast<std::size_t>(std::max(count, 0)), trigger ? 0 : length);
     });
     ws.trace.write(trigger ? " Acquisition Roll / Trigger Mode started"
                            : (bits == engine::ReqStep ? " Acquisition Step Mode started"
@@ -138,6 +140,9 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
             break;
         }
     }
+    session.listener().setSamplesHook({});
+    if (outcome.ok() && !timedOut && !trigger) progress.update(length, length);
+    progress.finish();
     if (!outcome.ok() && !timedOut) return outcome;
     if (timedOut || interrupted) {
         // Stop as the Stop Acquisition command does: a running acquisition is stopped on the

@@ -6,6 +6,7 @@
 
 #include "AnalyzeCommand.h"
 #include "CliContext.h"
+#include "CliManPage.h"
 #include "CompareCommand.h"
 #include "DeviceCommands.h"
 #include "ExitCode.h"
@@ -22,6 +23,34 @@ namespace {
 using namespace pl::cli;
 
 constexpr unsigned kWindowTitle = 32024;
+
+#ifndef PL_VERSION
+#define PL_VERSION "0"
+#endif
+
+const char* const kExamples =
+    "  pneumalink-cli ports\n"
+    "  pneumalink-cli --port /dev/ttyUSB0 device-info\n"
+    "  pneumalink-cli --testsio read-parameters --into job.RGL\n";
+const char* const kFiles =
+    "RGL_com.ini (port slots COM1..COM8 and their devices), RGL_para.ini (parameter defaults) and "
+    "debug.txt (--log) are kept in the working directory; projects (.RGL) where FILE says.\n";
+const char* const kExitStatus =
+    "  0  done\n"
+    "  1  bad arguments\n"
+    "  2  communication failed, or the port cannot be opened\n"
+    "  3  no valve answered\n"
+    "  4  a file is missing, unreadable or not writable\n"
+    "  5  the valve did not store what was written\n"
+    "  6  compare: the parameter sets differ\n"
+    "  7  analyze: a step figure is outside its limit\n"
+    "  8  analyze: the recording holds no step to analyse\n";
+
+// Each command's help ends with an example.
+std::string example(const std::string& command)
+{
+    return "Example:\n  " + command;
+}
 
 // Prints the outcome: the report on standard output (text or one JSON object), an error as
 // one line on standard error (and, with --json, as an object on standard output too).
@@ -51,7 +80,7 @@ int main(int argc, char** argv)
     CliContext ctx{*ws, {}, std::filesystem::current_path(ec).string(), {}};
     CliOptions& opt = ctx.options;
 
-    CLI::App app{"Configures and diagnoses a pressure regulator valve on a serial line."};
+    CLI::App app{"Configures and diagnoses a pressure regulator valve on a serial line.", "pneumalink-cli"};
     app.fallthrough();
     app.require_subcommand(1);
     auto* port = app.add_option("--port", opt.port, "serial device of the valve, e.g. /dev/ttyUSB0");
@@ -61,52 +90,67 @@ int main(int argc, char** argv)
     app.add_flag("--testsio", opt.testsio, "use the built-in device simulator instead of a port");
     app.add_flag("--log", opt.log, "write every telegram and event to debug.txt");
     app.add_flag("--json", opt.json, "print one JSON object on standard output");
+    app.add_flag("--quiet", opt.quiet, "show no progress line");
+    app.set_version_flag("--version", std::string("pneumalink-cli ") + PL_VERSION,
+                         "print the version and exit");
+    app.footer(std::string("Examples:\n") + kExamples + "\nFiles:\n  " + kFiles + "\nExit status:\n" +
+               kExitStatus);
 
     std::function<Outcome()> action;
 
-    app.add_subcommand("ports", "list the serial ports with their descriptions")->callback([&] {
-        action = [&] { return PortList::list(ctx); };
-    });
+    std::vector<std::string> portAssignments;
+    auto* portsCmd = app.add_subcommand(
+        "ports", "list the serial devices (stable name, description, USB ids) and the port slots");
+    portsCmd->add_option("--assign", portAssignments,
+                         "give a slot a device in RGL_com.ini first, e.g. COM1=DEVICE");
+    portsCmd->footer(example("pneumalink-cli ports --assign COM2=/dev/serial/by-id/usb-...-if00-port0"));
+    portsCmd->callback([&] { action = [&] { return PortList::list(ctx, portAssignments); }; });
 
     std::string into;
     auto* readCmd = app.add_subcommand("read-parameters", "read and print the valve's parameter set");
+    readCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 read-parameters --into job.RGL"));
     readCmd->add_option("--into", into, "copy the set into this project (.RGL) and save it");
     readCmd->callback([&] { action = [&] { return DeviceCommands::readParameters(ctx, into); }; });
 
     std::string writeFile;
     auto* writeCmd = app.add_subcommand("write-parameters", "write a project's parameter set and verify it");
+    writeCmd->footer(example("pneumalink-cli --com 2 write-parameters job.RGL"));
     writeCmd->add_option("FILE", writeFile, "project file (.RGL)")->required();
     writeCmd->callback([&] { action = [&] { return DeviceCommands::writeParameters(ctx, writeFile); }; });
 
     std::string setName;
     auto* selectCmd = app.add_subcommand("select-set", "switch the valve to its factory or custom set");
+    selectCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 select-set custom"));
     selectCmd->add_option("SET", setName, "factory or custom")
         ->required()
         ->check(CLI::IsMember({"factory", "custom"}));
     selectCmd->callback(
         [&] { action = [&] { return DeviceCommands::selectSet(ctx, setName == "factory"); }; });
 
-    app.add_subcommand("device-info", "read and print the valve's identity and counters")->callback([&] {
-        action = [&] { return DeviceCommands::deviceInfo(ctx); };
-    });
-    app.add_subcommand("status", "read and print the valve's status and LEDs")->callback([&] {
-        action = [&] { return DeviceCommands::status(ctx); };
-    });
+    auto* infoCmd = app.add_subcommand("device-info", "read and print the valve's identity and counters");
+    infoCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 device-info"));
+    infoCmd->callback([&] { action = [&] { return DeviceCommands::deviceInfo(ctx); }; });
+    auto* statusCmd = app.add_subcommand("status", "read and print the valve's status and LEDs");
+    statusCmd->footer(example("pneumalink-cli --com 1 --json status"));
+    statusCmd->callback([&] { action = [&] { return DeviceCommands::status(ctx); }; });
 
     std::string setpointValue;
     auto* setpointCmd = app.add_subcommand("setpoint", "send a serial setpoint, or switch it off");
+    setpointCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 setpoint 42.5"));
     setpointCmd->add_option("PERCENT", setpointValue, "0..100 (cut to the half percent below), or off")
         ->required();
     setpointCmd->callback([&] { action = [&] { return DeviceCommands::setpoint(ctx, setpointValue); }; });
 
     auto* testCmd = app.add_subcommand("test-function", "read or write the valve's test function");
+    testCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 test-function read"));
     testCmd->require_subcommand(1);
-    testCmd->add_subcommand("read", "read which test function the valve runs")->callback([&] {
-        action = [&] { return DeviceCommands::testFunctionRead(ctx); };
-    });
+    auto* testRead = testCmd->add_subcommand("read", "read which test function the valve runs");
+    testRead->footer(example("pneumalink-cli --port /dev/ttyUSB0 test-function read"));
+    testRead->callback([&] { action = [&] { return DeviceCommands::testFunctionRead(ctx); }; });
     std::string testMode;
     std::string testSeconds;
     auto* testWrite = testCmd->add_subcommand("write", "start or stop a test function");
+    testWrite->footer(example("pneumalink-cli --port /dev/ttyUSB0 test-function write ramp 2.5"));
     testWrite->add_option("MODE", testMode, "off, ramp, step or multistep")
         ->required()
         ->check(CLI::IsMember({"off", "ramp", "step", "multistep"}));
@@ -125,6 +169,9 @@ int main(int argc, char** argv)
     recordCmd->add_option("--timeout", record.timeout, "seconds to wait (a roll recording records this long)")
         ->check(CLI::PositiveNumber);
     AnalyzeCommand::addOptions(*recordCmd, record.analysis, true);
+    // After the analysis options, whose notes come first.
+    recordCmd->footer(recordCmd->get_footer() + "\n\n" +
+                      example("pneumalink-cli --port /dev/ttyUSB0 record job.RGL --mode step --csv job.csv"));
     recordCmd->callback([&] { action = [&] { return RecordCommand::run(ctx, record); }; });
 
     AnalyzeCommand::Options analyze;
@@ -133,36 +180,45 @@ int main(int argc, char** argv)
     analyzeCmd->add_option("--reference", analyze.reference,
                            "a second project whose figures are shown beside");
     AnalyzeCommand::addOptions(*analyzeCmd, analyze, false);
+    analyzeCmd->footer(analyzeCmd->get_footer() + "\n\n" +
+                       example("pneumalink-cli analyze job.RGL --reference good.RGL"));
     analyzeCmd->callback([&] { action = [&] { return AnalyzeCommand::run(ctx, analyze); }; });
 
     std::string calibrationFile;
     auto* calCmd = app.add_subcommand("calibration", "transfer the calibration matrices");
+    calCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 calibration read job.RGL"));
     calCmd->require_subcommand(1);
     auto* calRead = calCmd->add_subcommand("read", "read the matrices into the project's echoes");
+    calRead->footer(example("pneumalink-cli --port /dev/ttyUSB0 calibration read job.RGL"));
     calRead->add_option("FILE", calibrationFile, "project file (.RGL)")->required();
     calRead->callback(
         [&] { action = [&] { return DeviceCommands::calibration(ctx, false, calibrationFile); }; });
     auto* calWrite = calCmd->add_subcommand("write", "write the project's target matrices to the valve");
+    calWrite->footer(example("pneumalink-cli --port /dev/ttyUSB0 calibration write job.RGL"));
     calWrite->add_option("FILE", calibrationFile, "project file (.RGL)")->required();
     calWrite->callback(
         [&] { action = [&] { return DeviceCommands::calibration(ctx, true, calibrationFile); }; });
 
     auto* projectCmd = app.add_subcommand("project", "create, show or edit a project file");
+    projectCmd->footer(example("pneumalink-cli project show job.RGL"));
     projectCmd->require_subcommand(1);
     std::string projectFile;
     std::string projectName;
     bool force = false;
     auto* newCmd = projectCmd->add_subcommand("new", "create a project with the defaults of RGL_para.ini");
+    newCmd->footer(example("pneumalink-cli project new job.RGL --name \"Line 4\""));
     newCmd->add_option("FILE", projectFile, "project file to create")->required();
     newCmd->add_option("--name", projectName, "project name (at most 24 characters)");
     newCmd->add_flag("--force", force, "replace an existing file");
     newCmd->callback(
         [&] { action = [&] { return ProjectCommands::create(ctx, projectFile, projectName, force); }; });
     auto* showCmd = projectCmd->add_subcommand("show", "print every block of a project");
+    showCmd->footer(example("pneumalink-cli project show job.RGL"));
     showCmd->add_option("FILE", projectFile, "project file (.RGL)")->required();
     showCmd->callback([&] { action = [&] { return ProjectCommands::show(ctx, projectFile); }; });
     std::vector<std::string> assignments;
     auto* setCmd = projectCmd->add_subcommand("set", "set parameter and scope set-up fields");
+    setCmd->footer(example("pneumalink-cli project set job.RGL PROPORTIONAL_GAIN=2.5 AcquisitionTime=2"));
     setCmd->add_option("FILE", projectFile, "project file (.RGL)")->required();
     setCmd->add_option("ASSIGNMENTS", assignments, "NAME=VALUE, e.g. PROPORTIONAL_GAIN=2.5")->required();
     setCmd->callback([&] { action = [&] { return ProjectCommands::set(ctx, projectFile, assignments); }; });
@@ -177,7 +233,8 @@ int main(int argc, char** argv)
     compareCmd->add_option("OTHER", compareSecond, "a second project file; without it, the valve's set");
     compareCmd->footer(
         "Values are shown as the Parameters dialog shows them. Exit code 0: every parameter is the same; 6: "
-        "some differ (listed); the other codes as for every command.");
+        "some differ (listed); the other codes as for every command.\n\n" +
+        example("pneumalink-cli --port /dev/ttyUSB0 compare job.RGL"));
     compareCmd->callback(
         [&] { action = [&] { return CompareCommand::run(ctx, compareFirst, compareSecond); }; });
 
@@ -199,11 +256,18 @@ int main(int argc, char** argv)
     plotCmd->callback([&] { action = [&] { return ReportCommand::plot(ctx, plotProject, plotPng); }; });
 #endif
 
+    // The build makes the manual page from this very definition; not for users, so not in --help.
+    if (argc == 2 && std::string(argv[1]) == "--man") {
+        std::cout << CliManPage::render(app, PL_VERSION, {kExamples, kFiles, kExitStatus});
+        return ExitDone;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);

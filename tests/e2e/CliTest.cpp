@@ -329,7 +329,7 @@ TEST_F(CliTest, BadInputGivesItsExitCodeAndWritesNothing)
         {{"project", "new", "other.RGL", "--name", "a name far longer than the field holds"},
          1,
          "longer than"},
-        {{"--port", "/dev/no-such-port", "status"}, 2, "cannot open port /dev/no-such-port"},
+        {{"--port", "/dev/no-such-port", "status"}, 2, "serial port /dev/no-such-port does not exist"},
         {{"write-parameters", "missing.RGL"}, 4, "missing.RGL"},
         {{"--com", "9", "status"}, 1, ""},
         {{"--port", "/dev/null", "--com", "1", "status"}, 1, ""},
@@ -481,7 +481,7 @@ TEST_F(CliTest, StepRecordingGoesIntoTheProjectAndTheCsv)
         0);
     const CliRun r = cliOn(*valve, {"--json", "record", "job.RGL", "--mode", "step", "--csv", "rec.csv"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("1000/1000 samples"), std::string::npos) << "progress on standard error";
+    EXPECT_EQ(r.err, "") << "no progress line where standard error is no terminal";
     EXPECT_EQ(r.json()["SampleCount"], 1000);
 
     const Json shown = cli({"--json", "project", "show", "job.RGL"}).json();

@@ -67,6 +67,12 @@ std::string ComPort::devicePath(int slot) const
     return devicePaths_[static_cast<std::size_t>(slot)];
 }
 
+PortProblem ComPort::lastOpenProblem() const
+{
+    std::lock_guard lock(pathMutex_);
+    return lastOpenProblem_;
+}
+
 bool ComPort::InitComPort()
 {
     const int rateIndex = s_.BaudRateIndex.load();
@@ -132,6 +138,10 @@ bool ComPort::InitComPort()
                                  PL_TRACE_AT);
                     break;
             }
+            {
+                std::lock_guard pathLock(pathMutex_);
+                lastOpenProblem_ = failure.problem;
+            }
             s_.PortOpen.store(0);
             return false;
         }
@@ -149,6 +159,10 @@ bool ComPort::InitComPort()
         port_ = std::move(port);
     }
 
+    {
+        std::lock_guard pathLock(pathMutex_);
+        lastOpenProblem_ = {};
+    }
     ClearComPortInputBuffer();
     ClearRcvQueue();
     s_.PortOpen.store(1);

@@ -45,6 +45,9 @@ public:
     // information record (" Init Com Port, ..."). True when the port is ready (PortOpen 1).
     // A port still open is closed first.
     bool InitComPort();
+    // Why the last InitComPort could not open its device; Kind::None after one that could.
+    // Thread-safe.
+    PortProblem lastOpenProblem() const;
     // PortOpen = 0; closes the device (record " Close Com Port") if one is open.
     void CloseComPort();
     // Reads and discards what the driver holds; record "ClearComPortInputBuffer: n".
@@ -99,8 +102,9 @@ private:
     std::unique_ptr<SerialPortFactory> factory_;
     ReceiveRing ring_;
 
-    mutable std::mutex pathMutex_;
+    mutable std::mutex pathMutex_;  // also guards lastOpenProblem_
     std::array<std::string, kSlotCount> devicePaths_;
+    PortProblem lastOpenProblem_;
 
     // Guards port_; waiters_ counts threads polling the device without the lock, and a close
     // waits (bounded by their poll timeout) until none is left.

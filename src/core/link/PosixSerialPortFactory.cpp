@@ -32,8 +32,11 @@ bool speedOf(int baudRate, speed_t& speed)
     }
 }
 
-std::unique_ptr<SerialPort> fail(OpenFailure& failure, OpenStage stage, int err, int fd)
+std::unique_ptr<SerialPort> fail(OpenFailure& failure, const std::string& device, OpenStage stage, int err,
+                                 int fd)
 {
+    // Looked at while the cause is still there (the holder of a lock may go soon after).
+    failure.problem = PortProblem::diagnose(device, err);
     if (fd >= 0) ::close(fd);
     failure.stage = stage;
     failure.errorCode = err;
@@ -49,15 +52,15 @@ std::unique_ptr<SerialPort> PosixSerialPortFactory::open(const std::string& devi
     failure = {};
     // No controlling terminal, and never block: neither on a modem line at open nor on a read.
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(failure, OpenStage::Open, errno, -1);
+    if (fd < 0) return fail(failure, device, OpenStage::Open, errno, -1);
     // The port is not shared: a second program holding it makes the open fail.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(failure, OpenStage::Open, errno, fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(failure, device, OpenStage::Open, errno, fd);
 
     speed_t speed{};
-    if (!speedOf(baudRate, speed)) return fail(failure, OpenStage::Settings, EINVAL, fd);
+    if (!speedOf(baudRate, speed)) return fail(failure, device, OpenStage::Settings, EINVAL, fd);
 
     termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) return fail(failure, OpenStage::Settings, errno, fd);
+    if (::tcgetattr(fd, &tio) != 0) return fail(failure, device, OpenStage::Settings, errno, fd);
     ::cfmakeraw(&tio);
     // 8N1, receiver on, modem status lines ignored; no flow control of any kind, no parity
     // checking, no character replacement or stripping.
@@ -66,24 +69,24 @@ std::unique_ptr<SerialPort> PosixSerialPortFactory::open(const std::string& devi
     tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP | IGNBRK | BRKINT | PARMRK |
                                           INLCR | IGNCR | ICRNL);
     if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0)
-        return fail(failure, OpenStage::Settings, errno, fd);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail(failure, OpenStage::Settings, errno, fd);
+        return fail(failure, device, OpenStage::Settings, errno, fd);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail(failure, device, OpenStage::Settings, errno, fd);
     // tcsetattr succeeds when any change was applied; check the ones the link relies on.
     termios check{};
-    if (::tcgetattr(fd, &check) != 0) return fail(failure, OpenStage::Settings, errno, fd);
+    if (::tcgetattr(fd, &check) != 0) return fail(failure, device, OpenStage::Settings, errno, fd);
     if (::cfgetospeed(&check) != speed || (check.c_cflag & CSIZE) != CS8 || (check.c_cflag & PARENB) != 0 ||
         (check.c_cflag & CRTSCTS) != 0 || (check.c_iflag & (IXON | IXOFF)) != 0)
-        return fail(failure, OpenStage::Settings, EINVAL, fd);
+        return fail(failure, device, OpenStage::Settings, EINVAL, fd);
 
     // DTR and RTS low. A pseudo-terminal has no modem lines and refuses the request: that is fine.
     int lines = TIOCM_DTR | TIOCM_RTS;
     if (::ioctl(fd, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL)
-        return fail(failure, OpenStage::Settings, errno, fd);
+        return fail(failure, device, OpenStage::Settings, errno, fd);
 
     // Reads return at once with what the driver holds.
     check.c_cc[VMIN] = 0;
     check.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, &check) != 0) return fail(failure, OpenStage::Timeouts, errno, fd);
+    if (::tcsetattr(fd, TCSANOW, &check) != 0) return fail(failure, device, OpenStage::Timeouts, errno, fd);
 
     return std::make_unique<PosixSerialPort>(fd, baudRate);
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "link/PortProblem.h"
+
 namespace pl::link {
 
 // One open serial device. Reads never wait; every call reports failure instead of
@@ -44,6 +46,7 @@ struct OpenFailure {
     OpenStage stage = OpenStage::None;
     int errorCode = 0;      // errno
     std::string errorText;  // strerror of errorCode
+    PortProblem problem;    // what the user is told
 };
 
 // Opens a device at a baud rate (raw 8N1, no flow control, reads that never wait); on

@@ -435,6 +435,23 @@ constexpr Entry kTable[] = {
     {477, "The recording starts with the step; there is no level before it"},
     {478, "The step comes too late, at %1 s: it must lie before the last tenth of the recording"},
     {479, "The measured pressure is already at the new setpoint before the step: %1 %"},
+    {480,
+     "No access to the serial port %1: the user %2 may not open it.\nMembers of the group %3 may. Ask an "
+     "administrator to run\n  sudo usermod -aG %3 %2\nthen log out and log in again."},
+    {481,
+     "No access to the serial port %1 yet: the user %2 was added to the group %3 after this login.\nLog out "
+     "and log in again, then try once more."},
+    {482,
+     "No access to the serial port %1: the user %2 may not open it, and no group of users may.\nAsk an "
+     "administrator to give you access to the device, then log out and log in again."},
+    {483, "The serial port %1 is busy: %2 is using it.\nClose that program, or choose another port."},
+    {484,
+     "The serial port %1 is busy: another program is using it.\nClose that program, or choose another port."},
+    {485,
+     "The serial port %1 does not exist.\nIs the adapter plugged in, and is this the name of its device?"},
+    {486, "The serial port %1 cannot be opened: %2."},
+    {487, "(missing)"},
+    {488, "The working folder %1 cannot be created: %2.\nSettings and projects are kept in %3 instead."},
     // 520..: the printed report.
     {520, "Cannot write the report %1: %2"},
     {521, "PDF document (*.pdf)"},

@@ -22,6 +22,11 @@ std::string findLanguageLibrary(const std::string& workingDirectory, const std::
     if (!programDirectory.empty()) {
         const std::string inProgram = languageLibraryPath(programDirectory);
         if (fs::is_regular_file(inProgram, ec)) return inProgram;
+        // An installed program (bin/) finds it in share/pneumalink beside bin/, wherever the
+        // package was unpacked.
+        const fs::path shared = fs::path(programDirectory).parent_path() / kInstalledDataDirectory;
+        const std::string inShared = languageLibraryPath(shared.string());
+        if (fs::is_regular_file(inShared, ec)) return inShared;
     }
     return inWorking;
 }

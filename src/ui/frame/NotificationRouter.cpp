@@ -76,7 +76,14 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
     for (int i = 0; i < kDialogSlotCount; ++i) {
         post(static_cast<S>(i), code, detail);
     }
-    if (code == NotifyBaudRateError) {
+    // Both reopen the port; one that could not be opened at all is no rate or line problem:
+    // say what keeps it closed.
+    const link::PortProblem problem = ui_.workspace().port.lastOpenProblem();
+    const bool reopensPort = code == NotifyBaudRateError || code == NotifyHardStopFailed;
+    if (reopensPort && problem.kind != link::PortProblem::Kind::None) {
+        const std::string text = problem.describe([this](unsigned n) { return ui_.text(n).toStdString(); });
+        ui_.messages().inform(messageParent_, UiContext::builtIn(kTitleText), QString::fromStdString(text));
+    } else if (code == NotifyBaudRateError) {
         ui_.messages().inform(messageParent_, UiContext::builtIn(kTitleText),
                               UiContext::builtIn(kBaudRateError));
     } else {

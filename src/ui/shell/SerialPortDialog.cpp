@@ -1,12 +1,11 @@
 #include "shell/SerialPortDialog.h"
 
-#include <libserialport.h>
-
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -19,6 +18,13 @@
 #include "shell/UiContext.h"
 
 namespace pl::ui {
+
+namespace {
+
+constexpr unsigned kMissingText = 487;  // "(missing)"
+constexpr int kDeviceColumns = 48;
+
+}  // namespace
 
 SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLister lister, QWidget* parent)
     : DialogBase(kResourceId, ui, parent), ui_(ui), devices_(devices)
@@ -34,27 +40,36 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
         portRadios_[i] = new QRadioButton(QString("Com %1").arg(i + 1), portGroup);
         portRadios_[i]->setObjectName(QString("com%1").arg(i + 1));
 
-        // The slot's own device first, then every other port the system reports.
+        // The slot's own device first, then every other device the system reports.
         auto* box = new QComboBox(portGroup);
         box->setObjectName(QString("device%1").arg(i + 1));
-        const QString own = QString::fromStdString(devices_[i]);
-        box->addItem(own, own);
+        // Stable names are long: the box shows a part, the list and the tip show them whole.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(kDeviceColumns);
+        const std::string& own = devices_[i];
+        const DetectedPort* ownPort = link::SerialDevices::find(detected, own);
+        box->addItem(label(own, ownPort), QString::fromStdString(own));
+        // Kept, never swapped for another device: the user decides when it is gone for good.
+        const bool ownMissing = ownPort == nullptr && !link::SerialDevices::present(own);
         for (const DetectedPort& p : detected) {
-            const QString name = QString::fromStdString(p.name);
-            if (name == own) {
-                if (!p.description.empty()) {
-                    box->setItemText(0, QString("%1 - %2").arg(name, QString::fromStdString(p.description)));
-                }
-                continue;
-            }
-            const QString shown = p.description.empty()
-                                      ? name
-                                      : QString("%1 - %2").arg(name, QString::fromStdString(p.description));
-            box->addItem(shown, name);
+            if (&p == ownPort) continue;
+            box->addItem(label(p.slotName(), &p), QString::fromStdString(p.slotName()));
         }
+        for (int k = 0; k < box->count(); ++k) box->setItemData(k, box->itemText(k), Qt::ToolTipRole);
+        box->setToolTip(box->itemText(0));
+        // Beside the box, where a long name cannot hide it.
+        auto* state = new QLabel(ownMissing ? ui.text(kMissingText) : QString(), portGroup);
+        state->setObjectName(QString("state%1").arg(i + 1));
+        state->setMinimumWidth(state->fontMetrics().horizontalAdvance(ui.text(kMissingText)));
+        connect(box, &QComboBox::currentIndexChanged, box,
+                [box, state, ownMissing, missing = ui.text(kMissingText)](int k) {
+                    box->setToolTip(box->itemText(k));
+                    state->setText(k == 0 && ownMissing ? missing : QString());
+                });
         deviceBoxes_[i] = box;
         portGrid->addWidget(portRadios_[i], i, 0);
         portGrid->addWidget(box, i, 1);
+        portGrid->addWidget(state, i, 2);
     }
 
     // The rate is found by the link itself; it is shown, never chosen here.
@@ -67,6 +82,7 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
     auto* baudLayout = new QVBoxLayout(baudGroup);
     baudLayout->addWidget(baud19200);
     baudLayout->addWidget(baud57600);
+    baudLayout->addStretch();
     baud19200->setEnabled(false);
     baud57600->setEnabled(false);
 
@@ -104,17 +120,20 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
 
 std::vector<DetectedPort> SerialPortDialog::systemPorts()
 {
-    std::vector<DetectedPort> found;
-    sp_port** list = nullptr;
-    if (sp_list_ports(&list) != SP_OK || list == nullptr) return found;
-    for (int i = 0; list[i] != nullptr; ++i) {
-        const char* name = sp_get_port_name(list[i]);
-        const char* description = sp_get_port_description(list[i]);
-        if (name == nullptr) continue;
-        found.push_back({name, description ? description : ""});
-    }
-    sp_free_port_list(list);
-    return found;
+    return link::SerialDevices::list();
+}
+
+QString SerialPortDialog::label(const std::string& path, const DetectedPort* port)
+{
+    QString text = QString::fromStdString(path);
+    if (port == nullptr) return text;
+    QStringList about;
+    // The node too when the path is the stable name: it is what other programs show.
+    if (path != port->name) about << QString::fromStdString(port->name);
+    if (!port->description.empty()) about << QString::fromStdString(port->description);
+    if (const std::string usb = port->usbText(); !usb.empty()) about << QString::fromStdString(usb);
+    if (!about.isEmpty()) text += " - " + about.join(", ");
+    return text;
 }
 
 bool SerialPortDialog::run(UiContext& ui, const std::string& directory, QWidget* parent, PortLister lister)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "link/SerialDevices.h"
 #include "shell/DialogBase.h"
 
 class QComboBox;
@@ -13,13 +14,12 @@ class QTimer;
 
 namespace pl::ui {
 
-// A serial port the system reports, as offered for a slot.
-struct DetectedPort {
-    std::string name;         // device path, e.g. /dev/ttyUSB0
-    std::string description;  // what the driver says about it; may be empty
-};
+// A serial device the system reports, as offered for a slot.
+using DetectedPort = link::SerialDevice;
 
-// Chooses the port slot COM1..COM8 and the device each slot stands for. Works on a private
+// Chooses the port slot COM1..COM8 and the device each slot stands for. A detected device is
+// offered by its stable name where it has one; a slot whose device is not there keeps it,
+// marked as missing, until the user picks another. Works on a private
 // copy; OK copies it back and, when anything changed, the link settings are rewritten.
 class SerialPortDialog : public DialogBase {
     Q_OBJECT
@@ -35,8 +35,10 @@ public:
     SerialPortDialog(UiContext& ui, const Devices& devices, PortLister lister = {},
                      QWidget* parent = nullptr);
 
-    // The ports the system reports, by name.
+    // The devices the system reports, with their stable names.
     static std::vector<DetectedPort> systemPorts();
+    // How a device is shown: the path given, then what the system says about it.
+    static QString label(const std::string& path, const DetectedPort* port);
 
     // Runs the dialog. On OK with a change: the rate is forgotten (so the next request
     // finds it again) and the link settings are written to the directory. Returns whether

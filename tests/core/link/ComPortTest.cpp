@@ -108,7 +108,7 @@ TEST_F(ComPortTest, InitComPortFailures)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int code = c.stage == OpenStage::Open ? 2 : c.stage == OpenStage::Settings ? 22 : 5;
-        factory->failWith = {c.stage, code, std::strerror(code)};
+        factory->failWith = {c.stage, code, std::strerror(code), {}};
         state->ComPortIndex = c.comIndex;
         state->BaudRateIndex = c.rateIndex;
         EXPECT_FALSE(port->InitComPort());

@@ -25,11 +25,15 @@ protected:
     fs::path root;
 };
 
-TEST_F(LanguageLibraryPathTest, WorkingDirectoryComesBeforeTheProgramDirectory)
+TEST_F(LanguageLibraryPathTest, WorkingDirectoryThenProgramDirectoryThenInstalledShare)
 {
     const std::string work = (root / "work").string(), bin = (root / "bin").string();
-    // Neither holds one: the working-directory path is named.
+    // None holds one: the working-directory path is named.
     EXPECT_EQ(findLanguageLibrary(work, bin), work + "/Lang_dll.DLL");
+    // An installed program: bin/pneumalink and share/pneumalink/Lang_dll.DLL.
+    fs::create_directories(root / "share" / "pneumalink");
+    place(root / "share" / "pneumalink");
+    EXPECT_EQ(findLanguageLibrary(work, bin), (root / "share" / "pneumalink" / "Lang_dll.DLL").string());
     place(root / "bin");
     EXPECT_EQ(findLanguageLibrary(work, bin), bin + "/Lang_dll.DLL");
     place(root / "work");

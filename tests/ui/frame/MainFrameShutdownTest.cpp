@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,7 +9,9 @@
 #include <thread>
 
 #include "FrameFixture.h"
+#include "core/link/PtyPeer.h"
 #include "frame/MainFrame.h"
+#include "link/PosixSerialPortFactory.h"
 #include "scope/ScopeView.h"
 #include "shell/EngineBridge.h"
 
@@ -71,20 +74,38 @@ TEST_F(FrameWithThreads, ExitWhileTheEngineWaitsOnASentNotification)
     expectAllStopped();
 }
 
-TEST_F(FrameWithThreads, BaudRateErrorFromTheRealEngineIsShown)
+TEST_F(FrameWithThreads, PortThatCannotBeOpenedIsExplainedNotCalledARateError)
 {
-    // Without test mode and on a device that does not exist the baud-rate test finds nothing.
+    // Without test mode the baud-rate test opens the port of the slot; a held or absent
+    // device is named with what keeps it closed.
     bridge = std::make_unique<EngineBridge>();
     workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
     frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
     frame->createWindow();
-    for (int slot = 0; slot < 8; ++slot) {
-        ws().port.setDevicePath(slot, (scratch.path() + "/no-such-tty").toStdString());
+    link::testing::PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    link::PosixSerialPortFactory factory;
+    link::OpenFailure failure;
+    auto held = factory.open(pty.path(), 19200, failure);  // as another program would
+    ASSERT_TRUE(held);
+    struct Case {
+        std::string device;
+        std::vector<std::string> wanted;
+    };
+    const std::vector<Case> cases = {
+        {(scratch.path() + "/no-such-tty").toStdString(), {"/no-such-tty does not exist"}},
+        {pty.path(), {pty.path() + " is busy", "(pid " + std::to_string(::getpid()) + ") is using it"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, c.device);
+        ui.messages.clear();
+        ws().control.request(engine::ReqReadDeviceInfo);
+        ASSERT_TRUE(test::waitFor([&] { return !ui.messages.shown.empty(); }, 10000));
+        const std::string text = ui.messages.shown[0].text.toStdString();
+        for (const std::string& w : c.wanted) EXPECT_NE(text.find(w), std::string::npos) << text;
+        ASSERT_TRUE(test::waitFor([&] { return ws().control.idle(); }, 5000));
     }
-    ui.messages.clear();
-    ws().control.request(engine::ReqReadDeviceInfo);
-    ASSERT_TRUE(test::waitFor([&] { return !ui.messages.shown.empty(); }, 10000));
-    EXPECT_EQ(ui.messages.shown[0].text, "Baudrate Error");
 }
 
 }  // namespace

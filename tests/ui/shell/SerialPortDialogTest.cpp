@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -39,9 +40,20 @@ QString readAll(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
+constexpr const char* kStable = "/dev/serial/by-id/usb-Maker_Adapter_A1B2-if00-port0";
+
 std::vector<DetectedPort> fakePorts()
 {
-    return {{"/dev/ttyUSB0", "USB serial adapter"}, {"/dev/ttyACM1", ""}};
+    DetectedPort usb;
+    usb.name = "/dev/ttyUSB0";
+    usb.stableName = kStable;
+    usb.description = "USB serial adapter";
+    usb.usbVendor = 0x0403;
+    usb.usbProduct = 0x6001;
+    usb.serialNumber = "A1B2";
+    DetectedPort acm;
+    acm.name = "/dev/ttyACM1";
+    return {usb, acm};
 }
 
 class SerialPortDialogTest : public ::testing::Test {
@@ -161,6 +173,54 @@ TEST_F(SerialPortDialogTest, AssigningADetectedPortToASlot)
     EXPECT_EQ(s.portDevices[0], "/dev/ttyS0");
     EXPECT_EQ(ctx.workspace->port.devicePath(2), "/dev/ttyACM1");
     EXPECT_EQ(ctx.workspace->link.BaudRateIndex, 0);
+}
+
+TEST_F(SerialPortDialogTest, StableNamesAreOfferedAndAMissingDeviceIsKeptAndMarked)
+{
+    const std::string ini =
+        std::string("[SERIAL-PORT]\r\nPORT=COM1\r\n[PORT-DEVICES]\r\nCOM1=/dev/pl-unplugged\r\nCOM2=") +
+        kStable + "\r\n";
+    writeIni(ini.c_str());
+    loadLink();
+    files::LinkSettings s;
+    s.read(directory());
+    {
+        SerialPortDialog dialog(ctx.context, s.portDevices, fakePorts);
+        QComboBox* missing = device(&dialog, 0);
+        EXPECT_EQ(missing->currentData().toString(), "/dev/pl-unplugged");
+        EXPECT_EQ(missing->currentText(), "/dev/pl-unplugged");
+        auto* state = dialog.findChild<QLabel*>("state1");
+        EXPECT_EQ(state->text(), "(missing)");
+        missing->setCurrentIndex(missing->findData("/dev/ttyACM1"));
+        EXPECT_EQ(state->text(), "");
+        missing->setCurrentIndex(0);
+        EXPECT_EQ(state->text(), "(missing)");
+        // Every detected device is offered by its stable name, with what identifies it.
+        const int usb = missing->findData(kStable);
+        ASSERT_GE(usb, 0);
+        for (const char* part : {"/dev/ttyUSB0", "USB serial adapter", "USB 0403:6001, serial A1B2"}) {
+            EXPECT_TRUE(missing->itemText(usb).contains(part)) << part;
+        }
+        EXPECT_EQ(missing->findData("/dev/ttyUSB0"), -1);
+        // A slot that holds the stable name is matched to its device, not called missing.
+        EXPECT_EQ(device(&dialog, 1)->currentData().toString(), kStable);
+        EXPECT_EQ(dialog.findChild<QLabel*>("state2")->text(), "");
+    }
+
+    // OK without a change leaves the missing device where it was.
+    whenModal([](QDialog* d) { d->findChild<QPushButton*>("ok")->click(); });
+    EXPECT_TRUE(run());
+    EXPECT_EQ(readAll(iniPath()).toStdString(), ini);
+
+    whenModal([](QDialog* d) {
+        QComboBox* box = device(d, 2);
+        box->setCurrentIndex(box->findData(kStable));
+        d->findChild<QPushButton*>("ok")->click();
+    });
+    EXPECT_TRUE(run());
+    s.read(directory());
+    EXPECT_EQ(s.portDevices[0], "/dev/pl-unplugged");
+    EXPECT_EQ(s.portDevices[2], kStable);
 }
 
 TEST_F(SerialPortDialogTest, CancelAfterAChangeAsksFirst)

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace pl::ui {
+
+// What `pneumalink --help` prints and the manual page made from the same table, so the
+// two cannot drift apart. Both are answered before any window exists (no display needed).
+class DesktopHelp {
+public:
+    static std::string help(const std::string& version);
+    static std::string manPage(const std::string& version);
+};
+
+}  // namespace pl::ui

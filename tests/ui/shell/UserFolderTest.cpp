@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "shell/UserFolder.h"
+
+namespace pl::ui {
+namespace {
+
+TEST(UserFolder, AskedForByItsOwnOptionOnly)
+{
+    EXPECT_TRUE(UserFolder::requested({"pneumalink", "--user-folder"}));
+    EXPECT_TRUE(UserFolder::requested({"pneumalink", "-TESTSIO", "--user-folder"}));
+    EXPECT_FALSE(UserFolder::requested({"pneumalink"}));
+    EXPECT_FALSE(UserFolder::requested({"--user-folder"}));  // the program's own name
+    EXPECT_FALSE(UserFolder::requested({"pneumalink", "--user-folder=x"}));
+    EXPECT_EQ(UserFolder::in("/home/tech"), "/home/tech/Pneumalink");
+}
+
+TEST(UserFolder, CreatedOnFirstStartAndEnteredAfterwards)
+{
+    QTemporaryDir home;
+    const QString before = QDir::currentPath();
+    const QString folder = UserFolder::in(home.path());
+    for (int start = 0; start < 2; ++start) {
+        QString error;
+        EXPECT_TRUE(UserFolder::enter(folder, error)) << error.toStdString();
+        EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
+        ASSERT_TRUE(QDir::setCurrent(before));
+    }
+
+    // A file where the folder should be: the current directory stays and the reason is given.
+    QFile blocker(home.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString error;
+    EXPECT_FALSE(UserFolder::enter(home.filePath("blocked"), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
+}  // namespace
+}  // namespace pl::ui
