@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,8 @@ using std::chrono::milliseconds;
 using SteadyNow = std::chrono::steady_clock;
 
 // The engine's side of the exchange contract, reduced to: send KPR, await 3 bytes, repeat.
+constexpr std::array<std::uint8_t, 4> kReadTelegram{2, 2, 0, 2};  // KPR
+
 class Driver {
 public:
     explicit Driver(LinkState& s) : s_(s) {}
@@ -46,30 +49,22 @@ public:
         switch (step_) {
             case 0:
                 if (done_.load() + failed_.load() >= target_.load()) return;
-                if (s_.SendState.load() == SendRequested || s_.ReceiveState.load() == ReceiveAwaited) return;
-                s_.TransmitBuffer[0] = 2;
-                s_.TransmitBuffer[1] = 2;
-                s_.TransmitBuffer[2] = 0;
-                s_.TransmitBuffer[3] = 2;
-                s_.TransmitLength = 4;
-                s_.SendState = SendRequested;
+                if (!s_.exchange.request(kReadTelegram)) return;
                 step_ = 1;
                 break;
             case 1:
-                if (s_.SendState.load() == SendRequested) return;
-                if (s_.SendState.load() != SendDone) {
+                if (s_.exchange.sendPhase() == SendRequested) return;
+                if (s_.exchange.sendPhase() != SendDone) {
                     ++failed_;
                     step_ = 0;
                     return;
                 }
-                s_.ReplyBuffer[0] = 0;
-                s_.ExpectedReplyLength = 3;
-                s_.ReceiveState = ReceiveAwaited;
+                s_.exchange.await(3);
                 step_ = 2;
                 break;
             default:
-                if (s_.ReceiveState.load() == ReceiveAwaited) return;
-                if (s_.ReceiveState.load() == ReceiveDone && s_.ReplyBuffer[0] == 2)
+                if (s_.exchange.receivePhase() == ReceiveAwaited) return;
+                if (s_.exchange.receivePhase() == ReceiveDone && s_.ReplyBuffer[0] == 2)
                     ++done_;
                 else
                     ++failed_;

@@ -24,37 +24,16 @@ std::string format(const char* f, int value)
     return text;
 }
 
-int exchangeLength(bool exchange)
-{
-    return exchange ? 3 : 1;
-}
-
 }  // namespace
 
-AcquisitionAction::AcquisitionAction(Mode mode) : mode_(mode)
+AcquisitionAction::AcquisitionAction(Mode mode) : mode_(mode), first_(firstStepOf(mode))
 {
-    using enum Item;
-    std::vector<Item> items;
-    switch (mode) {
-        case Mode::Step:
-            first_ = kStepFirstStep;
-            items = {ATS, ATR, SBS, SBR, SES, SER, ACS, ACR, Drain, Start};
-            break;
-        case Mode::Ramp:
-            first_ = kRampFirstStep;
-            items = {ATS, ATR, SBS, SBR, SES, SER, RSS, ACS, ACR, Drain, Start};
-            break;
-        case Mode::RollTrigger:
-            first_ = kRollFirstStep;
-            items = {PRS, ACS, ACR, Drain, Start};
-            break;
-    }
     int step = first_ + 1;
-    for (Item what : items) {
+    for (Item what : itemsOf(mode)) {
         setup_.push_back(SetupStep{what, step});
-        step += exchangeLength(what != Drain);
+        step += stepsOf(what);
     }
-    blockStep_ = step;
+    blockStep_ = blockStepOf(mode);
     finalStep_ = mode == Mode::RollTrigger ? blockStep_ + 2 : 0;
 }
 
@@ -113,7 +92,7 @@ void AcquisitionAction::run(ActionContext& ctx)
         return;
     }
     for (const SetupStep& s : setup_) {
-        if (step >= s.step && step < s.step + exchangeLength(s.what != Item::Drain)) {
+        if (step >= s.step && step < s.step + stepsOf(s.what)) {
             setup(ctx, s);
             return;
         }
@@ -281,7 +260,7 @@ void AcquisitionAction::requestBlock(ActionContext& ctx, int n)
         ctx.port().simulate(mode_ == Mode::RollTrigger ? StreamRollTrigger : StreamStepRamp);
         ctx.startTimer(link::DisplayTimer, timing_->blockDurationMs(n));
     }
-    ctx.awaitBlock(bytes);
+    ctx.awaitBlock(mode_ == Mode::RollTrigger ? StreamRollTrigger : StreamStepRamp, bytes);
     ctx.next();
 }
 

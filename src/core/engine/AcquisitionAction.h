@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,11 +24,44 @@ public:
     static constexpr int kStepFirstStep = 528;
     static constexpr int kStopStep = 576;
 
+private:
+    enum class Item { PRS, ATS, ATR, SBS, SBR, SES, SER, RSS, ACS, ACR, Drain, Start };
+    // The set-up of each mode, in the order sent; Drain empties the port before the start.
+    static constexpr Item kStepItems[] = {Item::ATS, Item::ATR, Item::SBS, Item::SBR,   Item::SES,
+                                          Item::SER, Item::ACS, Item::ACR, Item::Drain, Item::Start};
+    static constexpr Item kRampItems[] = {Item::ATS, Item::ATR, Item::SBS, Item::SBR,   Item::SES,  Item::SER,
+                                          Item::RSS, Item::ACS, Item::ACR, Item::Drain, Item::Start};
+    static constexpr Item kRollItems[] = {Item::PRS, Item::ACS, Item::ACR, Item::Drain, Item::Start};
+    static constexpr int stepsOf(Item what) { return what == Item::Drain ? 1 : 3; }
+    static constexpr std::span<const Item> itemsOf(Mode mode)
+    {
+        return mode == Mode::Step   ? std::span<const Item>(kStepItems)
+               : mode == Mode::Ramp ? std::span<const Item>(kRampItems)
+                                    : std::span<const Item>(kRollItems);
+    }
+    // Where the block loop starts: behind the set-up.
+    static constexpr int blockStepOf(Mode mode)
+    {
+        int step = firstStepOf(mode) + 1;
+        for (Item what : itemsOf(mode)) step += stepsOf(what);
+        return step;
+    }
+
+public:
+    static constexpr int firstStepOf(Mode mode)
+    {
+        return mode == Mode::Step ? kStepFirstStep : mode == Mode::Ramp ? kRampFirstStep : kRollFirstStep;
+    }
+    // The block request and take; roll/trigger adds the closing block of two samples.
+    static constexpr int lastStepOf(Mode mode)
+    {
+        return blockStepOf(mode) + (mode == Mode::RollTrigger ? 3 : 1);
+    }
+
     explicit AcquisitionAction(Mode mode);
 
     int firstStep() const { return first_; }
-    // The last step this mode uses; the steps up to the end of its block stay unused.
-    int lastStep() const { return finalStep_ != 0 ? finalStep_ + 1 : blockStep_ + 1; }
+    int lastStep() const { return lastStepOf(mode_); }
     std::uint32_t requestBit() const;
 
     void run(ActionContext& ctx) override;
@@ -38,7 +72,6 @@ public:
     static void applyChannelEcho(std::uint8_t answer, blocks::ScopeSetup& s);
 
 private:
-    enum class Item { PRS, ATS, ATR, SBS, SBR, SES, SER, RSS, ACS, ACR, Drain, Start };
     struct SetupStep {
         Item what;
         int step;

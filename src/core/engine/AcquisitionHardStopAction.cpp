@@ -36,8 +36,7 @@ void AcquisitionHardStopAction::run(ActionContext& ctx)
             ctx.info(" Hard PAS Stop Acquisition");
             link.StreamingMode.store(0);
             ctx.engine().AcquisitionRunning.store(0);
-            link.SendState.store(0);
-            link.ReceiveState.store(0);
+            link.exchange.cancel();
             link.BaudRateIndex.store(0);
             ctx.next();
             break;

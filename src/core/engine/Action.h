@@ -5,7 +5,7 @@ namespace pl::engine {
 class ActionContext;
 
 // One action of the engine: a block of numbered steps. The engine calls run() once per pass
-// while ActionStep lies in a range the action was registered for (ActionEngine::addAction);
+// while ActionStep lies in the action's block of kActionTable;
 // run() does one small thing for ctx.step() and moves on with ctx.goTo()/ctx.next(), or
 // returns without moving to wait. The action object keeps whatever it needs between steps.
 class Action {

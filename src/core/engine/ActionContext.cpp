@@ -1,6 +1,7 @@
 #include "engine/ActionContext.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "engine/CommandTable.h"
@@ -26,56 +27,53 @@ ActionContext::ActionContext(Workspace& ws, EngineListener& listener, EngineLink
 
 bool ActionContext::linkBusy() const
 {
-    return ws_.link.SendState.load() == 1 || ws_.link.ReceiveState.load() == 1;
+    return ws_.link.exchange.busy();
 }
 
 bool ActionContext::startSend(std::uint8_t code, std::uint8_t value)
 {
     if (linkBusy()) return false;
-    const int length = Telegram::build(ws_.link.TransmitBuffer, code, value);
+    std::array<std::uint8_t, kRequestLength> telegram{};
+    Telegram::build(telegram, code, value);
     ws_.engine.CurrentCommand.store(code);
-    ws_.link.TransmitLength.store(length);
-    ws_.link.SendState.store(1);
-    return true;
+    return ws_.link.exchange.request(telegram);
 }
 
 bool ActionContext::startSendRow(std::uint8_t code, std::span<const std::uint8_t, kMatrixRowBytes> data)
 {
     if (linkBusy()) return false;
-    const int length = Telegram::buildRow(ws_.link.TransmitBuffer, code, data);
+    std::array<std::uint8_t, kMatrixRowRequestLength> telegram{};
+    Telegram::buildRow(telegram, code, data);
     ws_.engine.CurrentCommand.store(code);
-    ws_.link.TransmitLength.store(length);
-    ws_.link.SendState.store(1);
-    return true;
+    return ws_.link.exchange.request(telegram);
 }
 
 ExchangeResult ActionContext::awaitSent(int replyLength, std::string_view errorName)
 {
-    const int state = ws_.link.SendState.load();
-    if (state == 1) return ExchangeResult::Waiting;
-    if (state != 2) {
+    const link::SendPhase state = ws_.link.exchange.sendPhase();
+    if (state == link::SendRequested) return ExchangeResult::Waiting;
+    if (state != link::SendDone) {
         sendFailed(errorName);
         return ExchangeResult::Failed;
     }
-    if (replyLength > 0) awaitBlock(replyLength);
+    if (replyLength > 0) ws_.link.exchange.await(replyLength);
     next();
     return ExchangeResult::Moved;
 }
 
-void ActionContext::awaitBlock(int replyLength)
+void ActionContext::awaitBlock(std::uint8_t stream, int replyLength)
 {
-    const auto n = static_cast<std::size_t>(std::clamp(replyLength, 0, link::kBufferSize));
-    std::fill_n(ws_.link.ReplyBuffer.begin(), n, std::uint8_t{0});
-    ws_.link.ExpectedReplyLength.store(replyLength);
-    ws_.link.ReceiveState.store(1);
+    // The stream's code stands as the current command while no telegram goes with a block.
+    ws_.engine.CurrentCommand.store(stream);
+    ws_.link.exchange.awaitStream(replyLength);
 }
 
 AnswerState ActionContext::awaitAnswer() const
 {
-    switch (ws_.link.ReceiveState.load()) {
-        case 1:
+    switch (ws_.link.exchange.receivePhase()) {
+        case link::ReceiveAwaited:
             return AnswerState::Waiting;
-        case 2:
+        case link::ReceiveDone:
             return AnswerState::Received;
         default:
             return AnswerState::Timeout;  // 3, or an exchange cancelled under us
@@ -106,7 +104,10 @@ ExchangeResult ActionContext::exchange(int n, std::uint8_t code, std::uint8_t va
         case 2: {
             const AnswerState state = awaitAnswer();
             if (state == AnswerState::Waiting) return ExchangeResult::Waiting;
-            if (state == AnswerState::Received && replyValid()) return ExchangeResult::Answered;
+            if (state == AnswerState::Received && replyValid()) {
+                if (ws_.link.ExpectedReplyLength.load() == kAcknowledgeLength) ++acknowledged_;
+                return ExchangeResult::Answered;
+            }
             answerFailed(state, errorName);
             return ExchangeResult::Failed;
         }
@@ -146,8 +147,9 @@ void ActionContext::answerFailed(AnswerState state, std::string_view errorName)
     const int expected = ws_.link.ExpectedReplyLength.load();
     const bool timeout = state != AnswerState::Received;
     // A refused acknowledge is reported like a timeout; a bad data answer is a framing error.
-    const int kind = (!timeout && expected != kAcknowledgeLength) ? TraceFramingError : TraceReceiveError;
-    trace(kind, errorText(nameFor(errorName), ws_.link.ReceiveState.load(), reply()));
+    const int kind =
+        (!timeout && expected != kAcknowledgeLength) ? link::TraceFrameError : link::TraceReceiveText;
+    trace(kind, errorText(nameFor(errorName), ws_.link.exchange.receivePhase(), reply()));
 
     const int count = ws_.engine.AnswerErrorCount.fetch_add(1) + 1;
     if (count < kMaxAnswerFailures) {
@@ -160,9 +162,9 @@ void ActionContext::answerFailed(AnswerState state, std::string_view errorName)
 void ActionContext::sendFailed(std::string_view errorName)
 {
     const int length = std::clamp(ws_.link.TransmitLength.load(), 0, link::kBufferSize);
-    trace(TraceSendError, errorText(nameFor(errorName), ws_.link.SendState.load(),
-                                    std::span<const std::uint8_t>(ws_.link.TransmitBuffer.data(),
-                                                                  static_cast<std::size_t>(length))));
+    trace(link::TraceSendText, errorText(nameFor(errorName), ws_.link.exchange.sendPhase(),
+                                         std::span<const std::uint8_t>(ws_.link.TransmitBuffer.data(),
+                                                                       static_cast<std::size_t>(length))));
     ws_.engine.EngineErrorCode.store(ErrorSend);
     // A send that keeps failing (port gone) must not be retried for ever.
     if (++sendFailures_ >= kMaxSendFailures) {

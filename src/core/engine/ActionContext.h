@@ -6,15 +6,13 @@
 #include <string_view>
 
 #include "Workspace.h"
+#include "engine/ActionTable.h"
 #include "engine/EngineLink.h"
 #include "engine/EngineListener.h"
 #include "engine/Telegram.h"
 
 namespace pl::engine {
 
-// Shared steps of every action.
-inline constexpr int kRetryStep = 784;    // 784..786: pause 1 s, drain, resume at RestartStep
-inline constexpr int kFailureStep = 800;  // "stopped ", request word cleared, error posted
 inline constexpr int kMaxAnswerFailures = 4;
 inline constexpr int kMaxSendFailures = 4;
 inline constexpr int kRetryPauseMs = 1000;
@@ -71,12 +69,13 @@ public:
     // Pieces of the pattern. startSend builds the request once the link is idle (false while
     // busy; CurrentCommand is set). awaitSent, on a good send, starts the wait for an answer
     // of replyLength bytes (none when 0) and moves to the next step; a failed send is handled
-    // by sendFailed. awaitBlock waits for replyLength bytes without sending (sample blocks).
+    // by sendFailed. awaitBlock waits for replyLength bytes of the sample stream `stream`
+    // (254, 255) without sending.
     bool linkBusy() const;
     bool startSend(std::uint8_t code, std::uint8_t value);
     bool startSendRow(std::uint8_t code, std::span<const std::uint8_t, kMatrixRowBytes> data);
     ExchangeResult awaitSent(int replyLength, std::string_view errorName = {});
-    void awaitBlock(int replyLength);
+    void awaitBlock(std::uint8_t stream, int replyLength);
     AnswerState awaitAnswer() const;
     bool replyValid() const;  // judged by the expected length (acknowledge or data answer)
     std::span<const std::uint8_t> reply() const;
@@ -100,7 +99,7 @@ public:
     void trace(int kind, std::string_view text, std::source_location where = std::source_location::current());
     void info(std::string_view text, std::source_location where = std::source_location::current())
     {
-        trace(TraceInfo, text, where);
+        trace(link::TraceInfo, text, where);
     }
 
     void startTimer(int slot, int ms) { ws_.link.SoftTimer[static_cast<std::size_t>(slot)].store(ms); }
@@ -115,8 +114,13 @@ public:
     // Set by the engine: the first step of the running action, where a retry resumes.
     void setActionFirstStep(int step) { actionFirstStep_ = step; }
     int actionFirstStep() const { return actionFirstStep_; }
-    // Send failures of the current action; reset by the dispatcher.
-    void resetSendFailures() { sendFailures_ = 0; }
+    // Send failures and acknowledged telegrams of the current request; reset by the dispatcher.
+    void resetActionCounts()
+    {
+        sendFailures_ = 0;
+        acknowledged_ = 0;
+    }
+    int acknowledgedTelegrams() const { return acknowledged_; }
 
 private:
     std::string_view nameFor(std::string_view errorName) const;
@@ -127,6 +131,7 @@ private:
     EngineLink& link_;
     int actionFirstStep_ = 0;
     int sendFailures_ = 0;
+    int acknowledged_ = 0;
 };
 
 }  // namespace pl::engine

@@ -1,37 +1,10 @@
 #include "engine/ActionEngine.h"
 
-#include <array>
 #include <cstdio>
 #include <string>
 
 namespace pl::engine {
 namespace {
-
-struct DispatchEntry {
-    std::uint32_t bit;
-    int firstStep;
-};
-
-// The dispatcher tests the bits in this order; the first one set wins.
-constexpr std::array kDispatchOrder = {
-    DispatchEntry{ReqBaudRateTest, BaudRateTestAction::kFirstStep},
-    DispatchEntry{ReqCustomSend, CustomFactorySendAction::kFirstStep},
-    DispatchEntry{ReqFactorySend, CustomFactorySendAction::kFirstStep},
-    DispatchEntry{ReqWriteParameters, ParameterWriteAction::kFirstStep},
-    DispatchEntry{ReqReadParameters, ParameterReadAction::kFirstStep},
-    DispatchEntry{ReqWriteMatrix, 336},
-    DispatchEntry{ReqReadMatrix, 848},
-    DispatchEntry{ReqReadDeviceInfo, DeviceInfoAction::kFirstStep},
-    DispatchEntry{ReqReadStatus, StatusAction::kFirstStep},
-    DispatchEntry{ReqStopAcquisition, 576},
-    DispatchEntry{ReqHardStop, 688},
-    DispatchEntry{ReqRollTrigger, 432},
-    DispatchEntry{ReqRamp, 480},
-    DispatchEntry{ReqStep, 528},
-    DispatchEntry{ReqSerialSetpoint, 592},
-    DispatchEntry{ReqWriteTestFunction, 656},
-    DispatchEntry{ReqReadTestFunction, 672},
-};
 
 // The text handed with notifications 3, 4 and 6; immutable, so a posted notification may
 // read it whenever it is handled.
@@ -44,28 +17,68 @@ std::string hexText(const char* format, unsigned value)
     return buffer;
 }
 
+// Actions that leave the port at a rate nobody has confirmed while they run.
+bool probesRate(const ActionEntry* e)
+{
+    return e != nullptr && (e->action == ActionId::BaudRateTest || e->action == ActionId::HardStop);
+}
+
+// Writes that leave the valve half changed when they end early.
+bool writesValve(const ActionEntry* e)
+{
+    return e != nullptr && (e->action == ActionId::WriteParameters || e->action == ActionId::WriteMatrix);
+}
+
 }  // namespace
 
 ActionEngine::ActionEngine(Workspace& ws, EngineListener& listener, EngineLink& link)
     : ws_(ws), ctx_(ws, listener, link)
 {
-    addAction(baudRateTest_, BaudRateTestAction::kFirstStep, BaudRateTestAction::kLastStep);
-    addAction(customFactorySend_, CustomFactorySendAction::kFirstStep, CustomFactorySendAction::kLastStep);
-    addAction(parameterWrite_, ParameterWriteAction::kFirstStep, ParameterWriteAction::kLastStep);
-    addAction(parameterRead_, ParameterReadAction::kFirstStep, ParameterReadAction::kLastStep);
-    addAction(deviceInfo_, DeviceInfoAction::kFirstStep, DeviceInfoAction::kLastStep);
-    addAction(status_, StatusAction::kFirstStep, StatusAction::kLastStep);
 }
 
-void ActionEngine::addAction(Action& action, int firstStep, int lastStep)
+Action& ActionEngine::actionOf(ActionId id)
 {
-    actions_.insert(actions_.begin(), Registration{firstStep, lastStep, &action});
+    switch (id) {
+        case ActionId::BaudRateTest:
+            return baudRateTest_;
+        case ActionId::CustomFactorySend:
+            return customFactorySend_;
+        case ActionId::WriteParameters:
+            return parameterWrite_;
+        case ActionId::ReadParameters:
+            return parameterRead_;
+        case ActionId::WriteMatrix:
+            return writeMatrix_;
+        case ActionId::ReadMatrix:
+            return readMatrix_;
+        case ActionId::DeviceInfo:
+            return deviceInfo_;
+        case ActionId::Status:
+            return status_;
+        case ActionId::StopAcquisition:
+            return stop_;
+        case ActionId::HardStop:
+            return hardStop_;
+        case ActionId::RollTrigger:
+            return rollTrigger_;
+        case ActionId::Ramp:
+            return ramp_;
+        case ActionId::Step:
+            return step_;
+        case ActionId::SerialSetpoint:
+            return setpoint_;
+        case ActionId::WriteTestFunction:
+            return writeTestFunction_;
+        case ActionId::ReadTestFunction:
+            break;
+    }
+    return readTestFunction_;
 }
 
 int ActionEngine::firstStepOf(std::uint32_t bit)
 {
-    for (const DispatchEntry& e : kDispatchOrder) {
-        if (e.bit == bit) return e.firstStep;
+    for (const ActionEntry& e : kActionTable) {
+        if ((e.bits & bit) != 0) return e.firstStep;
     }
     return 0;
 }
@@ -75,23 +88,11 @@ bool ActionEngine::busy() const
     return ws_.engine.ActionRequest.load() != 0 || ws_.engine.ActionStep.load() != 0;
 }
 
-const ActionEngine::Registration* ActionEngine::find(int step) const
-{
-    for (const Registration& r : actions_) {
-        if (step >= r.first && step <= r.last) return &r;
-    }
-    return nullptr;
-}
-
 void ActionEngine::pass()
 {
     EngineState& e = ws_.engine;
     if (e.ActionRequest.load() == 0) {
-        // Cancelled (or finished): leave no exchange pending in the link loop.
-        if (e.ActionStep.load() != 0) {
-            ws_.link.SendState.store(0);
-            ws_.link.ReceiveState.store(0);
-        }
+        if (const int step = e.ActionStep.load(); step != 0) cancelled(step);
         ws_.link.StreamingMode.store(0);
         e.AcquisitionRunning.store(0);
         e.ActionStep.store(0);
@@ -104,9 +105,9 @@ void ActionEngine::pass()
         retryStep(step);
     } else if (step == kFailureStep) {
         failureEnd();
-    } else if (const Registration* r = find(step)) {
-        ctx_.setActionFirstStep(r->first);
-        r->action->run(ctx_);
+    } else if (const ActionEntry* entry = actionAtStep(step)) {
+        ctx_.setActionFirstStep(entry->firstStep);
+        actionOf(entry->action).run(ctx_);
     } else {
         wrongStep(step);
     }
@@ -124,17 +125,27 @@ int ActionEngine::passWhileMoving(int maxPasses)
     return passes;
 }
 
+void ActionEngine::cancelled(int step)
+{
+    // Leave no exchange pending in the link loop.
+    ws_.link.exchange.cancel();
+    // Stopped while trying rates: the port may stand at one the valve does not use.
+    const bool shared = (step >= kRetryStep && step <= kRetryStep + 2) || step == kFailureStep;
+    const int at = shared ? ctx_.actionFirstStep() : step;
+    if (probesRate(actionAtStep(at))) ws_.link.BaudRateIndex.store(0);
+}
+
 void ActionEngine::dispatch()
 {
     EngineState& e = ws_.engine;
     e.AnswerErrorCount.store(0);
-    ctx_.resetSendFailures();
+    ctx_.resetActionCounts();
     std::uint32_t request = e.ActionRequest.load();
     if (request == 0) return;
 
-    const DispatchEntry* found = nullptr;
-    for (const DispatchEntry& d : kDispatchOrder) {
-        if ((request & d.bit) != 0) {
+    const ActionEntry* found = nullptr;
+    for (const ActionEntry& d : kActionTable) {
+        if ((request & d.bits) != 0) {
             found = &d;
             break;
         }
@@ -151,12 +162,13 @@ void ActionEngine::dispatch()
     if ((request & (ReqBaudRateTest | ReqHardStop)) == 0) {
         if (ws_.link.BaudRateIndex.load() == 0) {
             request = e.ActionRequest.fetch_or(ReqBaudRateTest) | ReqBaudRateTest;
-            found = &kDispatchOrder[0];
+            found = &kActionTable[0];
         } else {
             ctx_.port().clearComPortInputBuffer();
             ctx_.port().clearRcvQueue();
         }
     }
+    if (writesValve(found)) e.InterruptedWrite.store(0);
     ctx_.info(hexText("THREAD_CMD: 0x%x ", request));
     e.ActionStep.store(found->firstStep);
 }
@@ -166,8 +178,7 @@ void ActionEngine::retryStep(int step)
     EngineState& e = ws_.engine;
     switch (step - kRetryStep) {
         case 0:
-            ws_.link.SendState.store(0);
-            ws_.link.ReceiveState.store(0);
+            ws_.link.exchange.cancel();
             ctx_.startTimer(link::RetryTimer, kRetryPauseMs);
             e.ActionStep.store(kRetryStep + 1);
             break;
@@ -189,6 +200,11 @@ void ActionEngine::failureEnd()
 {
     EngineState& e = ws_.engine;
     ctx_.info(kStoppedText);
+    const ActionEntry* failed = actionAtStep(ctx_.actionFirstStep());
+    if (writesValve(failed) && ctx_.acknowledgedTelegrams() > 0) e.InterruptedWrite.store(failed->bits);
+    // The valve may have gone (unplugged adapter, another rate): the next request finds the
+    // rate again and reopens the port.
+    ws_.link.BaudRateIndex.store(0);
     e.ActionRequest.store(0);
     e.ActionStep.store(0);
     const int code = e.EngineErrorCode.load();

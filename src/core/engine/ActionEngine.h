@@ -1,35 +1,36 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "Workspace.h"
+#include "engine/AcquisitionAction.h"
+#include "engine/AcquisitionHardStopAction.h"
+#include "engine/AcquisitionStopAction.h"
 #include "engine/Action.h"
 #include "engine/ActionContext.h"
+#include "engine/ActionTable.h"
 #include "engine/BaudRateTestAction.h"
+#include "engine/CalibrationAction.h"
 #include "engine/CustomFactorySendAction.h"
 #include "engine/DeviceInfoAction.h"
 #include "engine/EngineLink.h"
 #include "engine/EngineListener.h"
 #include "engine/ParameterReadAction.h"
 #include "engine/ParameterWriteAction.h"
+#include "engine/SetpointAction.h"
 #include "engine/StatusAction.h"
+#include "engine/TestFunctionAction.h"
 
 namespace pl::engine {
 
 // The action engine: turns request bits into numbered steps. pass() runs one step; the
 // action thread calls it about every millisecond, tests call it directly. Step 0 dispatches
-// the highest-priority request, 784..786 pause before a retry, 800 ends a failed action.
-// The baud-rate test, parameter read/write, custom/factory send, device info and status
-// actions are built in; further actions are plugged in with addAction().
+// the first requested row of kActionTable, 784..786 pause before a retry, 800 ends a failed
+// action; every other step belongs to the action whose block holds it.
 class ActionEngine {
 public:
     ActionEngine(Workspace& ws, EngineListener& listener, EngineLink& link);
     ActionEngine(const ActionEngine&) = delete;
     ActionEngine& operator=(const ActionEngine&) = delete;
-
-    // Registers an action for the steps firstStep..lastStep (the engine does not own it).
-    // A retry restarts the action at firstStep. A later registration of the same range wins.
-    void addAction(Action& action, int firstStep, int lastStep);
 
     void pass();
 
@@ -46,28 +47,32 @@ public:
     static int firstStepOf(std::uint32_t bit);
 
 private:
-    struct Registration {
-        int first;
-        int last;
-        Action* action;
-    };
-
+    Action& actionOf(ActionId id);
     void dispatch();
+    void cancelled(int step);
     void retryStep(int step);
     void failureEnd();
     void wrongStep(int step);
-    const Registration* find(int step) const;
 
     Workspace& ws_;
     ActionContext ctx_;
-    std::vector<Registration> actions_;
 
     BaudRateTestAction baudRateTest_;
     CustomFactorySendAction customFactorySend_;
     ParameterWriteAction parameterWrite_;
     ParameterReadAction parameterRead_;
+    CalibrationAction writeMatrix_{CalibrationAction::Direction::Write};
+    CalibrationAction readMatrix_{CalibrationAction::Direction::Read};
     DeviceInfoAction deviceInfo_;
     StatusAction status_;
+    AcquisitionStopAction stop_;
+    AcquisitionHardStopAction hardStop_;
+    AcquisitionAction rollTrigger_{AcquisitionAction::Mode::RollTrigger};
+    AcquisitionAction ramp_{AcquisitionAction::Mode::Ramp};
+    AcquisitionAction step_{AcquisitionAction::Mode::Step};
+    SetpointAction setpoint_;
+    TestFunctionAction writeTestFunction_{TestFunctionAction::Direction::Write};
+    TestFunctionAction readTestFunction_{TestFunctionAction::Direction::Read};
 };
 
 }  // namespace pl::engine

@@ -27,8 +27,7 @@ void BaudRateTestAction::run(ActionContext& ctx)
             return;
         }
         case 817:
-            link.SendState.store(0);
-            link.ReceiveState.store(0);
+            link.exchange.cancel();
             if (ctx.port().initComPort()) {
                 ctx.port().clearComPortInputBuffer();
                 ctx.port().clearRcvQueue();
@@ -64,8 +63,8 @@ void BaudRateTestAction::run(ActionContext& ctx)
                 return;
             }
             // Silence or garbage: try the next rate; not counted as a failed answer.
-            const int kind = state == AnswerState::Received ? TraceFramingError : TraceReceiveError;
-            ctx.trace(kind, ctx.errorText(kErrorName, link.ReceiveState.load(), ctx.reply()));
+            const int kind = state == AnswerState::Received ? link::TraceFrameError : link::TraceReceiveText;
+            ctx.trace(kind, ctx.errorText(kErrorName, link.exchange.receivePhase(), ctx.reply()));
             ctx.goTo(816);
             return;
         }

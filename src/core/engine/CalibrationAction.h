@@ -14,7 +14,9 @@ public:
     enum class Direction { Write, Read };
 
     static constexpr int kWriteFirstStep = 336;
+    static constexpr int kWriteLastStep = kWriteFirstStep + 22;
     static constexpr int kReadFirstStep = 848;
+    static constexpr int kReadLastStep = kReadFirstStep + 22;
     // Rows transferred: matrices 0..5 with range 0, then matrices 6 and 7 with ranges 0..9.
     static constexpr int kRowCount = 26;
 
@@ -28,7 +30,7 @@ public:
     explicit CalibrationAction(Direction direction) : direction_(direction) {}
 
     int firstStep() const { return direction_ == Direction::Write ? kWriteFirstStep : kReadFirstStep; }
-    int lastStep() const { return firstStep() + 22; }
+    int lastStep() const { return direction_ == Direction::Write ? kWriteLastStep : kReadLastStep; }
 
     void run(ActionContext& ctx) override;
 

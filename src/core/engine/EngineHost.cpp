@@ -11,7 +11,6 @@ EngineHost::EngineHost(Workspace& ws, EngineListener& listener, link::Clock& clo
       loop_(ws.link, ws.port, ws.simulator, ws.flags.uTestMode, clock),
       engineLink_(ws.port, ws.simulator, ws.trace),
       engine_(ws, listener, engineLink_),
-      acquisitionActions_(engine_),
       threads_(
           loop_, [this] { engine_.passWhileMoving(kMaxPassesPerWake); }, [this] { return engine_.busy(); })
 {

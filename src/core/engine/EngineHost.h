@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "Workspace.h"
-#include "engine/AcquisitionActionSet.h"
 #include "engine/ActionEngine.h"
 #include "engine/EngineListener.h"
 #include "engine/PortEngineLink.h"
@@ -44,7 +43,6 @@ private:
     link::LinkLoop loop_;
     PortEngineLink engineLink_;
     ActionEngine engine_;
-    AcquisitionActionSet acquisitionActions_;
     link::LinkThreads threads_;
 };
 

@@ -5,14 +5,6 @@
 
 namespace pl::engine {
 
-// Trace record kinds the engine writes.
-enum TraceKind : int {
-    TraceSendError = 2,
-    TraceReceiveError = 4,
-    TraceInfo = 5,
-    TraceFramingError = 7,
-};
-
 // The link operations the engine calls directly (port handling, the device simulator under
 // test mode, the trace file). Production code adapts the link's ComPort, DeviceSimulator and
 // TraceLog; unit tests put a fake here.
@@ -26,6 +18,7 @@ public:
     // Under test mode: lets the device simulator answer as if the transmit buffer held
     // `code` (254 or 255 start ExpectedReplyLength bytes of samples in the ReceiveRing).
     virtual void simulate(std::uint8_t code) = 0;
+    // kind: link::TraceKind.
     virtual void trace(int kind, std::string_view text, const std::source_location& where) = 0;
 };
 

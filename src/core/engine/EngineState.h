@@ -4,7 +4,7 @@
 
 namespace pl::engine {
 
-// Request bits of ActionRequest, in the order the dispatcher tests them.
+// Request bits of ActionRequest; kActionTable gives the order the dispatcher tests them in.
 enum RequestBit : std::uint32_t {
     ReqReadParameters = 0x1,
     ReqWriteParameters = 0x2,
@@ -26,6 +26,13 @@ enum RequestBit : std::uint32_t {
     ReqHardStop = 0x400000,
 };
 
+// Every bit that requests an action (RetryPending marks a retry and starts nothing).
+inline constexpr std::uint32_t kRequestBits =
+    ReqReadParameters | ReqWriteParameters | ReqReadMatrix | ReqWriteMatrix | ReqReadDeviceInfo |
+    ReqReadStatus | ReqRollTrigger | ReqRamp | ReqStep | ReqStopAcquisition | ReqSerialSetpoint |
+    ReqBaudRateTest | ReqWriteTestFunction | ReqReadTestFunction | ReqCustomSend | ReqFactorySend |
+    ReqHardStop;
+
 // Why the last action failed; also the code of the notification the failure end posts.
 enum EngineError : int { ErrorNone = 0, ErrorSend = 3, ErrorTimeout = 4, ErrorAnswer = 6 };
 
@@ -39,6 +46,10 @@ struct EngineState {
     std::atomic<int> EngineErrorCode{0};
     std::atomic<int> CurrentCommand{0};
     std::atomic<std::uint8_t> AcquisitionRunning{0};
+    // The request bit of a write (parameters or matrix) that failed after the valve had
+    // accepted some of its telegrams, so it may hold a mix of old and new values; 0 otherwise.
+    // Set by the failure end, cleared when the next write starts.
+    std::atomic<std::uint32_t> InterruptedWrite{0};
     // Set by the engine when a display update is announced, cleared by the view once drawn.
     std::atomic<int> DisplayPending{0};
 

@@ -240,7 +240,7 @@ bool ComPort::writeComPass()
     trace_.write(data, static_cast<std::size_t>(length), TraceSent, PL_TRACE_AT);
 
     if (s_.PortOpen.load() == 1 && !testMode()) {
-        int result = SendDone;
+        SendPhase result = SendDone;
         {
             std::lock_guard lock(portMutex_);
             const long written = port_ ? port_->write(data, static_cast<std::size_t>(length)) : -1;
@@ -249,11 +249,8 @@ bool ComPort::writeComPass()
             else if (written < length)
                 result = SendShortWrite;
         }
-        if (result != SendDone) {
-            // Only an exchange still in flight takes the error; a cancelled one stays cancelled.
-            int expected = SendRequested;
-            s_.SendState.compare_exchange_strong(expected, result);
-        }
+        // Only an exchange still in flight takes the error; a cancelled one stays cancelled.
+        if (result != SendDone) s_.exchange.finishSend(result);
     }
     s_.TransmitPending.store(0);
     return true;
@@ -280,7 +277,7 @@ ComPort::ReadResult ComPort::readComPass()
 {
     ReadResult result;
     if (testMode() || s_.PortOpen.load() == 0) return result;
-    if (s_.ReceiveState.load() != ReceiveAwaited) return result;
+    if (s_.exchange.receivePhase() != ReceiveAwaited) return result;
 
     std::lock_guard lock(portMutex_);
     if (!port_) return result;

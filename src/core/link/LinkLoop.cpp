@@ -1,8 +1,5 @@
 #include "link/LinkLoop.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace pl::link {
 
 LinkLoop::LinkLoop(LinkState& state, ComPort& port, DeviceSimulator& simulator,
@@ -14,20 +11,21 @@ LinkLoop::LinkLoop(LinkState& state, ComPort& port, DeviceSimulator& simulator,
 bool LinkLoop::pass()
 {
     const int stepBefore = step_;
-    const int sendBefore = s_.SendState.load();
-    const int receiveBefore = s_.ReceiveState.load();
+    LinkExchange& x = s_.exchange;
+    const SendPhase sendBefore = x.sendPhase();
+    const ReceivePhase receiveBefore = x.receivePhase();
     const int pendingBefore = s_.TransmitPending.load();
 
     runStep();
     const bool expired = timers_.tick();
 
     s_.PublishedLinkStep.store(step_);
-    s_.PublishedSendState.store(s_.SendState.load());
-    s_.PublishedReceiveState.store(s_.ReceiveState.load());
+    s_.PublishedSendState.store(x.sendPhase());
+    s_.PublishedReceiveState.store(x.receivePhase());
     s_.PublishedReceiveRetryCount.store(receiveRetryCount_);
 
-    return expired || step_ != stepBefore || s_.SendState.load() != sendBefore ||
-           s_.ReceiveState.load() != receiveBefore || s_.TransmitPending.load() != pendingBefore;
+    return expired || step_ != stepBefore || x.sendPhase() != sendBefore ||
+           x.receivePhase() != receiveBefore || s_.TransmitPending.load() != pendingBefore;
 }
 
 void LinkLoop::withdrawTelegram()
@@ -41,6 +39,7 @@ void LinkLoop::withdrawTelegram()
 void LinkLoop::runStep()
 {
     TraceLog& trace = port_.trace();
+    LinkExchange& x = s_.exchange;
     switch (step_) {
         case 0:
             step_ = 1;
@@ -50,9 +49,9 @@ void LinkLoop::runStep()
             step_ = 2;
             break;
         case 2:
-            if (s_.SendState.load() == SendRequested)
+            if (x.sendPhase() == SendRequested)
                 step_ = 3;
-            else if (s_.ReceiveState.load() == ReceiveAwaited)
+            else if (x.receivePhase() == ReceiveAwaited)
                 step_ = 5;
             break;
         case 3:
@@ -62,23 +61,21 @@ void LinkLoop::runStep()
             step_ = 4;
             break;
         case 4: {
-            if (s_.SendState.load() == SendIdle) {
+            if (x.sendPhase() == SendIdle) {
                 withdrawTelegram();
                 step_ = 0;  // cancelled by the engine
                 break;
             }
             if (s_.TransmitPending.load() == 0) {
                 // A write error (4 or 5) set by the writer stays.
-                int expected = SendRequested;
-                s_.SendState.compare_exchange_strong(expected, SendDone);
+                x.finishSend(SendDone);
                 step_ = 2;
                 break;
             }
             if (timers_.read(LinkTimer) != 0) break;
             trace.write("Send Timeout ", TraceSendText, PL_TRACE_AT);
             withdrawTelegram();
-            int expected = SendRequested;
-            s_.SendState.compare_exchange_strong(expected, SendTimeout);
+            x.finishSend(SendTimeout);
             step_ = 0;
             break;
         }
@@ -87,24 +84,19 @@ void LinkLoop::runStep()
             step_ = 6;
             break;
         case 6: {
-            if (s_.ReceiveState.load() == ReceiveIdle) {
+            if (x.receivePhase() == ReceiveIdle) {
                 step_ = 0;  // cancelled by the engine
                 break;
             }
             if (const std::uint8_t* reply = port_.TakeReply()) {
-                const int length = std::clamp(s_.ExpectedReplyLength.load(), 0, kBufferSize);
-                std::fill(s_.ReplyBuffer.begin(), s_.ReplyBuffer.end(), 0);
-                std::memcpy(s_.ReplyBuffer.data(), reply, static_cast<std::size_t>(length));
-                int expected = ReceiveAwaited;
-                s_.ReceiveState.compare_exchange_strong(expected, ReceiveDone);
+                x.deliverReply(reply);
                 step_ = 0;
                 break;
             }
             if (timers_.read(LinkTimer) != 0) break;
             ++receiveRetryCount_;
             trace.write("Receive Timeout max retry", TraceReceiveText, PL_TRACE_AT);
-            int expected = ReceiveAwaited;
-            s_.ReceiveState.compare_exchange_strong(expected, ReceiveTimeout);
+            x.timeOutReply();
             step_ = 0;
             break;
         }

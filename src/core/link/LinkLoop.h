@@ -21,11 +21,7 @@ namespace pl::link {
 // Timeout " after 500 ms, or back to 0 on cancel) -> 2; ReceiveState 1 -> 5 (LinkTimer =
 // 10000) -> 6 wait for TakeReply (ReplyBuffer filled, ReceiveState 2, or 3 "Receive Timeout
 // max retry" after 10 s, or back to 0 on cancel) -> 0.
-//
-// Exchange contract for the engine: wait until SendState and ReceiveState are both not 1;
-// fill TransmitBuffer and TransmitLength, then SendState = 1; wait while it is 1 (2 sent,
-// 3/4/5 failed); clear ReplyBuffer, set ExpectedReplyLength, then ReceiveState = 1; wait while
-// it is 1 (2 reply in ReplyBuffer, 3 timeout). Cancel by writing 0 to both.
+// The engine's side of each exchange is LinkExchange (request, await, cancel).
 class LinkLoop {
 public:
     static constexpr std::int32_t kSendDeadlineMs = 500;

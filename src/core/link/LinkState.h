@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "link/LinkExchange.h"
+
 namespace pl::link {
 
 inline constexpr int kRingSize = 20000;
@@ -23,18 +25,6 @@ enum class ThreadId : int { MainCtrl = 0, Action = 1, WriteCom = 2, ReadCom = 3 
 // Thread stop handshake values.
 enum ThreadRun : int { ThreadNotStarted = 0, ThreadRunning = 1, ThreadStopRequested = 2, ThreadStopped = 3 };
 
-// SendState values.
-enum SendPhase : int {
-    SendIdle = 0,
-    SendRequested = 1,
-    SendDone = 2,
-    SendTimeout = 3,
-    SendWriteFailed = 4,
-    SendShortWrite = 5
-};
-// ReceiveState values.
-enum ReceivePhase : int { ReceiveIdle = 0, ReceiveAwaited = 1, ReceiveDone = 2, ReceiveTimeout = 3 };
-
 // Every word of the serial link that the four worker threads and the UI share.
 // Words touched by more than one thread are atomics; the buffers are handed over by
 // the state words (a writer finishes the buffer before it publishes the state).
@@ -44,14 +34,14 @@ struct LinkState {
     std::atomic<int> BaudRateIndex{0};
     std::atomic<int> PortOpen{0};
 
-    // One telegram exchange.
-    std::atomic<int> SendState{0};
-    std::atomic<int> ReceiveState{0};
+    // The buffers and lengths of one telegram exchange; handed over through `exchange`.
     std::atomic<int> TransmitPending{0};
     std::atomic<int> TransmitLength{0};
     std::atomic<int> ExpectedReplyLength{0};
     std::array<std::uint8_t, kBufferSize> TransmitBuffer{};
     std::array<std::uint8_t, kBufferSize> ReplyBuffer{};
+    // SendState and ReceiveState: who may move which phase, and when the buffers change hands.
+    LinkExchange exchange{*this};
 
     // Receive ring: single producer (reader thread, or the simulator in test mode), single
     // consumer (link loop). Use it through ReceiveRing, never directly.

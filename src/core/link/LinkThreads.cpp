@@ -38,7 +38,7 @@ struct LinkWords {
 LinkWords snapshot(const LinkState& s)
 {
     LinkWords w{
-        s.SendState.load(),     s.ReceiveState.load(),        s.TransmitPending.load(), s.PortOpen.load(),
+        s.exchange.sendPhase(), s.exchange.receivePhase(),    s.TransmitPending.load(), s.PortOpen.load(),
         s.StreamingMode.load(), s.ExpectedReplyLength.load(), s.RingWriteIndex.load(),  {}};
     for (std::size_t i = 0; i < w.timers.size(); ++i) w.timers[i] = s.SoftTimer[i].load();
     return w;

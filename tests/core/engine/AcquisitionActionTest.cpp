@@ -8,7 +8,6 @@
 #include "EngineFixture.h"
 #include "blocks/ScopeSetup.h"
 #include "engine/AcquisitionAction.h"
-#include "engine/AcquisitionActionSet.h"
 
 namespace pl::engine::testing {
 namespace {
@@ -22,7 +21,7 @@ float percent(int byte)
 
 class RecordingTest : public EngineTest {
 protected:
-    RecordingTest() : actions(engine)
+    RecordingTest()
     {
         blocks::resetToDefaults(ws.scopeSetup);
         listener.onNotify = [this](int code) {
@@ -36,7 +35,7 @@ protected:
     {
         link::LinkState& l = ws.link;
         const int length = l.ExpectedReplyLength.load();
-        if (l.ReceiveState.load() != 1) {
+        if (l.exchange.receivePhase() != link::ReceiveAwaited) {
             stalling = false;
             return;
         }
@@ -47,11 +46,12 @@ protected:
             return;
         }
         blockLengths.push_back(length);
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(length));
         for (int f = 0; f < length / 6; ++f) {
             const Frame fr = frame(framesSent++);
-            std::copy(fr.begin(), fr.end(), l.ReplyBuffer.begin() + f * 6);
+            std::copy(fr.begin(), fr.end(), block.begin() + f * 6);
         }
-        l.ReceiveState.store(2);
+        l.exchange.deliverReply(block.data());
         if (afterBlock) afterBlock(static_cast<int>(blockLengths.size()));
     }
 
@@ -102,7 +102,6 @@ protected:
         return 0;
     }
 
-    AcquisitionActionSet actions;
     std::function<Frame(int)> frame = [](int i) {
         return Frame{2,   static_cast<std::uint8_t>(i & 0xFF),        0, 128,
                      128, static_cast<std::uint8_t>(i & 1 ? 0x02 : 0)};
@@ -221,7 +220,7 @@ TEST_F(RecordingTest, DisplayUpdateWaitsForTheViewButNoSampleIsLost)
     request(ReqStep);
     ASSERT_TRUE(run());
     EXPECT_EQ(sampleNotices(), (std::vector<std::intptr_t>{150, 1000}));
-    EXPECT_TRUE(link.recorded(TraceInfo, "Display update too fast"));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, "Display update too fast"));
     EXPECT_EQ(framesSent, 1000);
     EXPECT_FLOAT_EQ(ws.sampleStore.analog(0, 999), percent(999 & 0xFF));
 }
@@ -243,7 +242,7 @@ TEST_F(RecordingTest, TriggerRecordingKeepsATenthBeforeTheTrigger)
     EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdPRS, CmdACS, CmdACR, CmdTAS, CmdPAS}));
     EXPECT_EQ(valueSent(CmdPRS), 200);
     EXPECT_EQ(valueSent(CmdTAS), 1);
-    EXPECT_TRUE(link.recorded(TraceInfo, "Rising Trigger, Ana-Ch:1, Value:50, 100.0, 0.0"));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, "Rising Trigger, Ana-Ch:1, Value:50, 100.0, 0.0"));
     // Samples up to and including the 17th after the trigger, then the closing block of two.
     ASSERT_EQ(framesSent, 30 + 17 + 2);
     EXPECT_EQ(blockLengths.back(), 12);
@@ -269,7 +268,7 @@ TEST_F(RecordingTest, TriggerNeedsThePreviousSampleBelowTheLevel)
     };
     request(ReqRollTrigger);
     ASSERT_TRUE(run());
-    EXPECT_TRUE(link.recorded(TraceInfo, "Rising Trigger, Ana-Ch:1, Value:50, 50.2, 49.8"));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, "Rising Trigger, Ana-Ch:1, Value:50, 50.2, 49.8"));
     EXPECT_EQ(framesSent, 5 + 17 + 2);  // ended by the trigger, long before the stop request
 }
 
@@ -288,7 +287,7 @@ TEST_F(RecordingTest, FirstSampleOfTheStreamNeverTriggers)
     };
     request(ReqRollTrigger);
     ASSERT_TRUE(run());
-    EXPECT_FALSE(link.recorded(TraceInfo, "Rising Trigger"));
+    EXPECT_FALSE(link.recorded(link::TraceInfo, "Rising Trigger"));
     EXPECT_EQ(framesSent, 27);
 }
 
@@ -309,7 +308,7 @@ TEST_F(RecordingTest, RollRecordingKeepsTheNewestSamplesUntilStopped)
     // The newest 20 regular samples, oldest first; the closing two land behind the record.
     for (std::size_t i = 0; i < 20; ++i)
         EXPECT_FLOAT_EQ(ws.sampleStore.analog(0, i), percent(10 + int(i))) << i;
-    EXPECT_FALSE(link.recorded(TraceInfo, "Rising Trigger"));
+    EXPECT_FALSE(link.recorded(link::TraceInfo, "Rising Trigger"));
     // At 200 ms every two samples are a display interval: updates go out as the view draws.
     EXPECT_GE(sampleNotices().size(), 5u);
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
@@ -328,7 +327,7 @@ TEST_F(RecordingTest, StopEndsARunningRecordingWithPas)
     EXPECT_EQ(framesSent, 250);
     EXPECT_EQ(peer.codes().back(), CmdPAS);
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
-    EXPECT_TRUE(link.recorded(TraceInfo, " Stop Acquisition "));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, " Stop Acquisition "));
     EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
     EXPECT_EQ(ws.engine.AcquisitionRunning.load(), 0);
 }
@@ -364,7 +363,7 @@ TEST_F(RecordingTest, StalledStreamRestartsTheRecording)
     stalledBlocks = 1;
     request(ReqStep);
     ASSERT_TRUE(run());
-    EXPECT_TRUE(link.recorded(TraceReceiveError, "Action SAS more"));
+    EXPECT_TRUE(link.recorded(link::TraceReceiveText, "Action SAS more"));
     const std::vector<std::uint8_t> setup{CmdATS, CmdATR, CmdSBS, CmdSBR, CmdSES,
                                           CmdSER, CmdACS, CmdACR, CmdSAS};
     std::vector<std::uint8_t> twice = setup;
@@ -399,7 +398,7 @@ TEST_F(RecordingTest, HardStopSendsPasAtBothRates)
     EXPECT_GE(elapsedMs, 1000);  // half a second to settle after each
     EXPECT_EQ(ws.link.BaudRateIndex.load(), 0);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyAcquisitionStopped});
-    EXPECT_TRUE(link.recorded(TraceInfo, " Hard Stop Acquisition done"));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, " Hard Stop Acquisition done"));
 }
 
 TEST_F(RecordingTest, HardStopReportsAPortThatWillNotOpen)
@@ -420,7 +419,6 @@ TEST_F(RecordingTest, HardStopReportsAPortThatWillNotOpen)
         FakeEngineLink fl(w);
         FakePeer p(w);
         ActionEngine e(w, l, fl);
-        AcquisitionActionSet set(e);
         fl.portOpens = c.portOpens;
         w.link.BaudRateIndex.store(2);
         w.engine.ActionRequest.store(ReqHardStop | ReqStep);

@@ -6,7 +6,6 @@
 
 #include "EngineFixture.h"
 #include "Workspace.h"
-#include "engine/AcquisitionActionSet.h"
 #include "engine/ActionEngine.h"
 #include "engine/PortEngineLink.h"
 #include "engine/SampleDecoder.h"
@@ -31,8 +30,7 @@ protected:
           simulator(ws.link),
           loop(ws.link, port, simulator, ws.flags.uTestMode, clock),
           engineLink(port, simulator, trace),
-          engine(ws, listener, engineLink),
-          actions(engine)
+          engine(ws, listener, engineLink)
     {
         ws.flags.uTestMode.store(1);
         blocks::resetToDefaults(ws.scopeSetup);
@@ -85,7 +83,6 @@ protected:
     PortEngineLink engineLink;
     RecordingListener listener;
     ActionEngine engine;
-    AcquisitionActionSet actions;
 };
 
 TEST_F(SimulatedRecordingTest, StepRecordingTakesTheSimulatedStreamAtItsRate)

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <span>
 
 #include "EngineFixture.h"
 
@@ -45,7 +47,7 @@ TEST_F(EngineTest, BaudRateTestRunsFirstWhileTheRateIsUnknown)
     EXPECT_EQ(link.calls.front(), "close");
     EXPECT_EQ(link.calls[1], "init2");
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyParametersRead});
-    EXPECT_TRUE(link.recorded(TraceInfo, " Baudrate Test successfull "));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, " Baudrate Test successfull "));
 }
 
 TEST_F(EngineTest, ValveAnsweringOnlyAt57600IsFoundAfterOneTimeout)
@@ -64,7 +66,7 @@ TEST_F(EngineTest, ValveAnsweringOnlyAt57600IsFoundAfterOneTimeout)
     EXPECT_LT(elapsedMs, 10100);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyDeviceInfoRead});
     EXPECT_EQ(ws.engine.AnswerErrorCount.load(), 0);  // rate trials are not failed answers
-    EXPECT_TRUE(link.recorded(TraceReceiveError, "Action Baudrate Test '0x23' Step x334, Error:3 "));
+    EXPECT_TRUE(link.recorded(link::TraceReceiveText, "Action Baudrate Test '0x23' Step x334, Error:3 "));
 }
 
 TEST_F(EngineTest, BaudRateTestFailures)
@@ -145,9 +147,9 @@ TEST_F(EngineTest, ThreeFailedAnswersThenSuccessCompletes)
               (std::vector<std::uint8_t>{CmdSTR, CmdLER, CmdSTR, CmdLER, CmdSTR, CmdSTR, CmdLER}));
     // Three pauses of a second each.
     EXPECT_GE(elapsedMs, 3 * 1000 + 10000);
-    EXPECT_TRUE(link.recorded(TraceInfo, "Retry 3 "));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, "Retry 3 "));
     EXPECT_TRUE(
-        link.recorded(TraceFramingError, "Action STR '0x6c' Step x192, Error:2 0:0x3 1:0x0 2:0x0 bcc:0"));
+        link.recorded(link::TraceFrameError, "Action STR '0x6c' Step x192, Error:2 0:0x3 1:0x0 2:0x0 bcc:0"));
 }
 
 TEST_F(EngineTest, FourthFailedAnswerEndsTheActionAndClearsEveryRequest)
@@ -158,9 +160,9 @@ TEST_F(EngineTest, FourthFailedAnswerEndsTheActionAndClearsEveryRequest)
         int code;
         int traceKind;
     } cases[] = {
-        {"timeouts", Answer::timeout(), NotifyNoAnswer, TraceReceiveError},
-        {"refusals", Answer::of({kNak}), NotifyBadAnswer, TraceReceiveError},
-        {"framing errors", Answer::of({2, 200, 201}), NotifyBadAnswer, TraceFramingError},
+        {"timeouts", Answer::timeout(), NotifyNoAnswer, link::TraceReceiveText},
+        {"refusals", Answer::of({kNak}), NotifyBadAnswer, link::TraceReceiveText},
+        {"framing errors", Answer::of({2, 200, 201}), NotifyBadAnswer, link::TraceFrameError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +193,7 @@ TEST_F(EngineTest, FourthFailedAnswerEndsTheActionAndClearsEveryRequest)
         EXPECT_EQ(l.notices[0].delivery, Delivery::Posted);
         EXPECT_STREQ(reinterpret_cast<const char*>(l.notices[0].detail), "stopped ");
         EXPECT_EQ(std::count(fl.records.begin(), fl.records.end(),
-                             std::pair<int, std::string>(TraceInfo, "stopped ")),
+                             std::pair<int, std::string>(link::TraceInfo, "stopped ")),
                   1);
         EXPECT_EQ(countCode(p.codes(), isRead ? 97 : 96), 4);
         EXPECT_EQ(countCode(p.codes(), CmdDIR), 0);  // the other request was dropped
@@ -214,7 +216,7 @@ TEST_F(EngineTest, RepeatedSendFailuresEndWithNotification3)
     ASSERT_EQ(listener.notices.size(), 1u);
     EXPECT_EQ(listener.notices[0].code, NotifySendFailed);
     EXPECT_EQ(listener.notices[0].delivery, Delivery::Posted);
-    EXPECT_TRUE(link.recorded(TraceSendError,
+    EXPECT_TRUE(link.recorded(link::TraceSendText,
                               "Action DIR '0x70' Step x171, Error:4 0:0x2 1:0x70 2:0x0 3:0x70 bcc:224"));
 }
 
@@ -240,13 +242,13 @@ TEST_F(EngineTest, WritingZeroCancelsAtTheNextPass)
     ASSERT_GT(ws.engine.ActionStep.load(), 16);
     const std::size_t sentBefore = peer.sent.size();
     // Leave an exchange pending on the link, then cancel.
-    ws.link.ReceiveState.store(1);
+    ws.link.exchange.await(3);
     ws.engine.ActionRequest.store(0);
     engine.pass();
     EXPECT_EQ(ws.engine.ActionStep.load(), 0);
     EXPECT_EQ(ws.link.StreamingMode.load(), 0);
     EXPECT_EQ(ws.engine.AcquisitionRunning.load(), 0);
-    EXPECT_EQ(ws.link.ReceiveState.load(), 0);
+    EXPECT_EQ(ws.link.exchange.receivePhase(), link::ReceiveIdle);
     for (int i = 0; i < 100; ++i) passOnce();
     EXPECT_EQ(peer.sent.size(), sentBefore);
     EXPECT_TRUE(listener.notices.empty());
@@ -274,51 +276,58 @@ TEST_F(EngineTest, UnknownRequestBitsAreReportedAndCleared)
 
 TEST_F(EngineTest, StepOfNoActionIsAWrongStep)
 {
-    // Matrix read is dispatched to 848, which no action owns in this engine.
-    request(ReqReadMatrix);
-    engine.pass();
-    EXPECT_EQ(ws.engine.ActionStep.load(), 848);
+    // 752 lies between the hard stop's block and the retry steps.
+    request(ReqReadStatus);
+    ws.engine.ActionStep.store(752);
     engine.pass();
     EXPECT_EQ(ws.engine.ActionStep.load(), 0);
     EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
     ASSERT_EQ(listener.messages.size(), 1u);
     EXPECT_EQ(listener.messages[0].first, EngineMessage::WrongStep);
-    EXPECT_EQ(listener.messages[0].second, "Wrong Action-Step: x350");
+    EXPECT_EQ(listener.messages[0].second, "Wrong Action-Step: x2f0");
 }
 
-// An action plugged in from outside: one acknowledged exchange at 592..594, end at 595.
-class PluggedAction final : public Action {
-public:
-    int runs = 0;
-    void run(ActionContext& ctx) override
-    {
-        ++runs;
-        if (ctx.step() == 595) {
-            ctx.finish(ReqSerialSetpoint, NotifySetpointSent);
-            return;
-        }
-        if (ctx.exchange(592, CmdRTS, 0, "STS/RTS") == ExchangeResult::Answered) ctx.goTo(595);
-    }
-};
-
-TEST_F(EngineTest, PluggedActionIsDispatchedAndRetriedFromItsFirstStep)
+std::array<ActionEntry, kActionCount> withRow(ActionId id, const std::function<void(ActionEntry&)>& change)
 {
-    PluggedAction action;
-    engine.addAction(action, 592, 598);
-    request(ReqSerialSetpoint | ReqReadStatus);  // status (order 9) runs before the setpoint (15)
-    ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdSTR, CmdLER, CmdRTS}));
-    EXPECT_EQ(listener.codes(), (std::vector<int>{NotifyStatusRead, NotifySetpointSent}));
+    std::array<ActionEntry, kActionCount> table = kActionTable;
+    for (ActionEntry& e : table) {
+        if (e.action == id) change(e);
+    }
+    return table;
+}
 
-    listener.notices.clear();
-    peer.sent.clear();
-    peer.script = {Answer::of({kNak}), Answer::timeout()};
-    request(ReqSerialSetpoint);
-    ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdRTS, CmdRTS, CmdRTS}));
-    EXPECT_EQ(ws.engine.RestartStep.load(), 592);
-    EXPECT_EQ(listener.codes(), std::vector<int>{NotifySetpointSent});
-    EXPECT_TRUE(link.recorded(TraceReceiveError, "Action STS/RTS '0x26' Step x252, Error:2 0:0x15 bcc:0"));
+TEST(ActionTable, UnsoundTablesAreRefused)
+{
+    struct Case {
+        const char* problem;
+        std::array<ActionEntry, kActionCount> table;
+    } cases[] = {
+        {"", kActionTable},
+        {"two step blocks overlap", withRow(ActionId::Step, [](ActionEntry& e) { e.firstStep = 512; })},
+        {"a request bit starts no action",
+         withRow(ActionId::CustomFactorySend, [](ActionEntry& e) { e.bits = ReqCustomSend; })},
+        {"two rows start on the same request bit",
+         withRow(ActionId::Status, [](ActionEntry& e) { e.bits = ReqReadDeviceInfo; })},
+        {"a row starts on a bit that requests no action",
+         withRow(ActionId::HardStop, [](ActionEntry& e) { e.bits |= RetryPending; })},
+        {"a row starts on no request bit", withRow(ActionId::HardStop, [](ActionEntry& e) { e.bits = 0; })},
+        {"a step block does not start at a multiple of 16",
+         withRow(ActionId::BaudRateTest, [](ActionEntry& e) { e.firstStep = 817; })},
+        {"a step block takes the retry steps",
+         withRow(ActionId::ReadTestFunction, [](ActionEntry& e) { e.lastStep = 785; })},
+        {"a step block takes the failure step",
+         withRow(ActionId::BaudRateTest, [](ActionEntry& e) { e.firstStep = 800; })},
+        {"a row has no steps", withRow(ActionId::Status, [](ActionEntry& e) { e.lastStep = 399; })},
+        {"an action has two rows",
+         withRow(ActionId::ReadTestFunction, [](ActionEntry& e) { e.action = ActionId::WriteTestFunction; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        EXPECT_EQ(actionTableProblem(c.table), c.problem);
+    }
+    // A table without some action's row.
+    EXPECT_EQ(actionTableProblem(std::span(kActionTable).first(kActionCount - 1)),
+              "a request bit starts no action");
 }
 
 TEST_F(EngineTest, CurrentCommandAndTraceOfTheDispatch)
@@ -326,8 +335,8 @@ TEST_F(EngineTest, CurrentCommandAndTraceOfTheDispatch)
     request(ReqReadStatus);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(ws.engine.CurrentCommand.load(), CmdLER);
-    EXPECT_TRUE(link.recorded(TraceInfo, "THREAD_CMD: 0x100 "));
-    EXPECT_TRUE(link.recorded(TraceInfo, " Read Status Update, LED "));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, "THREAD_CMD: 0x100 "));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, " Read Status Update, LED "));
 }
 
 }  // namespace

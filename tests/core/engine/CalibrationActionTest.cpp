@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/AcquisitionActionSet.h"
 #include "engine/CalibrationAction.h"
 
 namespace pl::engine::testing {
@@ -10,8 +9,6 @@ namespace {
 
 class CalibrationTest : public EngineTest {
 protected:
-    AcquisitionActionSet actions{engine};
-
     std::vector<int> rowCodesSent() const
     {
         std::vector<int> codes;
@@ -115,7 +112,7 @@ TEST_F(CalibrationTest, FailedRowRestartsWithMatrixZeroAndKeepsEarlierRows)
     std::vector<int> expected{0, 10, 20};
     expected.insert(expected.end(), kRowCodes.begin(), kRowCodes.end());
     EXPECT_EQ(rowCodesSent(), expected);
-    EXPECT_TRUE(link.recorded(TraceFramingError, "Action WAR"));
+    EXPECT_TRUE(link.recorded(link::TraceFrameError, "Action WAR"));
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyMatrixRead});
 }
 

@@ -128,37 +128,29 @@ public:
     void service()
     {
         link::LinkState& l = ws_.link;
-        if (l.SendState.load() == 1) {
+        if (l.exchange.sendPhase() == link::SendRequested) {
             SentTelegram t;
             t.bytes.assign(l.TransmitBuffer.begin(), l.TransmitBuffer.begin() + l.TransmitLength.load());
             sent.push_back(t);
             pending_ = decide(t);
-            if (pending_.kind == Answer::SendError) {
-                l.SendState.store(4);
-            } else {
-                l.SendState.store(2);
-            }
+            l.exchange.finishSend(pending_.kind == Answer::SendError ? link::SendWriteFailed
+                                                                     : link::SendDone);
         }
-        if (l.ReceiveState.load() == 1) {
+        if (l.exchange.receivePhase() == link::ReceiveAwaited) {
             if (!sent.empty() && !receiving_) {
                 sent.back().expectedReplyLength = l.ExpectedReplyLength.load();
                 receiving_ = true;
                 waitedMs_ = 0;
             }
-            if (pending_.kind == Answer::Bytes) {
-                std::fill(l.ReplyBuffer.begin(), l.ReplyBuffer.end(), std::uint8_t{0});
-                const std::size_t n = std::min<std::size_t>(
-                    pending_.bytes.size(), static_cast<std::size_t>(l.ExpectedReplyLength.load()));
-                if (n == static_cast<std::size_t>(l.ExpectedReplyLength.load())) {
-                    std::copy_n(pending_.bytes.begin(), n, l.ReplyBuffer.begin());
-                    l.ReceiveState.store(2);
-                    receiving_ = false;
-                    return;
-                }
+            if (pending_.kind == Answer::Bytes &&
+                pending_.bytes.size() >= static_cast<std::size_t>(l.ExpectedReplyLength.load())) {
+                l.exchange.deliverReply(pending_.bytes.data());
+                receiving_ = false;
+                return;
             }
             if (++waitedMs_ >= 10000) {  // the link's reply deadline
                 ++timeouts;
-                l.ReceiveState.store(3);
+                l.exchange.timeOutReply();
                 receiving_ = false;
             }
         } else {

@@ -49,7 +49,7 @@ TEST_F(EngineTest, ReadFillsTheDeviceCopy)
     EXPECT_EQ(std::memcmp(&before, &ws.parameterSet, sizeof before), 0);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyParametersRead});
     EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
-    EXPECT_TRUE(link.recorded(TraceInfo, "Read Parameter"));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, "Read Parameter"));
     // Every read is a 4-byte telegram with value 0 awaiting a 3-byte answer.
     ASSERT_EQ(peer.sent.size(), 33u);
     for (std::size_t i = 0; i < peer.sent.size(); ++i) {
@@ -115,7 +115,7 @@ TEST_F(EngineTest, WriteSendsTheCurrentSetAndSkipsAutoZero)
     EXPECT_EQ(valueOf[100], 0xA3);  // CCS: structure 3, auto zero, test mode 2
     EXPECT_EQ(std::memcmp(&deviceBefore, &ws.deviceParameterSet, sizeof deviceBefore), 0);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyParametersWritten});
-    EXPECT_TRUE(link.recorded(TraceInfo, " Write Parameter "));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, " Write Parameter "));
 }
 
 TEST_F(EngineTest, CustomFactorySendRunsBeforeTheReadThatFollowsIt)
@@ -128,7 +128,7 @@ TEST_F(EngineTest, CustomFactorySendRunsBeforeTheReadThatFollowsIt)
     ASSERT_EQ(peer.sent.size(), 1u + 33u);
     EXPECT_EQ(peer.sent[0].bytes, (std::vector<std::uint8_t>{2, 96, 0x20, 128}));
     EXPECT_EQ(listener.codes(), (std::vector<int>{NotifyCustomFactorySent, NotifyParametersRead}));
-    EXPECT_TRUE(link.recorded(TraceInfo, " Custom, Factory Parameter Send "));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, " Custom, Factory Parameter Send "));
 }
 
 TEST_F(EngineTest, CustomSendClearsBothSelectionBits)

@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/AcquisitionActionSet.h"
 
 namespace pl::engine::testing {
 namespace {
 
 class SetpointTest : public EngineTest {
 protected:
-    AcquisitionActionSet actions{engine};
 };
 
 TEST_F(SetpointTest, ActiveSendsHalfPercentsInactiveSwitchesOff)
@@ -35,7 +33,7 @@ TEST_F(SetpointTest, ActiveSendsHalfPercentsInactiveSwitchesOff)
         ASSERT_TRUE(runUntilIdle());
         ASSERT_EQ(peer.sent.size(), 1u);
         EXPECT_EQ(peer.sent[0].bytes, c.telegram);
-        EXPECT_TRUE(link.recorded(TraceInfo, c.record));
+        EXPECT_TRUE(link.recorded(link::TraceInfo, c.record));
         ASSERT_EQ(listener.notices.size(), 1u);
         EXPECT_EQ(listener.notices[0].code, NotifySetpointSent);
         EXPECT_EQ(listener.notices[0].delivery, Delivery::Sent);
@@ -49,7 +47,7 @@ TEST_F(SetpointTest, RefusalIsRetriedUnderItsOwnName)
     ws.operatingValues.SerialSetpointActive = 1;
     request(ReqSerialSetpoint);
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_TRUE(link.recorded(TraceReceiveError, "Action STS/RTS '0x25'"));
+    EXPECT_TRUE(link.recorded(link::TraceReceiveText, "Action STS/RTS '0x25'"));
     EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdSTS, CmdSTS, CmdSTS}));
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifySetpointSent});
 }

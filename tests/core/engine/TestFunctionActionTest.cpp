@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/AcquisitionActionSet.h"
 #include "engine/TestFunctionAction.h"
 
 namespace pl::engine::testing {
@@ -10,7 +9,6 @@ namespace {
 
 class TestFunctionTest : public EngineTest {
 protected:
-    AcquisitionActionSet actions{engine};
 };
 
 TEST(TestFunctionAction, CcByteCarriesModeAndInvertedAutoZero)
@@ -43,7 +41,7 @@ TEST_F(TestFunctionTest, WriteSendsCcThenTime)
     ASSERT_EQ(peer.sent.size(), 2u);
     EXPECT_EQ(peer.sent[0].bytes, (std::vector<std::uint8_t>{2, CmdCCS, 0x83, CmdCCS + 0x83}));
     EXPECT_EQ(peer.sent[1].bytes, (std::vector<std::uint8_t>{2, CmdRSS, 17, CmdRSS + 17}));
-    EXPECT_TRUE(link.recorded(TraceInfo, " Write Test Function "));
+    EXPECT_TRUE(link.recorded(link::TraceInfo, " Write Test Function "));
     ASSERT_EQ(listener.notices.size(), 1u);
     EXPECT_EQ(listener.notices[0].code, NotifyTestFunctionWritten);
     EXPECT_EQ(listener.notices[0].delivery, Delivery::Sent);

@@ -45,9 +45,8 @@ protected:
     }
     void handOver(const Bytes& telegram)
     {
-        std::copy(telegram.begin(), telegram.end(), state->TransmitBuffer.begin());
-        state->TransmitLength = static_cast<int>(telegram.size());
-        state->SendState = SendRequested;
+        state->exchange.cancel();
+        ASSERT_TRUE(state->exchange.request(telegram));
         state->TransmitPending = 1;
     }
 };
@@ -149,9 +148,9 @@ TEST_F(ComPortTest, TestModeOpensNoDeviceButHandsTelegramsOver)
     line->feed({9});
     EXPECT_TRUE(port->writeComPass());
     EXPECT_EQ(state->TransmitPending.load(), 0);
-    EXPECT_EQ(state->SendState.load(), SendRequested);  // the loop reports it sent
+    EXPECT_EQ(state->exchange.sendPhase(), SendRequested);  // the loop reports it sent
     EXPECT_TRUE(line->written.empty());
-    state->ReceiveState = ReceiveAwaited;
+    state->exchange.await(3);
     EXPECT_EQ(port->readComPass().appended, 0);
     EXPECT_EQ(line->pending(), 1u);
 }
@@ -185,7 +184,7 @@ TEST_F(ComPortTest, WriterResults)
         records();
         handOver({2, 1, 20, 21});
         EXPECT_EQ(port->writeComPass(), c.handled);
-        EXPECT_EQ(state->SendState.load(), c.sendState);
+        EXPECT_EQ(state->exchange.sendPhase(), c.sendState);
         EXPECT_EQ(state->TransmitPending.load(), c.pendingAfter);
         if (c.handled) {
             const auto r = testing::traceRecords((trace.close(), dir.path()));
@@ -199,16 +198,16 @@ TEST_F(ComPortTest, WriterResults)
     openAt(2);
     line->writeFails = true;
     handOver({2, 1, 20, 21});
-    state->SendState = SendIdle;
+    state->exchange.cancel();
     port->writeComPass();
-    EXPECT_EQ(state->SendState.load(), SendIdle);
+    EXPECT_EQ(state->exchange.sendPhase(), SendIdle);
 }
 
 TEST_F(ComPortTest, OverlongTransmitLengthIsCut)
 {
     openAt(2);
+    ASSERT_TRUE(state->exchange.request(Bytes(4, 0)));
     state->TransmitLength = 25000;
-    state->SendState = SendRequested;
     state->TransmitPending = 1;
     port->writeComPass();
     EXPECT_EQ(line->written.size(), 19997u);
@@ -223,7 +222,7 @@ TEST_F(ComPortTest, ReaderTakesBytesOnlyWhileAReplyIsAwaited)
     EXPECT_EQ(r.wait, ComPort::ReadWait::Idle);
     EXPECT_EQ(line->pending(), 3u);
 
-    state->ReceiveState = ReceiveAwaited;
+    state->exchange.await(3);
     r = port->readComPass();
     EXPECT_EQ(r.appended, 3);
     EXPECT_EQ(r.wait, ComPort::ReadWait::Line);
@@ -235,7 +234,7 @@ TEST_F(ComPortTest, StreamingReaderMovesWholeSamplesOnly)
 {
     openAt(3);
     state->StreamingMode = 1;
-    state->ReceiveState = ReceiveAwaited;
+    state->exchange.await(3);
     line->feed(Bytes(17, 2));
     auto r = port->readComPass();
     EXPECT_EQ(r.appended, 12);
@@ -251,7 +250,7 @@ TEST_F(ComPortTest, StreamingReaderDropsOneSampleWhenTheRingIsNearlyFull)
     Bytes fill(19999 - 17, 0);  // room 17
     port->ring().append(fill.data(), static_cast<int>(fill.size()));
     state->StreamingMode = 1;
-    state->ReceiveState = ReceiveAwaited;
+    state->exchange.await(3);
 
     // Fewer than 18 bytes waiting: back off, take nothing.
     line->feed(Bytes(10, 2));
@@ -296,8 +295,8 @@ TEST_F(ComPortTest, VanishedDeviceGivesOrdinaryFailuresNotASpin)
     line->gone = true;
     handOver({2, 1, 0, 1});
     EXPECT_TRUE(port->writeComPass());
-    EXPECT_EQ(state->SendState.load(), SendWriteFailed);
-    state->ReceiveState = ReceiveAwaited;
+    EXPECT_EQ(state->exchange.sendPhase(), SendWriteFailed);
+    state->exchange.await(3);
     EXPECT_EQ(port->readComPass().appended, 0);
     port->ClearComPortInputBuffer();
     const auto start = std::chrono::steady_clock::now();

@@ -34,29 +34,25 @@ public:
         switch (step_) {
             case 0:
                 if (done_.load() + failed_.load() >= count_) return;
-                if (s_.SendState.load() == SendRequested || s_.ReceiveState.load() == ReceiveAwaited) return;
+                if (s_.exchange.busy()) return;
                 current_ =
                     &exchanges_[static_cast<std::size_t>(done_.load() + failed_.load()) % exchanges_.size()];
-                std::copy(current_->telegram.begin(), current_->telegram.end(), s_.TransmitBuffer.begin());
-                s_.TransmitLength = static_cast<int>(current_->telegram.size());
-                s_.SendState = SendRequested;
+                s_.exchange.request(current_->telegram);
                 step_ = 1;
                 break;
             case 1:
-                if (s_.SendState.load() == SendRequested) return;
-                if (s_.SendState.load() != SendDone) {
+                if (s_.exchange.sendPhase() == SendRequested) return;
+                if (s_.exchange.sendPhase() != SendDone) {
                     ++failed_;
                     step_ = 0;
                     return;
                 }
-                s_.ReplyBuffer.fill(0);
-                s_.ExpectedReplyLength = current_->replyLength;
-                s_.ReceiveState = ReceiveAwaited;
+                s_.exchange.await(current_->replyLength);
                 step_ = 2;
                 break;
             case 2: {
-                if (s_.ReceiveState.load() == ReceiveAwaited) return;
-                if (s_.ReceiveState.load() == ReceiveDone) {
+                if (s_.exchange.receivePhase() == ReceiveAwaited) return;
+                if (s_.exchange.receivePhase() == ReceiveDone) {
                     std::lock_guard lock(mutex_);
                     replies_.emplace_back(s_.ReplyBuffer.begin(),
                                           s_.ReplyBuffer.begin() + current_->replyLength);

@@ -44,18 +44,8 @@ protected:
         ASSERT_EQ(loop->step(), step);
     }
     // What the engine does to send a telegram.
-    void send(const Bytes& telegram)
-    {
-        std::copy(telegram.begin(), telegram.end(), state->TransmitBuffer.begin());
-        state->TransmitLength = static_cast<int>(telegram.size());
-        state->SendState = SendRequested;
-    }
-    void await(int length)
-    {
-        state->ReplyBuffer.fill(0);
-        state->ExpectedReplyLength = length;
-        state->ReceiveState = ReceiveAwaited;
-    }
+    void send(const Bytes& telegram) { ASSERT_TRUE(state->exchange.request(telegram)); }
+    void await(int length) { ASSERT_TRUE(state->exchange.await(length)); }
     std::vector<std::string> linkRecords()
     {
         trace.close();
@@ -82,7 +72,7 @@ TEST_F(LinkLoopTest, OneExchangeThroughAllSteps)
     EXPECT_EQ(line->written, (Bytes{2, 2, 0, 2}));
     loop->pass();
     EXPECT_EQ(loop->step(), 2);
-    EXPECT_EQ(state->SendState.load(), SendDone);
+    EXPECT_EQ(state->exchange.sendPhase(), SendDone);
 
     await(3);
     loop->pass();
@@ -97,7 +87,7 @@ TEST_F(LinkLoopTest, OneExchangeThroughAllSteps)
     port->readComPass();
     loop->pass();
     EXPECT_EQ(loop->step(), 0);
-    EXPECT_EQ(state->ReceiveState.load(), ReceiveDone);
+    EXPECT_EQ(state->exchange.receivePhase(), ReceiveDone);
     EXPECT_EQ(Bytes(state->ReplyBuffer.begin(), state->ReplyBuffer.begin() + 4), (Bytes{2, 17, 17, 0}));
     EXPECT_EQ(port->ring().waiting(), 1);  // the extra byte stays for the engine to drain
     EXPECT_EQ(state->PublishedLinkStep.load(), 0);
@@ -119,7 +109,7 @@ TEST_F(LinkLoopTest, SendTimeoutAfterFiveHundredMilliseconds)
     clock.advance(1);
     loop->pass();
     loop->pass();
-    EXPECT_EQ(state->SendState.load(), SendTimeout);
+    EXPECT_EQ(state->exchange.sendPhase(), SendTimeout);
     EXPECT_EQ(loop->step(), 0);
     EXPECT_EQ(linkRecords(), std::vector<std::string>{"Snd  Send Timeout "});
     // The withdrawn telegram does not go out once the port is open again.
@@ -135,7 +125,7 @@ TEST_F(LinkLoopTest, WriteErrorsStayAsTheWriterSetThem)
     runUntilStep(4);
     port->writeComPass();
     loop->pass();
-    EXPECT_EQ(state->SendState.load(), SendShortWrite);
+    EXPECT_EQ(state->exchange.sendPhase(), SendShortWrite);
     EXPECT_EQ(loop->step(), 2);
 }
 
@@ -156,13 +146,13 @@ TEST_F(LinkLoopTest, ReceiveTimeoutAfterTenSecondsAndALateReplyStaysInTheRing)
     clock.advance(1);
     loop->pass();
     loop->pass();
-    EXPECT_EQ(state->ReceiveState.load(), ReceiveTimeout);
+    EXPECT_EQ(state->exchange.receivePhase(), ReceiveTimeout);
     EXPECT_EQ(loop->step(), 0);
     EXPECT_EQ(state->PublishedReceiveRetryCount.load(), 1);
     line->feed({2, 64, 64});
-    state->ReceiveState = ReceiveAwaited;  // as if the reader saw the bytes before the engine
+    state->exchange.await(3);  // as if the reader saw the bytes before the engine
     port->readComPass();
-    state->ReceiveState = ReceiveTimeout;
+    state->exchange.timeOutReply();
     runUntilStep(2);
     EXPECT_EQ(port->ring().waiting(), 3);
     const auto recs = linkRecords();
@@ -178,8 +168,7 @@ TEST_F(LinkLoopTest, CancelReturnsToIdleWithoutRecord)
     port->CloseComPort();
     send({2, 1, 5, 6});
     runUntilStep(4);
-    state->SendState = SendIdle;
-    state->ReceiveState = ReceiveIdle;
+    state->exchange.cancel();
     loop->pass();
     EXPECT_EQ(loop->step(), 0);
     EXPECT_EQ(state->TransmitPending.load(), 0);
@@ -188,13 +177,12 @@ TEST_F(LinkLoopTest, CancelReturnsToIdleWithoutRecord)
     // Cancel while waiting for the reply.
     await(3);
     runUntilStep(6);
-    state->SendState = SendIdle;
-    state->ReceiveState = ReceiveIdle;
+    state->exchange.cancel();
     loop->pass();
     EXPECT_EQ(loop->step(), 0);
     clock.advance(20000);
     runUntilStep(2);
-    EXPECT_EQ(state->ReceiveState.load(), ReceiveIdle);
+    EXPECT_EQ(state->exchange.receivePhase(), ReceiveIdle);
     EXPECT_TRUE(linkRecords().empty());
 }
 
@@ -208,7 +196,7 @@ TEST_F(LinkLoopTest, ReplyAcrossTheRingsEnd)
     port->readComPass();
     EXPECT_EQ(state->RingWriteIndex.load(), 1);
     loop->pass();
-    EXPECT_EQ(state->ReceiveState.load(), ReceiveDone);
+    EXPECT_EQ(state->exchange.receivePhase(), ReceiveDone);
     EXPECT_EQ(Bytes(state->ReplyBuffer.begin(), state->ReplyBuffer.begin() + 3), (Bytes{2, 200, 200}));
 }
 
@@ -220,7 +208,7 @@ TEST_F(LinkLoopTest, StreamedSampleAfterGarbage)
     // The reader moves whole samples only; garbage of 3 bytes shifts the frame in the ring.
     port->ring().append(Bytes{9, 9, 9, 2, 1, 2, 3, 4, 5}.data(), 9);
     loop->pass();
-    EXPECT_EQ(state->ReceiveState.load(), ReceiveDone);
+    EXPECT_EQ(state->exchange.receivePhase(), ReceiveDone);
     EXPECT_EQ(Bytes(state->ReplyBuffer.begin(), state->ReplyBuffer.begin() + 6), (Bytes{2, 1, 2, 3, 4, 5}));
 }
 
@@ -242,10 +230,10 @@ TEST_F(LinkLoopTest, TestModeAnswersFromTheSimulator)
         runUntilStep(4);
         EXPECT_TRUE(port->writeComPass());
         loop->pass();
-        EXPECT_EQ(state->SendState.load(), SendDone);
+        EXPECT_EQ(state->exchange.sendPhase(), SendDone);
         await(c.replyLength);
         runUntilStep(0);
-        EXPECT_EQ(state->ReceiveState.load(), ReceiveDone);
+        EXPECT_EQ(state->exchange.receivePhase(), ReceiveDone);
         EXPECT_EQ(Bytes(state->ReplyBuffer.begin(), state->ReplyBuffer.begin() + c.replyLength), c.reply);
         runUntilStep(2);
     }

@@ -103,7 +103,7 @@ TEST(LinkThreads, UnpluggedDeviceEndsInAFailedSendNotAHang)
     threads.start();
     ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(5000)));
     EXPECT_EQ(driver.failed(), 1);
-    EXPECT_EQ(link.state->SendState.load(), SendWriteFailed);
+    EXPECT_EQ(link.state->exchange.sendPhase(), SendWriteFailed);
     EXPECT_TRUE(threads.stop());
     link.port.CloseComPort();
 }
