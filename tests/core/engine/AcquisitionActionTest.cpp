@@ -46,6 +46,7 @@ protected:
             return;
         }
         blockLengths.push_back(length);
+        blockCommands.emplace_back(ws.engine.CurrentCommand.load(), l.TransmitLength.load());
         std::vector<std::uint8_t> block(static_cast<std::size_t>(length));
         for (int f = 0; f < length / 6; ++f) {
             const Frame fr = frame(framesSent++);
@@ -110,6 +111,7 @@ protected:
     std::function<void(int)> onNotice;
     int framesSent = 0;
     std::vector<int> blockLengths;
+    std::vector<std::pair<int, int>> blockCommands;  // current command and TransmitLength per block
     bool viewDraws = true;
     int stalledBlocks = 0;
     bool stalling = false;
@@ -315,6 +317,35 @@ TEST_F(RecordingTest, RollRecordingKeepsTheNewestSamplesUntilStopped)
     EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
 }
 
+TEST_F(RecordingTest, SampleBlocksNameTheirStreamAndSendNothing)
+{
+    struct Case {
+        std::uint32_t request;
+        std::int32_t mode;
+        int stream;
+    } cases[] = {
+        {ReqStep, blocks::ScopeSetup::StepMode, StreamStepRamp},
+        {ReqRollTrigger, blocks::ScopeSetup::TriggerMode, StreamRollTrigger},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream);
+        blockCommands.clear();
+        blockLengths.clear();
+        ws.scopeSetup.AcquisitionMode = c.mode;
+        ws.scopeSetup.AcquisitionTime = 4;
+        afterBlock = [this](int blocks) {
+            if (blocks == 3) request(ReqStopAcquisition);
+        };
+        request(c.request);
+        ASSERT_TRUE(run());
+        ASSERT_GE(blockCommands.size(), 3u);
+        for (const auto& [command, length] : blockCommands) {
+            EXPECT_EQ(command, c.stream);
+            EXPECT_EQ(length, 0);
+        }
+    }
+}
+
 TEST_F(RecordingTest, StopEndsARunningRecordingWithPas)
 {
     ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
@@ -363,7 +394,7 @@ TEST_F(RecordingTest, StalledStreamRestartsTheRecording)
     stalledBlocks = 1;
     request(ReqStep);
     ASSERT_TRUE(run());
-    EXPECT_TRUE(link.recorded(link::TraceReceiveText, "Action SAS more"));
+    EXPECT_TRUE(link.recorded(link::TraceReceiveText, "Action SAS more '0xff' "));
     const std::vector<std::uint8_t> setup{CmdATS, CmdATR, CmdSBS, CmdSBR, CmdSES,
                                           CmdSER, CmdACS, CmdACR, CmdSAS};
     std::vector<std::uint8_t> twice = setup;

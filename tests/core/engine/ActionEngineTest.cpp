@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "EngineFixture.h"
@@ -253,6 +254,90 @@ TEST_F(EngineTest, WritingZeroCancelsAtTheNextPass)
     EXPECT_EQ(peer.sent.size(), sentBefore);
     EXPECT_TRUE(listener.notices.empty());
     EXPECT_EQ(ws.deviceParameterSet.READ_VALID, 0);
+}
+
+// A valve that went away, or now answers at the other rate, is found again by the next
+// request instead of failing until the link settings change.
+TEST_F(EngineTest, FailedActionFindsTheRateAgainAtTheNextRequest)
+{
+    struct Case {
+        const char* name;
+        int failure;
+        std::function<std::optional<Answer>(const SentTelegram&)> before;  // until the failure
+    } cases[] = {
+        {"valve now at 57600", NotifyNoAnswer,
+         [](const SentTelegram&) -> std::optional<Answer> { return Answer::timeout(); }},
+        {"adapter unplugged", NotifySendFailed,
+         [](const SentTelegram&) -> std::optional<Answer> { return Answer::sendError(); }},
+        {"valve garbles", NotifyBadAnswer,
+         [](const SentTelegram&) -> std::optional<Answer> {
+             return Answer::of({3, 200, 200});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws.link.BaudRateIndex.store(2);
+        bool failed = false;
+        peer.responder = [&](const SentTelegram& t) -> std::optional<Answer> {
+            if (!failed) return c.before(t);
+            // Afterwards the valve answers at 57,600 baud only.
+            if (ws.link.BaudRateIndex.load() != 3) return Answer::timeout();
+            return std::nullopt;
+        };
+        peer.setRead(CmdVER, 23);
+        listener.notices.clear();
+        request(ReqReadStatus);
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(listener.codes(), std::vector<int>{c.failure});
+        EXPECT_EQ(ws.link.BaudRateIndex.load(), 0);
+
+        failed = true;
+        listener.notices.clear();
+        link.calls.clear();
+        peer.sent.clear();
+        request(ReqReadStatus);
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdVER, CmdVER, CmdSTR, CmdLER}));
+        // The port is opened again, whatever state it was left in.
+        ASSERT_GE(link.calls.size(), 2u);
+        EXPECT_EQ(link.calls[0], "close");
+        EXPECT_EQ(link.calls[1], "init2");
+        EXPECT_EQ(ws.link.BaudRateIndex.load(), 3);
+        EXPECT_EQ(listener.codes(), std::vector<int>{NotifyStatusRead});
+    }
+}
+
+TEST_F(EngineTest, EndsOfTheRateTrialsLeaveTheRateUnknown)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t request;
+        int startRate;
+        std::function<std::optional<Answer>(const SentTelegram&)> valve;
+        bool cancelAt57600;
+    } cases[] = {
+        // Every PAS fails to go out: the hard stop gives up after its send retries.
+        {"hard stop ended by send failures", ReqHardStop, 2,
+         [](const SentTelegram&) -> std::optional<Answer> { return Answer::sendError(); }, false},
+        {"hard stop cancelled", ReqHardStop, 2, nullptr, true},
+        {"baud-rate test cancelled", ReqReadStatus, 0,
+         [](const SentTelegram&) -> std::optional<Answer> { return Answer::timeout(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws.link.BaudRateIndex.store(c.startRate);
+        peer.responder = c.valve;
+        request(c.request);
+        bool idle = false;
+        for (int i = 0; i < 200000 && !idle; ++i) {
+            passOnce();
+            if (c.cancelAt57600 && ws.link.BaudRateIndex.load() == 3) ws.engine.ActionRequest.store(0);
+            idle = ws.engine.ActionRequest.load() == 0 && ws.engine.ActionStep.load() == 0;
+        }
+        ASSERT_TRUE(idle);
+        engine.pass();
+        EXPECT_EQ(ws.link.BaudRateIndex.load(), 0);
+    }
 }
 
 TEST_F(EngineTest, UnknownRequestBitsAreReportedAndCleared)
