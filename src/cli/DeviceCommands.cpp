@@ -8,10 +8,14 @@
 #include "DeviceSession.h"
 #include "FieldCatalog.h"
 #include "ProjectStore.h"
-#include "values/ValueRules.h"
+#include "ShownText.h"
+#include "engine/CalibrationAction.h"
 #include "engine/CommandTable.h"
 #include "engine/EngineState.h"
 #include "engine/ParameterCodec.h"
+#include "session/ParameterWrite.h"
+#include "values/RangeCheck.h"
+#include "values/ValueRules.h"
 
 namespace pl::cli {
 
@@ -54,6 +58,12 @@ std::string testFunctionName(int mode)
     return mode >= 0 && mode <= 3 ? kTestFunctionNames[mode] : "unknown";
 }
 
+Outcome refused(const std::string& command, const std::string& path, const values::OutOfRange& bad)
+{
+    return Outcome::fail(ExitBadValue, command + ": " + ShownText::cut(path) + ": " + bad.describe() +
+                                           "; nothing was sent to the valve");
+}
+
 }  // namespace
 
 Outcome DeviceCommands::readParameters(CliContext& ctx, const std::string& into)
@@ -82,6 +92,9 @@ Outcome DeviceCommands::writeParameters(CliContext& ctx, const std::string& path
     const std::string command = "write-parameters";
     Workspace& ws = ctx.ws;
     if (Outcome loaded = ProjectStore::load(ws, command, path); !loaded.ok()) return loaded;
+    // A damaged value would reach the valve as 0 or a wrapped byte, and the read-back would
+    // compare only what was sent: refuse before the port is even opened.
+    if (const auto bad = values::firstOutOfRange(ws.parameterSet)) return refused(command, path, *bad);
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
 
@@ -89,7 +102,8 @@ Outcome DeviceCommands::writeParameters(CliContext& ctx, const std::string& path
         if (readIgnoresSomeAnswers(row)) ws.deviceParameterSet.*row.intField = kNotTaken;
     }
     // The dispatcher runs the write before the read.
-    session.request(engine::ReqWriteParameters | engine::ReqReadParameters);
+    if (const auto bad = session::requestParameterWrite(ws, engine::ReqReadParameters))
+        return refused(command, path, *bad);
     const auto deadline = std::chrono::steady_clock::now() + DeviceSession::kDefaultTimeout;
     if (Outcome o = session.waitFor(engine::NotifyParametersWritten, deadline); !o.ok()) return o;
     if (Outcome o = session.waitFor(engine::NotifyParametersRead, deadline); !o.ok()) return o;
@@ -186,12 +200,14 @@ Outcome DeviceCommands::setpoint(CliContext& ctx, const std::string& value)
         ov.SerialSetpointActive = 0;
     } else {
         const std::optional<double> typed = values::parseNumber(value);
-        if (!typed) return Outcome::fail(ExitUsage, command + ": '" + value + "' is not a number or off");
+        if (!typed)
+            return Outcome::fail(ExitUsage,
+                                 command + ": '" + ShownText::cut(value) + "' is not a number or off");
         const float clamped = static_cast<float>(std::clamp(*typed, 0.0, 100.0) + 0.0);
         ov.SerialSetpoint = values::halfPercentBelow(clamped);
         ov.SerialSetpointActive = 1;
         if (values::format("%1.1f", double{ov.SerialSetpoint}) != values::format("%1.1f", *typed)) {
-            std::cerr << command << ": " << value << " sent as "
+            std::cerr << command << ": " << ShownText::value(value) << " sent as "
                       << values::format("%1.1f", ov.SerialSetpoint) << '\n';
         }
     }
@@ -222,8 +238,14 @@ Outcome DeviceCommands::testFunctionWrite(CliContext& ctx, int mode, const std::
     float value = 1.0f;
     if (!seconds.empty()) {
         const std::optional<double> typed = values::parseNumber(seconds);
-        if (!typed) return Outcome::fail(ExitUsage, command + ": '" + seconds + "' is not a number");
+        if (!typed)
+            return Outcome::fail(ExitUsage,
+                                 command + ": '" + ShownText::cut(seconds) + "' is not a number");
         value = values::decimalValue(*typed, 0.0, 20.0, "%1.1f");
+        if (values::format("%1.1f", double{value}) != values::format("%1.1f", *typed)) {
+            std::cerr << command << ": " << ShownText::value(seconds) << " s sent as "
+                      << values::format("%1.1f", double{value}) << " s (0.0 .. 20.0)\n";
+        }
     }
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
@@ -259,12 +281,33 @@ Outcome DeviceCommands::calibration(CliContext& ctx, bool write, const std::stri
     const std::string command = write ? "calibration write" : "calibration read";
     Workspace& ws = ctx.ws;
     if (Outcome loaded = ProjectStore::load(ws, command, path); !loaded.ok()) return loaded;
-    DeviceSession session(ws, command);
-    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     const blocks::CalibrationData& c = ws.calibrationData;
     if (write) {
+        // The same guard as the Calibration dialog's Write: only a project that allows it
+        // (factory project files do) may replace the valve's calibration.
+        if (!c.matrixWriteEnable()) {
+            return Outcome::fail(ExitNotEnabled,
+                                 command + ": " + ShownText::cut(path) +
+                                     " does not allow a calibration write (its MatrixWriteEnable is not set; "
+                                     "factory project files set it); nothing was sent");
+        }
+        if (const auto bad = values::firstOutOfRange(c)) return refused(command, path, *bad);
+    }
+    DeviceSession session(ws, command);
+    if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    if (write) {
+        std::vector<int> rows;
+        std::string rowList;
+        for (int i = 0; i < engine::CalibrationAction::kRowCount; ++i) {
+            rows.push_back(engine::CalibrationAction::transferRow(i).row);
+            rowList += (rowList.empty() ? "" : ",") + std::to_string(rows.back());
+        }
+        std::cerr << command << ": writing " << rows.size() << " matrix rows (" << rowList << "), offset DAC "
+                  << c.OffsetDacTarget << ", span DAC " << c.SpanDacTarget << " and outside temperature "
+                  << c.OutsideTemperatureTarget << " °C to " << ShownText::escaped(session.portName()) << '\n';
         if (Outcome o = session.perform(engine::ReqWriteMatrix, engine::NotifyMatrixWritten); !o.ok())
             return o;
+        ctx.report.addJson("MatrixRowsWritten", rows, {"MatrixRowsWritten=" + rowList});
         ctx.report.addInt("OffsetDacTarget", c.OffsetDacTarget);
         ctx.report.addInt("SpanDacTarget", c.SpanDacTarget);
         ctx.report.addInt("OutsideTemperatureTarget", c.OutsideTemperatureTarget);

@@ -2,11 +2,18 @@
 
 #include <iostream>
 
+#include "ShownText.h"
 #include "engine/CommandTable.h"
 #include "files/LinkSettings.h"
 #include "link/PosixSerialPortFactory.h"
 #include "session/ProjectSession.h"
 #include "text/Texts.h"
+
+namespace {
+// "The valve may hold a partly written parameter set: ..." and the same for the calibration.
+constexpr unsigned kPartlyWrittenParameters = 500;
+constexpr unsigned kPartlyWrittenCalibration = 501;
+}  // namespace
 
 namespace pl::cli {
 
@@ -44,13 +51,15 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
         ws_.flags.uTestMode.fetch_or(1);
         portName_ = "the built-in simulator";
     } else {
-        portName_ = device;
+        portName_ = ShownText::cut(device);
         // The engine would only report "no valve" for a port it cannot open; say why instead.
         link::PosixSerialPortFactory factory;
         link::OpenFailure failure;
         if (!factory.open(device, 19200, failure)) {
+            link::PortProblem shownProblem = failure.problem;
+            shownProblem.device = portName_;
             return Outcome::fail(ExitCommunication,
-                                 command_ + ": " + failure.problem.describe(text::Texts::builtIn));
+                                 command_ + ": " + shownProblem.describe(text::Texts::builtIn));
         }
     }
     host_->start();
@@ -73,16 +82,24 @@ Outcome DeviceSession::failure(int code)
 {
     const std::string mnemonic(
         engine::CommandTable::mnemonic(static_cast<std::uint8_t>(ws_.engine.CurrentCommand.load())));
+    // The telegram named is where the last attempt stopped; a write cut off after the valve
+    // took part of it has changed the valve, and the user must hear that first.
+    std::string partly;
+    const std::uint32_t interrupted = ws_.engine.InterruptedWrite.load();
+    if ((interrupted & engine::ReqWriteParameters) != 0)
+        partly = text::Texts::builtIn(kPartlyWrittenParameters);
+    if ((interrupted & engine::ReqWriteMatrix) != 0) partly = text::Texts::builtIn(kPartlyWrittenCalibration);
+    if (!partly.empty()) partly = " - " + partly;
     switch (code) {
         case engine::NotifySendFailed:
             return Outcome::fail(ExitCommunication, command_ + ": communication error: " + mnemonic +
-                                                        " could not be sent on " + portName_);
+                                                        " could not be sent on " + portName_ + partly);
         case engine::NotifyNoAnswer:
             return Outcome::fail(ExitCommunication, command_ + ": communication error: no answer to " +
-                                                        mnemonic + " on " + portName_);
+                                                        mnemonic + " on " + portName_ + partly);
         case engine::NotifyBadAnswer:
             return Outcome::fail(ExitCommunication, command_ + ": communication error: bad answer to " +
-                                                        mnemonic + " on " + portName_);
+                                                        mnemonic + " on " + portName_ + partly);
         case engine::NotifyBaudRateError: {
             const std::string message = listener_.lastMessage();
             if (!message.empty()) {

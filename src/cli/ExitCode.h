@@ -15,7 +15,11 @@ enum ExitCode : int {
     ExitDiffers = 6,        // compare: the two parameter sets differ
     ExitOutsideLimits = 7,  // a step figure is outside its limit (the valve is rejected)
     ExitNotAnalysable = 8,  // the recording holds no step to analyse
+    // Refusals before anything is sent. Numbered apart from the codes of single commands.
+    ExitNotEnabled = 10,  // the project does not allow the write (calibration: MatrixWriteEnable)
+    ExitBadValue = 11,    // the project holds a value that is no number or out of its range
 };
+
 
 // What a command ends with: an exit code and, unless done, the one line for standard error.
 struct Outcome {

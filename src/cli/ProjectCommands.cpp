@@ -7,6 +7,7 @@
 #include "BlockReport.h"
 #include "FieldCatalog.h"
 #include "ProjectStore.h"
+#include "ShownText.h"
 #include "files/ParameterProfile.h"
 #include "files/ProjectFile.h"
 #include "files/ProjectWorkspace.h"
@@ -66,7 +67,14 @@ Outcome ProjectCommands::create(CliContext& ctx, const std::string& path, const 
     if (const files::ProfileProblem problem = session::loadParameterProfile(ws, ctx.directory, false)) {
         std::cerr << command << ": " << problem.describe() << '\n';
     }
-    if (!name.empty()) ws.projectInfo.setText(blocks::ProjectInfo::Text::ProjectName, name);
+    if (!name.empty()) {
+        ws.projectInfo.setText(blocks::ProjectInfo::Text::ProjectName, name);
+        // A project keeps Windows-1252 only; say so when a character became '?'.
+        const std::string stored = ws.projectInfo.text(blocks::ProjectInfo::Text::ProjectName);
+        if (stored != name)
+            std::cerr << command << ": project name stored as '" << ShownText::escaped(stored)
+                      << "': a project keeps Windows-1252 characters only\n";
+    }
 
     if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;
     reportAllBlocks(ctx);

@@ -1,21 +1,25 @@
 #include "RecordCommand.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "DeviceSession.h"
 #include "ProgressLine.h"
 #include "ProjectStore.h"
-#include "files/SampleCsv.h"
-#include "values/ValueRules.h"
+#include "ShownText.h"
 #include "engine/EngineState.h"
+#include "files/SampleCsv.h"
+#include "values/RangeCheck.h"
+#include "values/ValueRules.h"
 
 namespace pl::cli {
 
@@ -24,35 +28,83 @@ namespace {
 using blocks::ScopeSetup;
 
 constexpr std::chrono::seconds kStopTimeout{60};
+constexpr double kLongestTimeout = 1e7;  // seconds; keeps the deadline arithmetic in range
 constexpr std::chrono::milliseconds kSignalPoll{100};
 
-// Writes beside the target and renames, so a failed write never leaves half a file.
-bool writeFileAtomically(const std::string& path, const std::string& content, std::string& error)
+std::string lastError()
 {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot create " + temp;
-            return false;
-        }
-        out << content;
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temp;
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = ec.message();
-        std::remove(temp.c_str());
-        return false;
+    return std::strerror(errno);
+}
+
+// Writes all of `content` to fd; false (errno set) when the device refuses any of it.
+bool writeAll(int fd, const std::string& content)
+{
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// A regular file is replaced whole: the text goes to a fresh file beside it, which is then
+// renamed over it, so a failed write never leaves half a file. Anything else (a device, a
+// pipe) is written in place and never replaced.
+bool writeOutput(const std::string& path, const std::string& content, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    const bool exists = !ec && fs::exists(status);
+    if (exists && !fs::is_regular_file(status)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = lastError();
+            return false;
+        }
+        const bool written = writeAll(fd, content);
+        if (!written) error = lastError();
+        if (::close(fd) != 0 && written) {
+            error = lastError();
+            return false;
+        }
+        return written;
+    }
+
+    // Through a link to the file it names, so the link stays.
+    const std::string target = exists ? fs::canonical(path, ec).string() : path;
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    std::string temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = "cannot create a file beside it: " + lastError();
+        return false;
+    }
+    struct stat old {};
+    if (exists && ::stat(target.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    if (!ok) error = lastError();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = lastError();
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = lastError();
+    }
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
 }
 
 }  // namespace
@@ -66,7 +118,8 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
         std::error_code ec;
         const std::filesystem::path parent = std::filesystem::absolute(options.csv, ec).parent_path();
         if (ec || !std::filesystem::is_directory(parent, ec)) {
-            return Outcome::fail(ExitFile, command + ": " + options.csv + ": no such directory");
+            return Outcome::fail(ExitFile,
+                                 command + ": " + ShownText::cut(options.csv) + ": no such directory");
         }
     }
 
@@ -89,10 +142,16 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
             return Outcome::fail(ExitUsage, command + ": " + options.path + " holds acquisition mode " +
                                                 std::to_string(setup.AcquisitionMode) + "; give --mode");
     }
+    // A set-up out of its range would start a recording that ends at once or never (no time,
+    // or 68 years): refuse it before anything goes to the valve.
+    if (const auto bad = values::firstOutOfRange(setup)) {
+        return Outcome::fail(ExitBadValue, command + ": " + ShownText::cut(options.path) + ": " +
+                                               bad->describe() + "; nothing was sent to the valve");
+    }
     if (Outcome o = AnalyzeCommand::checkBeforeRecording(ws, options.analysis, command); !o.ok()) return o;
     const bool trigger = setup.AcquisitionMode == ScopeSetup::TriggerMode;
     const bool roll = trigger && setup.TriggerChannel == 0;
-    double timeout = options.timeout;
+    double timeout = std::min(options.timeout, kLongestTimeout);
     if (timeout <= 0.0) {
         // A roll recording runs until it is stopped: one full window. The others end by
         // themselves; allow for the set-up and the trigger.
@@ -143,7 +202,16 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     session.listener().setSamplesHook({});
     if (outcome.ok() && !timedOut && !trigger) progress.update(length, length);
     progress.finish();
-    if (!outcome.ok() && !timedOut) return outcome;
+    if (!outcome.ok() && !timedOut) {
+        // The engine gave up while the valve may still stream (a roll stream never ends by
+        // itself): stop it the way Stop Acquisition does, then report the failure.
+        ws.control.stopAcquisition();
+        const Outcome stopped = session.waitFor(engine::NotifyAcquisitionStopped,
+                                                std::chrono::steady_clock::now() + kStopTimeout);
+        if (!stopped.ok())
+            return Outcome::fail(outcome.code, outcome.message + "; stopping the stream failed too");
+        return outcome;
+    }
     if (timedOut || interrupted) {
         // Stop as the Stop Acquisition command does: a running acquisition is stopped on the
         // open link, anything else by the hard stop.
@@ -169,12 +237,17 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
         }
     }
 
-    if (Outcome saved = ProjectStore::save(ws, command, options.path); !saved.ok()) return saved;
+    if (Outcome saved = ProjectStore::save(ws, command, options.path); !saved.ok()) {
+        if (!options.csv.empty()) saved.message += "; " + ShownText::cut(options.csv) + " not written either";
+        return saved;
+    }
     if (!options.csv.empty()) {
         std::string error;
         const std::string rows = files::SampleCsv::text(setup, ws.sampleStore, ws.scopeSignalNames, length);
-        if (!writeFileAtomically(options.csv, rows, error)) {
-            return Outcome::fail(ExitFile, command + ": cannot write " + options.csv + ": " + error);
+        if (!writeOutput(options.csv, rows, error)) {
+            return Outcome::fail(
+                ExitFile, command + ": the recording is saved in " + ShownText::cut(options.path) + ", but " +
+                              ShownText::cut(options.csv) + " could not be written: " + error);
         }
     }
     Report& r = ctx.report;

@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include "ShownText.h"
 #include "values/ValueRules.h"
 
 namespace pl::cli {
@@ -39,7 +40,8 @@ void Report::addFloat(std::string_view key, double value, const char* format)
 
 void Report::addText(std::string_view key, std::string value)
 {
-    std::string text = value;
+    // A stored name may hold a line break: in text output it must not start a line of its own.
+    std::string text = ShownText::escaped(value);
     add(key, std::move(value), std::move(text));
 }
 

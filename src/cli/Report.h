@@ -23,6 +23,8 @@ public:
     void addInt(std::string_view key, std::int64_t value);
     // A float shown with a printf format; JSON gets the number the format shows.
     void addFloat(std::string_view key, double value, const char* format);
+    // Text from a record or the user: JSON gets it as it is, text output with control
+    // characters escaped.
     void addText(std::string_view key, std::string value);
     // A JSON-only value that text output shows as given (tables, lists).
     void addJson(std::string_view key, Json value, std::vector<std::string> textLines);

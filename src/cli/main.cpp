@@ -1,5 +1,7 @@
 // pneumalink-cli: the valve tool without windows, for scripts and production lines.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -16,6 +18,7 @@
 #ifdef PL_CLI_REPORT
 #include "ReportCommand.h"
 #endif
+#include "ShownText.h"
 #include "Workspace.h"
 
 namespace {
@@ -44,7 +47,9 @@ const char* const kExitStatus =
     "  5  the valve did not store what was written\n"
     "  6  compare: the parameter sets differ\n"
     "  7  analyze: a step figure is outside its limit\n"
-    "  8  analyze: the recording holds no step to analyse\n";
+    "  8  analyze: the recording holds no step to analyse\n"
+    "  10 the project does not allow this write (calibration write without MatrixWriteEnable)\n"
+    "  11 the project holds a value that is no number or outside its range; nothing was sent\n";
 
 // Each command's help ends with an example.
 std::string example(const std::string& command)
@@ -53,21 +58,33 @@ std::string example(const std::string& command)
 }
 
 // Prints the outcome: the report on standard output (text or one JSON object), an error as
-// one line on standard error (and, with --json, as an object on standard output too).
-int finish(const CliContext& ctx, const Outcome& outcome)
+// one line on standard error (and, with --json, as an object on standard output too). A
+// report that cannot be written is an error of its own: scripts must not take silence for
+// success.
+int finish(const CliContext& ctx, Outcome outcome)
 {
+    if (!outcome.ok()) outcome.message = ShownText::cut(outcome.message, ShownText::kMessageLimit);
     if (ctx.options.json) {
         Report::Json out = ctx.report.json();
         if (!outcome.ok()) {
             out["Error"] = outcome.message;
             out["ExitCode"] = outcome.code;
         }
-        std::cout << out.dump(2) << '\n';
+        // Texts from files need not be UTF-8; the report still goes out.
+        std::cout << out.dump(2, ' ', false, Report::Json::error_handler_t::replace) << '\n';
     } else {
         std::cout << ctx.report.text();
     }
-    if (!outcome.ok()) std::cerr << "pneumalink-cli: " << outcome.message << '\n';
     std::cout.flush();
+    if (!std::cout && outcome.ok()) {
+        const int error = errno;
+        outcome = Outcome::fail(ExitFile,
+                                std::string("the command completed, but its report could not be written to "
+                                            "standard output: ") +
+                                    std::strerror(error));
+    }
+    // One line, whatever a path or name in it holds.
+    if (!outcome.ok()) std::cerr << "pneumalink-cli: " << ShownText::escaped(outcome.message) << '\n';
     return outcome.code;
 }
 
@@ -83,11 +100,17 @@ int main(int argc, char** argv)
     CLI::App app{"Configures and diagnoses a pressure regulator valve on a serial line.", "pneumalink-cli"};
     app.fallthrough();
     app.require_subcommand(1);
-    auto* port = app.add_option("--port", opt.port, "serial device of the valve, e.g. /dev/ttyUSB0");
-    app.add_option("--com", opt.com, "port slot 1..8, its device as RGL_com.ini maps it")
-        ->check(CLI::Range(1, 8))
-        ->excludes(port);
-    app.add_flag("--testsio", opt.testsio, "use the built-in device simulator instead of a port");
+    auto* port =
+        app.add_option("--port", opt.port, "serial device of the valve, e.g. /dev/ttyUSB0")
+            ->check([](const std::string& path) {
+                return path.empty() ? std::string("needs a device path, not an empty text") : std::string();
+            });
+    auto* com = app.add_option("--com", opt.com, "port slot 1..8, its device as RGL_com.ini maps it")
+                    ->check(CLI::Range(1, 8))
+                    ->excludes(port);
+    app.add_flag("--testsio", opt.testsio, "use the built-in device simulator instead of a port")
+        ->excludes(port)
+        ->excludes(com);
     app.add_flag("--log", opt.log, "write every telegram and event to debug.txt");
     app.add_flag("--json", opt.json, "print one JSON object on standard output");
     app.add_flag("--quiet", opt.quiet, "show no progress line");

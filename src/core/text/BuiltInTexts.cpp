@@ -452,6 +452,9 @@ constexpr Entry kTable[] = {
     {486, "The serial port %1 cannot be opened: %2."},
     {487, "(missing)"},
     {488, "The working folder %1 cannot be created: %2.\nSettings and projects are kept in %3 instead."},
+    {500, "The valve may hold a partly written parameter set: write again or read it back."},
+    {501, "The valve may hold a partly written calibration: write again or read it back."},
+    {502, "Nothing was sent to the valve: a value is outside its range."},
     // 520..: the printed report.
     {520, "Cannot write the report %1: %2"},
     {521, "PDF document (*.pdf)"},

@@ -221,7 +221,7 @@ bool MainFrame::command(int id)
 bool MainFrame::frameCommand(int id)
 {
     if (commands_ != nullptr && commands_->run(id)) return true;
-    if (runScopeCommand(id, ui_.workspace(), scope_, menuAction(CmdShowGrid))) return true;
+    if (runScopeCommand(id, ui_, scope_, menuAction(CmdShowGrid))) return true;
     if (id == CmdExit) {
         exitCommand();
         return true;

@@ -17,6 +17,8 @@ constexpr unsigned kTitleText = 32024;
 constexpr unsigned kCommunicationError = 106;
 constexpr unsigned kBaudRateError = 333;
 constexpr unsigned kFirmwareTooOld = 348;
+constexpr unsigned kPartlyWrittenParameters = 500;
+constexpr unsigned kPartlyWrittenCalibration = 501;
 
 using S = DialogSlotId;
 using namespace engine;
@@ -87,7 +89,14 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
         ui_.messages().inform(messageParent_, UiContext::builtIn(kTitleText),
                               UiContext::builtIn(kBaudRateError));
     } else {
-        ui_.messages().inform(messageParent_, ui_.text(kTitleText), ui_.text(kCommunicationError));
+        // A write cut off part-way has changed the valve: say so, not only that the link failed.
+        QString text = ui_.text(kCommunicationError);
+        const std::uint32_t interrupted = ui_.workspace().engine.InterruptedWrite.load();
+        if ((interrupted & ReqWriteParameters) != 0)
+            text += QStringLiteral("\n") + ui_.text(kPartlyWrittenParameters);
+        if ((interrupted & ReqWriteMatrix) != 0)
+            text += QStringLiteral("\n") + ui_.text(kPartlyWrittenCalibration);
+        ui_.messages().inform(messageParent_, ui_.text(kTitleText), text);
     }
 }
 

@@ -5,17 +5,29 @@
 #include "Workspace.h"
 #include "frame/Commands.h"
 #include "scope/ScopeView.h"
+#include "shell/UiContext.h"
+#include "values/RangeCheck.h"
 
 namespace pl::ui {
 
 namespace {
 // Trace records of these commands carry the frame's source name.
 constexpr const char* kTraceSource = "MainFrm";
+constexpr unsigned kTitleText = 32024;
+constexpr unsigned kNothingSent = 502;
 }  // namespace
 
-void startAcquisition(Workspace& ws, ScopeView* scope)
+void startAcquisition(UiContext& ui, ScopeView* scope)
 {
+    Workspace& ws = ui.workspace();
     if (!ws.control.idle()) {
+        return;
+    }
+    // A set-up from a damaged file would start a recording that ends at once or never.
+    if (const auto bad = values::firstOutOfRange(ws.scopeSetup)) {
+        ui.messages().inform(
+            scope, ui.text(kTitleText),
+            ui.text(kNothingSent) + QStringLiteral("\n") + QString::fromStdString(bad->describe()));
         return;
     }
     ws.sampleStore.clear();
@@ -65,11 +77,12 @@ bool isScopeCommandEnabled(int command, const Workspace& ws)
     return (command != CmdStartAcquisition && command != CmdResetZoom) || ws.control.idle();
 }
 
-bool runScopeCommand(int command, Workspace& ws, ScopeView* scope, QAction* gridItem)
+bool runScopeCommand(int command, UiContext& ui, ScopeView* scope, QAction* gridItem)
 {
+    Workspace& ws = ui.workspace();
     switch (command) {
         case CmdStartAcquisition:
-            startAcquisition(ws, scope);
+            startAcquisition(ui, scope);
             return true;
         case CmdStopAcquisition:
             stopAcquisition(ws);

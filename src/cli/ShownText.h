@@ -1,0 +1,28 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pl::cli {
+
+// Text from outside (names stored in a project, paths, typed values) made safe to print on
+// one line of a terminal.
+class ShownText {
+public:
+    static constexpr std::size_t kValueLimit = 200;
+    static constexpr std::size_t kMessageLimit = 4000;
+
+    // Control characters and the backslash become escapes (\n, \t, \\, \x1b), so a value
+    // never starts a line of its own or moves the cursor.
+    static std::string escaped(std::string_view text);
+
+    // At most `limit` bytes: longer text keeps its start and end around
+    // "...(N bytes)...", cut only between UTF-8 characters.
+    static std::string cut(std::string_view text, std::size_t limit = kValueLimit);
+
+    // A value printed straight to a terminal: cut, then escaped. (Messages of an Outcome carry
+    // values only cut; they are escaped as a whole when printed.)
+    static std::string value(std::string_view text) { return escaped(cut(text)); }
+};
+
+}  // namespace pl::cli
