@@ -74,9 +74,10 @@ bool writeOutput(const std::string& path, const std::string& content, std::strin
     }
 
     // Through a link to the file it names, so the link stays.
-    const std::string target = exists ? fs::canonical(path, ec).string() : path;
-    if (ec) {
-        error = ec.message();
+    std::error_code linkError;
+    const std::string target = exists ? fs::canonical(path, linkError).string() : path;
+    if (linkError) {
+        error = linkError.message();
         return false;
     }
     std::string temp = target + ".XXXXXX";

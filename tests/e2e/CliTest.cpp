@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ const std::string kEmulator;
 
 constexpr std::size_t kProjectSize = 173624;
 constexpr std::size_t kParameterSetOffset = 1280;
+constexpr std::size_t kScopeSetupOffset = 1900;
 constexpr std::size_t kCalibrationOffset = 2412;
 constexpr std::size_t kPwmFrequencyOffset = kParameterSetOffset + 0x24;
 
@@ -67,6 +69,8 @@ std::vector<std::string> temporariesBeside(const fs::path& dir, const std::strin
     }
     return left;
 }
+constexpr std::size_t kMatrixWriteEnable = kCalibrationOffset + 0x1bb8;
+constexpr auto npos = std::string::npos;
 
 std::string readFile(const fs::path& path)
 {
@@ -165,7 +169,8 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-            std::FILE* o = std::freopen(out.c_str(), "w", stdout);
+            std::FILE* o =
+                std::freopen(stdoutTarget_.empty() ? out.c_str() : stdoutTarget_.c_str(), "w", stdout);
             std::FILE* e = std::freopen(err.c_str(), "w", stderr);
             if (o == nullptr || e == nullptr) ::_exit(126);
             if (inChild) inChild();
@@ -234,6 +239,7 @@ protected:
     }
 
     fs::path dir_;
+    std::string stdoutTarget_;  // where standard output goes instead of .stdout, when set
 };
 
 TEST_F(CliTest, NewProjectTakesProfileDefaultsAndShowsEveryBlock)
@@ -333,6 +339,9 @@ TEST_F(CliTest, BadInputGivesItsExitCodeAndWritesNothing)
         {{"write-parameters", "missing.RGL"}, 4, "missing.RGL"},
         {{"--com", "9", "status"}, 1, ""},
         {{"--port", "/dev/null", "--com", "1", "status"}, 1, ""},
+        {{"--port", "", "status"}, 1, "needs a device path"},
+        {{"--testsio", "--port", "/dev/null", "status"}, 1, "excludes"},
+        {{"--testsio", "--com", "2", "status"}, 1, "excludes"},
         {{"setpoint", "--testsio", "high"}, 1, "not a number"},
         {{}, 1, ""},
     };
@@ -396,12 +405,11 @@ TEST_F(CliTest, WriteParametersVerifiesEveryTelegram)
     EXPECT_EQ(back["SETPOINT_OFFSET"], -20);
     EXPECT_EQ(back["LED_RED"], 2);
 
-    // A set signal the valve stores but the read refuses (3 is no signal type).
+    // 3 is no signal type: the valve would store it and the read refuse it, so it is never sent.
     patchInt32(project, kParameterSetOffset + 0x30, 3);
     const CliRun bad = cliOn(*valve, {"write-parameters", "job.RGL"});
-    EXPECT_EQ(bad.code, 5) << bad.err;
-    EXPECT_NE(bad.out.find("MISMATCH SRS/SRR SETPOINT_SIGNAL"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.err.find("1 of 32 telegrams"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.code, 11) << bad.err;
+    EXPECT_NE(bad.err.find("SETPOINT_SIGNAL holds 3, outside 0 .. 2"), std::string::npos) << bad.err;
 }
 
 TEST_F(CliTest, SelectSetSwitchesAndReadsBack)
@@ -547,6 +555,7 @@ TEST_F(CliTest, CalibrationRoundTrip)
     patchInt32(source, kCalibrationOffset + 0x38, 4095);   // SpanDacTarget
     patchInt32(source, kCalibrationOffset + 0x10, 31);     // OutsideTemperatureTarget
 
+    patchInt32(source, kMatrixWriteEnable, 1);  // as factory project files carry it
     const CliRun write = cliOn(*valve, {"calibration", "write", "targets.RGL"});
     ASSERT_EQ(write.code, 0) << write.err;
     const CliRun read = cliOn(*valve, {"--json", "calibration", "read", "echoes.RGL"});
@@ -602,6 +611,172 @@ TEST_F(CliTest, PortComesFromTheLinkSettingsUnlessGiven)
     // Neither a command nor a new project rewrites the user's port choice.
     newProject("job.RGL");
     EXPECT_EQ(readFile(dir_ / "RGL_com.ini"), settings);
+}
+
+TEST_F(CliTest, CalibrationWriteNeedsAProjectThatAllowsIt)
+{
+    const fs::path log = dir_ / "valve.log";
+    auto valve = emulator({"--log", log.string()});
+    newProject("fresh.RGL");
+    const CliRun refused = cliOn(*valve, {"calibration", "write", "fresh.RGL"});
+    EXPECT_EQ(refused.code, 10);
+    EXPECT_NE(refused.err.find("does not allow a calibration write (its MatrixWriteEnable is not set"), npos)
+        << refused.err;
+    EXPECT_EQ(readFile(log).find("RX"), npos) << "nothing may reach the valve";
+
+    // The valve keeps its own calibration.
+    newProject("echoes.RGL");
+    ASSERT_EQ(cliOn(*valve, {"calibration", "read", "echoes.RGL"}).code, 0);
+    const Json c = cli({"--json", "project", "show", "echoes.RGL"}).json()["CalibrationData"];
+    int nonZero = 0;
+    for (int row : {0, 40, 79}) {
+        for (int i = 0; i < 10; ++i) nonZero += c["MatrixEcho"][row][i] != 0 ? 1 : 0;
+    }
+    EXPECT_GT(nonZero, 0);
+
+    // A project that allows it is written, and the tool says what goes to the valve.
+    patchInt32(dir_ / "fresh.RGL", kMatrixWriteEnable, 1);
+    const CliRun written = cliOn(*valve, {"--json", "calibration", "write", "fresh.RGL"});
+    ASSERT_EQ(written.code, 0) << written.err;
+    EXPECT_NE(written.err.find("writing 26 matrix rows (0,10,20,30,40,50,60,"), npos) << written.err;
+    EXPECT_NE(written.err.find("offset DAC 0, span DAC 0 and outside temperature 0"), npos) << written.err;
+    EXPECT_EQ(written.json()["MatrixRowsWritten"].size(), 26u);
+}
+
+TEST_F(CliTest, DamagedValuesAreRefusedBeforeAnythingIsSent)
+{
+    const fs::path log = dir_ / "valve.log";
+    auto valve = emulator({"--log", log.string()});
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t offset;
+        std::uint32_t bits;
+        const char* message;
+    } cases[] = {
+        {{"write-parameters", "job.RGL"}, kParameterSetOffset + 0x0C, 0x7FC00000, "FORWARD_GAIN holds nan"},
+        {{"write-parameters", "job.RGL"},
+         kParameterSetOffset + 0x10,
+         0x7F800000,
+         "PROPORTIONAL_GAIN holds inf"},
+        {{"write-parameters", "job.RGL"},
+         kParameterSetOffset + 0x24,
+         0x80000000,
+         "PWM_FREQUENCY holds -2147483648, outside 20 .. 2000 Hz"},
+        {{"record", "job.RGL", "--mode", "step"},
+         kScopeSetupOffset + 0x04,
+         0,
+         "AcquisitionTime holds 0, outside 4 .. 20"},
+        {{"record", "job.RGL", "--mode", "trigger"},
+         kScopeSetupOffset + 0x04,
+         0x7FFFFFFF,
+         "AcquisitionTime holds 2147483647"},
+        {{"calibration", "write", "job.RGL"},
+         kCalibrationOffset + 0x3c + (63 * 11 + 4) * 4,
+         256,
+         "MatrixTarget[63][4] holds 256, outside 0 .. 255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove(dir_ / "job.RGL");
+        const fs::path project = newProject("job.RGL");
+        patchInt32(project, kMatrixWriteEnable, 1);
+        patchInt32(project, c.offset, static_cast<std::int32_t>(c.bits));
+        const std::string before = readFile(project);
+        const CliRun r = cliOn(*valve, c.args);
+        EXPECT_EQ(r.code, 11);
+        EXPECT_NE(r.err.find(c.message), npos) << r.err;
+        EXPECT_NE(r.err.find("nothing was sent to the valve"), npos) << r.err;
+        EXPECT_EQ(readFile(project), before);
+    }
+    EXPECT_EQ(readFile(log).find("RX"), npos) << readFile(log);
+}
+
+// These wait out four of the link's 10 s answer deadlines.
+TEST_F(CliTest, RecordingWhoseStreamDiesIsStoppedBeforeTheCommandEnds)
+{
+    // Answers the rate test and the roll set-up (PRS, ACS, ACR, TAS), then goes mute while it
+    // streams: the engine gives up on the sample blocks.
+    const fs::path log = dir_ / "valve.log";
+    auto valve = emulator({"--silent-after", "5", "--log", log.string()});
+    newProject("job.RGL");
+    const CliRun r = cliOn(*valve, {"record", "job.RGL", "--timeout", "300"});
+    EXPECT_EQ(r.code, 2) << r.err;
+    const std::string text = readFile(log);
+    const std::size_t started = text.find("stream started");
+    ASSERT_NE(started, npos) << text;
+    EXPECT_NE(text.find("PAS", started), npos) << "no stop after the stream started:\n" << text;
+}
+
+TEST_F(CliTest, WriteCutOffPartWaySaysTheValveMayHoldAMixedSet)
+{
+    auto valve = emulator({"--silent-after", "11"});  // the rate test and ten parameters
+    newProject("job.RGL");
+    const CliRun r = cliOn(*valve, {"write-parameters", "job.RGL"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("The valve may hold a partly written parameter set: write again or read it back."),
+              npos)
+        << r.err;
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError)
+{
+    const fs::path project = newProject("job.RGL");
+    stdoutTarget_ = "/dev/full";
+    const CliRun shown = cli({"--json", "project", "show", "job.RGL"});
+    stdoutTarget_.clear();
+    EXPECT_EQ(shown.code, 4);
+    EXPECT_NE(shown.err.find("the command completed, but its report could not be written to standard output"),
+              npos)
+        << shown.err;
+
+    // A CSV on a device that is full: the device stays what it is, and the message says the
+    // project holds the recording.
+    const fs::path full = dir_ / "full";
+    if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "cannot make a device node here";
+    }
+    ASSERT_EQ(cli({"project", "set", "job.RGL", "AcquisitionTime=4"}).code, 0);
+    const CliRun r = cli({"--testsio", "record", "job.RGL", "--mode", "step", "--csv", full.string()});
+    EXPECT_EQ(r.code, 4);
+    EXPECT_NE(r.err.find("the recording is saved in job.RGL, but " + full.string() + " could not be written"),
+              npos)
+        << r.err;
+    EXPECT_TRUE(fs::is_character_file(full));
+    EXPECT_EQ(cli({"--json", "project", "show", "job.RGL"}).json()["ScopeSetup"]["AcquisitionTimeEchoValid"],
+              1);
+}
+
+TEST_F(CliTest, WhatTheToolPrintsStaysOnItsLines)
+{
+    // A stored name with a line break cannot forge a line of its own in text output.
+    ASSERT_EQ(cli({"project", "new", "job.RGL", "--name", "a\nStatus=forged"}).code, 0);
+    const CliRun shown = cli({"project", "show", "job.RGL"});
+    EXPECT_NE(shown.out.find("ProjectName=a\\nStatus=forged\n"), npos) << shown.out;
+    EXPECT_EQ(shown.out.find("\nStatus=forged"), npos) << shown.out;
+    EXPECT_EQ(cli({"--json", "project", "show", "job.RGL"}).json()["ProjectInfo"]["ProjectName"],
+              "a\nStatus=forged");
+
+    const CliRun far = cli({"project", "new", "far.RGL", "--name", "\u65e5\u672c"});
+    EXPECT_EQ(far.code, 0);
+    EXPECT_NE(far.err.find("project name stored as '?\?'"), npos) << far.err;
+
+    // A long device path is cut in the message.
+    const std::string path = "/dev/" + std::string(100000, 'x');
+    const CliRun r = cli({"--port", path, "status"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_LT(r.err.size(), 1000u);
+    EXPECT_NE(r.err.find("...(100005 bytes)..."), npos) << r.err;
+
+    // A test function time outside 0..20 s is clamped with a note, as setpoints are.
+    struct Case {
+        const char* typed;
+        const char* note;
+    } cases[] = {{"-1", "-1 s sent as 0.0 s"}, {"21", "21 s sent as 20.0 s"}};
+    for (const Case& c : cases) {
+        const CliRun tf = cli({"--testsio", "test-function", "write", "ramp", c.typed});
+        EXPECT_EQ(tf.code, 0) << tf.err;
+        EXPECT_NE(tf.err.find(c.note), npos) << tf.err;
+    }
 }
 
 TEST_F(CliTest, PortsListsWithoutFailing)

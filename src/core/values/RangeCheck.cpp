@@ -56,6 +56,8 @@ std::optional<OutOfRange> firstOutOfRange(const blocks::ScopeSetup& setup)
     using Kind = blocks::ScopeSetupField::Kind;
     for (const blocks::ScopeSetupField& f : blocks::scopeSetupFields()) {
         if (f.kind == Kind::Echo || f.kind == Kind::Fixed) continue;
+        // The mode only chooses which recording is requested; one outside the list starts none.
+        if (f.intField == &blocks::ScopeSetup::AcquisitionMode) continue;
         const bool isFloat = f.floatField != nullptr;
         const double value = isFloat ? double{setup.*f.floatField} : double(setup.*f.intField);
         if (auto bad = check(f.name, value, isFloat, f.min, f.max, "")) return bad;

@@ -30,7 +30,8 @@ struct OutOfRange {
 std::optional<OutOfRange> firstOutOfRange(const blocks::ParameterSet& set);
 
 // The same for the scope set-up an acquisition sends: every field the Scope Setup dialog
-// edits. The valve's echoes and the two binary channels the engine forces are not looked at.
+// edits. The valve's echoes, the two binary channels the engine forces and the mode (which
+// only chooses the recording) are not looked at.
 std::optional<OutOfRange> firstOutOfRange(const blocks::ScopeSetup& setup);
 
 // The same for the targets a matrix write sends: the rows it transfers (the first row of

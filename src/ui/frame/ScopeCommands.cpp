@@ -5,6 +5,7 @@
 #include "Workspace.h"
 #include "frame/Commands.h"
 #include "scope/ScopeView.h"
+#include "shell/MessageService.h"
 #include "shell/UiContext.h"
 #include "values/RangeCheck.h"
 

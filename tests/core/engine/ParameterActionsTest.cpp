@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "EngineFixture.h"
 #include "engine/ParameterCodec.h"
@@ -116,6 +117,45 @@ TEST_F(EngineTest, WriteSendsTheCurrentSetAndSkipsAutoZero)
     EXPECT_EQ(std::memcmp(&deviceBefore, &ws.deviceParameterSet, sizeof deviceBefore), 0);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyParametersWritten});
     EXPECT_TRUE(link.recorded(link::TraceInfo, " Write Parameter "));
+}
+
+// A write that stops part-way has changed the valve; one refused from its first telegram on
+// has not. The mark stays until the next write of any kind starts.
+TEST_F(EngineTest, WriteCutOffPartWayIsMarked)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t request;
+        int acceptedBeforeSilence;
+        std::uint32_t mark;
+    } cases[] = {
+        {"parameters, ten accepted", ReqWriteParameters, 10, ReqWriteParameters},
+        {"parameters, none accepted", ReqWriteParameters, 0, 0},
+        {"matrix, three accepted", ReqWriteMatrix, 3, ReqWriteMatrix},
+        {"a read is no write", ReqReadParameters, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws.link.BaudRateIndex.store(2);  // found again after each failure otherwise
+        ws.engine.InterruptedWrite.store(0);
+        int answered = 0;
+        peer.responder = [&](const SentTelegram&) -> std::optional<Answer> {
+            if (answered++ < c.acceptedBeforeSilence) return std::nullopt;
+            return Answer::timeout();
+        };
+        listener.notices.clear();
+        request(c.request);
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(listener.codes(), std::vector<int>{NotifyNoAnswer});
+        EXPECT_EQ(ws.engine.InterruptedWrite.load(), c.mark);
+    }
+    // A new write starts with a clean slate.
+    peer.responder = nullptr;
+    ws.link.BaudRateIndex.store(2);
+    ws.engine.InterruptedWrite.store(ReqWriteParameters);
+    request(ReqWriteParameters);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(ws.engine.InterruptedWrite.load(), 0u);
 }
 
 TEST_F(EngineTest, CustomFactorySendRunsBeforeTheReadThatFollowsIt)

@@ -154,6 +154,45 @@ TEST_F(MainFrameTest, CommunicationErrorsGoToEveryOpenDialogThenToTheUser)
     }
 }
 
+TEST_F(MainFrameTest, AWriteCutOffPartWayIsNamedInTheCommunicationError)
+{
+    build();
+    struct Case {
+        std::uint32_t interrupted;
+        const char* added;
+    } cases[] = {
+        {0, ""},
+        {engine::ReqWriteParameters,
+         "\nThe valve may hold a partly written parameter set: write again or read it back."},
+        {engine::ReqWriteMatrix,
+         "\nThe valve may hold a partly written calibration: write again or read it back."},
+    };
+    for (const Case& c : cases) {
+        ws().engine.InterruptedWrite.store(c.interrupted);
+        deliver(engine::NotifyNoAnswer);
+        ASSERT_EQ(ui.messages.shown.size(), 1u);
+        EXPECT_EQ(ui.messages.shown[0].text, QString("Communication Error") + c.added);
+    }
+}
+
+TEST_F(MainFrameTest, StartAcquisitionRefusesASetUpOutOfRange)
+{
+    build();
+    ui.messages.clear();
+    ws().scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
+    ws().scopeSetup.AcquisitionTime = 0;
+    blocks::Sample s;
+    s.analog[0] = 42.0f;
+    ws().sampleStore.store(17, s);
+    frame->command(CmdStartAcquisition);
+    EXPECT_EQ(request(), 0u);
+    EXPECT_EQ(ws().sampleStore.analog(0, 17), 42.0f);  // the last recording stays
+    ASSERT_EQ(ui.messages.shown.size(), 1u);
+    EXPECT_EQ(ui.messages.shown[0].text,
+              "Nothing was sent to the valve: a value is outside its range.\nAcquisitionTime holds 0, "
+              "outside 4 .. 20");
+}
+
 TEST_F(MainFrameTest, EachCodeReachesOnlyItsDialogs)
 {
     build();
