@@ -1,5 +1,7 @@
 #include "engine/EngineControl.h"
 
+#include <thread>
+
 namespace pl::engine {
 
 void EngineControl::setWaker(std::function<void()> wake)
@@ -29,6 +31,17 @@ void EngineControl::cancel()
 {
     state_.ActionRequest.store(0);
     wake();
+}
+
+bool EngineControl::cancelAndWait(std::chrono::milliseconds bound)
+{
+    cancel();
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!engineIdle()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 EngineControl::StopKind EngineControl::stopAcquisition()

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -9,6 +10,8 @@ namespace pl::engine {
 
 inline constexpr std::uint32_t kAcquisitionBits = ReqRollTrigger | ReqRamp | ReqStep;
 inline constexpr std::uint32_t kStopBits = ReqStopAcquisition | ReqHardStop;
+// A running engine reaches its next pass within a few milliseconds of being woken.
+inline constexpr std::chrono::milliseconds kIdleWait{250};
 
 // The one way into the action engine for windows, the command-line tool and tests: every
 // change of the request word from outside the engine goes through here. Each change is one
@@ -36,6 +39,15 @@ public:
     void hardStop() { request(ReqHardStop); }
 
     bool idle() const { return requests() == 0; }
+    // The engine has finished its last step and stays idle until the next request, so the
+    // records it fills may be read or reset without racing it. After a cancel the request
+    // word is 0 at once, but a step may still be running until the engine's next pass.
+    // Sound on the thread that makes the requests.
+    bool engineIdle() const { return requests() == 0 && state_.ActionStep.load() == 0; }
+    // Drops every request and waits, at most `bound`, until the engine is idle. False when the
+    // bound passed: the engine is not running, or is blocked in a notification that only the
+    // calling thread can handle.
+    bool cancelAndWait(std::chrono::milliseconds bound = kIdleWait);
     bool pending(std::uint32_t bits) const { return (requests() & bits) != 0; }
     std::uint32_t requests() const { return state_.ActionRequest.load(); }
     // An acquisition is requested or running and no stop has been asked for.

@@ -8,7 +8,8 @@ namespace pl::session {
 
 void startNewProject(Workspace& ws, std::string_view unknownName, files::ProjectFileHooks& hooks)
 {
-    ws.control.cancel();
+    // Every record is reset below: the engine must have left its last step first.
+    ws.control.cancelAndWait();
     files::ProjectData data = files::projectDataOf(ws);
     files::ResetProjectData(data, hooks);
     files::SetDefaultProjectNames(data, unknownName);

@@ -271,7 +271,8 @@ void ProjectCommands::openProject()
                               MessageIcon::Warning);
         return;
     }
-    ws.control.cancel();
+    // The file replaces every record: the engine must have left its last step first.
+    ws.control.cancelAndWait();
 
     Hooks hooks(*this);
     files::ProjectData data = files::projectDataOf(ws);

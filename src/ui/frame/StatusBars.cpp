@@ -5,6 +5,7 @@
 #include <QStatusBar>
 
 #include "Workspace.h"
+#include "session/ValveSetState.h"
 #include "shell/UiContext.h"
 
 namespace pl::ui {
@@ -81,20 +82,10 @@ void StatusBars::StatusRefresh()
     snapshot_.ProjectName = ws.projectInfo.text(blocks::ProjectInfo::Text::ProjectName);
     snapshot_.FileName = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
 
-    const blocks::ParameterSet& device = ws.deviceParameterSet;
-    snapshot_.SetpointRangeState = 0;
-    snapshot_.ParameterSetState = 0;
-    if (device.READ_VALID != 0) {
-        if (device.SETPOINT_ADJUSTMENT == 0) {
-            snapshot_.SetpointRangeState = 1;
-        } else if (device.SETPOINT_ADJUSTMENT == 1) {
-            snapshot_.SetpointRangeState = 2;
-        }
-        if (device.PARAMETER_SETTING == 1) {
-            snapshot_.ParameterSetState = 1;
-        } else if (device.PARAMETER_SETTING == 0) {
-            snapshot_.ParameterSetState = 2;
-        }
+    // While the engine works on the valve's set the panes keep what they showed.
+    if (const auto valve = session::valveSetState(ws)) {
+        snapshot_.SetpointRangeState = valve->setpointRange;
+        snapshot_.ParameterSetState = valve->parameterSet;
     }
 
     if (upperName_ == nullptr) {
