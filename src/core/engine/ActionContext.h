@@ -32,7 +32,7 @@ enum class AnswerState { Waiting, Received, Timeout };
 //  - One exchange = three consecutive steps n, n+1, n+2; call exchange(n, ...) from all
 //    three with the same arguments. On Answered read reply(), store, and goTo the next step
 //    (usually n + 3). On Failed the engine has already chosen the next step (the retry pause
-//    restarting at the first step of the action's registered range, or the failure end):
+//    restarting at the first step of the action's block in kActionTable, or the failure end):
 //    do only local bookkeeping and return.
 //  - Finish with finish(bits, code, delivery): clears the bits, notifies, back to step 0.
 //  - Time only through the SoftTimer slots (startTimer / timerRunning); never sleep.
