@@ -14,6 +14,8 @@
 #include "engine/EngineState.h"
 #include "parameters/ColoredButton.h"
 #include "parameters/ParameterSheet.h"
+#include "session/ParameterWrite.h"
+#include "shell/MessageService.h"
 #include "values/ParameterDiff.h"
 
 namespace pl::ui {
@@ -30,6 +32,7 @@ constexpr unsigned kCopy = 193;
 constexpr unsigned kClose = 334;
 constexpr unsigned kValuesDiffer = 380;  // "%d values differ from the valve"
 constexpr unsigned kOneValueDiffers = 381;
+constexpr unsigned kNothingSent = 502;  // "Nothing was sent to the valve: a value is outside its range."
 constexpr unsigned kNoValueDiffers = 382;
 constexpr unsigned kNotReadYet = 383;
 
@@ -211,7 +214,12 @@ void ParametersDialog::write()
     if (ws.control.idle()) {
         sheet_->gatherAll();
         handBack(true);
-        ws.control.request(engine::ReqWriteParameters);
+        // A value from a damaged file that the pages never clamped is not sent.
+        if (const auto bad = session::requestParameterWrite(ws)) {
+            context().messages().inform(
+                this, text(kTitle),
+                text(kNothingSent) + QStringLiteral("\n") + QString::fromStdString(bad->describe()));
+        }
     }
     updateButtons();
 }

@@ -150,6 +150,20 @@ TEST_F(ParametersFixture, AWriteIsReadBackAndTheReadRefreshesThePages)
     EXPECT_TRUE(dialog->findChild<ColoredButton*>("factory")->isChecked());
 }
 
+TEST_F(ParametersFixture, AWriteOfAValueOutOfRangeIsRefusedWithTheField)
+{
+    ws().writeEnable = true;
+    ws().parameterSet.CONTROLLER_STRUCTURE = 9;  // from a damaged file; no page button holds it
+    open();
+    ui.messages.clear();
+    QTest::mouseClick(button("write"), Qt::LeftButton);
+    EXPECT_EQ(ws().control.requests(), 0u);
+    ASSERT_EQ(ui.messages.shown.size(), 1u);
+    EXPECT_EQ(ui.messages.shown[0].text,
+              "Nothing was sent to the valve: a value is outside its range.\n"
+              "CONTROLLER_STRUCTURE holds 9, outside 0 .. 7");
+}
+
 TEST_F(ParametersFixture, ButtonsPressedWhileARequestIsPendingDoNothing)
 {
     ws().writeEnable = true;
@@ -267,6 +281,11 @@ TEST_F(ParametersCommand, AWriteOnTheSimulatorIsReadBackAndFillsTheValveBoxes)
         d.sheet()->refreshAll();
         ASSERT_EQ(control->device("PWM_FREQUENCY")->text(), " -- ");
         typeInto(d, "PWM_FREQUENCY", "1000");
+        // The simulator's 64 lies outside three fields' ranges, and no write sends such a
+        // value: put those in range as a user would have to.
+        typeInto(d, "FORWARD_OFFSET", "40");
+        d.working().ANALOG_IN_2_SIGNAL = 0;
+        d.working().OUTPUT_MODE = 0;
         QTest::mouseClick(d.findChild<QPushButton*>("write"), Qt::LeftButton);
         EXPECT_EQ(ws().parameterSet.PWM_FREQUENCY, 1000);
         ASSERT_TRUE(
