@@ -17,6 +17,7 @@
 #include "ProjectStore.h"
 #include "ShownText.h"
 #include "engine/EngineState.h"
+#include "files/FileReplacer.h"
 #include "files/SampleCsv.h"
 #include "values/RangeCheck.h"
 #include "values/ValueRules.h"
@@ -49,63 +50,30 @@ bool writeAll(int fd, const std::string& content)
     return true;
 }
 
-// A regular file is replaced whole: the text goes to a fresh file beside it, which is then
-// renamed over it, so a failed write never leaves half a file. Anything else (a device, a
-// pipe) is written in place and never replaced.
+// A file is saved as every save of the programs is (a failed write never leaves half of it);
+// anything else (a device, a pipe) is written in place and never replaced.
 bool writeOutput(const std::string& path, const std::string& content, std::string& error)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    const bool exists = !ec && fs::exists(status);
-    if (exists && !fs::is_regular_file(status)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) {
-            error = lastError();
-            return false;
-        }
-        const bool written = writeAll(fd, content);
-        if (!written) error = lastError();
-        if (::close(fd) != 0 && written) {
-            error = lastError();
-            return false;
-        }
-        return written;
+    if (ec || !fs::exists(status) || fs::is_regular_file(status)) {
+        const files::FileWriteResult written = files::FileReplacer::replace(path, content);
+        if (!written.ok) error = written.detail;
+        return written.ok;
     }
-
-    // Through a link to the file it names, so the link stays.
-    std::error_code linkError;
-    const std::string target = exists ? fs::canonical(path, linkError).string() : path;
-    if (linkError) {
-        error = linkError.message();
-        return false;
-    }
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot create a file beside it: " + lastError();
+        error = lastError();
         return false;
     }
-    struct stat old {};
-    if (exists && ::stat(target.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
-    if (!ok) error = lastError();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
+    const bool written = writeAll(fd, content);
+    if (!written) error = lastError();
+    if (::close(fd) != 0 && written) {
         error = lastError();
+        return false;
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = lastError();
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return written;
 }
 
 }  // namespace
