@@ -44,10 +44,14 @@ TEST_F(FrameWithThreads, ExitDuringAParameterReadEndsWithinASecond)
 {
     build(true);
     frame->show();
-    ws().control.request(engine::ReqReadParameters);
-    // Let the read get going: the baud-rate test, then the first parameters.
+    // Let the read get going: the baud-rate test, then the first parameters. On the simulator a
+    // whole read can pass between two looks; then it is asked for again.
     ASSERT_TRUE(test::waitFor(
-        [&] { return ws().engine.ActionStep.load() >= 16 && ws().engine.ActionStep.load() < 128; }, 5000));
+        [&] {
+            if (ws().control.idle()) ws().control.request(engine::ReqReadParameters);
+            return ws().engine.ActionStep.load() >= 16 && ws().engine.ActionStep.load() < 128;
+        },
+        5000));
     EXPECT_LT(exitAndTime(), 1000);
     EXPECT_FALSE(frame->isVisible());
     expectAllStopped();
