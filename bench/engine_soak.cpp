@@ -6,6 +6,7 @@
 // valve sent against those stored and those the line spoiled. Run by scripts/soak.
 //
 //   engine_soak [seconds] [noise] [drop] [seed]      defaults: 600 0.0005 0.0002 1
+//   PL_SOAK_TRACE=dir                               keep the emulator log and debug.txt
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "Workspace.h"
+#include "engine/ActionContext.h"
 #include "engine/EngineHost.h"
 #include "link/Clock.h"
 #include "support/NotificationRecorder.h"
@@ -30,6 +32,7 @@ namespace {
 using namespace pl;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using engine::kRetryStep;
 
 // Resident memory of this process in bytes.
 long residentBytes()
@@ -53,8 +56,9 @@ struct Operation {
 
 struct Totals {
     long done = 0;
-    long failures = 0;   // failed attempts (each one repeated)
-    long recovered = 0;  // operations that succeeded after failing
+    long failures = 0;   // attempts that ended in a failure notification (each one repeated)
+    long retries = 0;    // exchanges the engine itself repeated within an operation
+    long recovered = 0;  // operations that succeeded after a repeat or a retry
     long wrong = 0;      // reported done but the check found otherwise
     long stepRecordings = 0;
     long samplesSent = 0;
@@ -123,8 +127,12 @@ int main(int argc, char** argv)
     const std::string seed = argc > 4 ? argv[4] : "1";
     const std::string stats = "/tmp/pl-soak-stats-" + std::to_string(::getpid());
 
-    test::ValveEmulatorProcess valve(
-        {"--pace", "--noise", noise, "--drop", drop, "--seed", seed, "--stats", stats});
+    std::vector<std::string> valveArgs{"--pace", "--noise", noise,     "--drop", drop,
+                                       "--seed", seed,      "--stats", stats};
+    // PL_SOAK_TRACE=dir keeps the emulator's log and the engine's debug.txt there.
+    const char* traceDir = std::getenv("PL_SOAK_TRACE");
+    if (traceDir) valveArgs.insert(valveArgs.end(), {"--log", std::string(traceDir) + "/emulator.log"});
+    test::ValveEmulatorProcess valve(valveArgs);
     if (valve.path().empty()) {
         std::fprintf(stderr, "valve-emulator did not start (%s)\n", test::valveEmulatorPath().c_str());
         return 1;
@@ -135,13 +143,29 @@ int main(int argc, char** argv)
     engine::EngineHost host(ws, recorder, clock);
     host.comPort().setDevicePath(0, valve.path());
     ws.link.ComPortIndex.store(0);
+    if (traceDir) {
+        ws.flags.TraceEnabled = true;
+        ws.trace.open(traceDir, "soak", 0);
+    }
     host.start();
 
+    Totals t;
+    long retries = 0;  // of the operation running now
+    // Runs a request to its end, counting the engine's own retries (each passes the retry
+    // pause, which lasts a second, so a 5 ms look cannot miss one).
     auto run = [&](std::uint32_t bits) {
         ws.control.request(bits);
-        return recorder.next(120s);
+        const auto deadline = Clock::now() + 120s;
+        bool inPause = false;
+        for (;;) {
+            const int code = recorder.next(5ms);
+            if (code >= 0 || Clock::now() > deadline) return code;
+            const int step = ws.engine.ActionStep.load();
+            const bool pause = step >= kRetryStep && step <= kRetryStep + 2;
+            if (pause && !inPause) ++retries;
+            inPause = pause;
+        }
     };
-    Totals t;
     const std::vector<Operation> ops = operations();
     const auto start = Clock::now();
     const auto end =
@@ -155,6 +179,7 @@ int main(int argc, char** argv)
             const test::EmulatorStats before =
                 step ? test::snapshotEmulatorStats(valve, stats) : test::EmulatorStats{};
             int attempts = 0;
+            retries = 0;
             for (;;) {
                 op.prepare(ws, round);
                 const std::size_t updates = recorder.sampleCounts().size();
@@ -175,7 +200,8 @@ int main(int argc, char** argv)
             }
             if (stuck) break;
             ++t.done;
-            if (attempts > 1) ++t.recovered;
+            if (attempts > 1 || retries > 0) ++t.recovered;
+            t.retries += retries;
             if (op.check && (run(op.checkBits) != op.checkDone || !op.check(ws, round))) ++t.wrong;
             if (step) {
                 std::this_thread::sleep_for(50ms);  // the last samples' counters
@@ -195,8 +221,10 @@ int main(int argc, char** argv)
 
     std::printf("soak: %.1f min, %d rounds, noise %s, drop %s, seed %s\n", minutes, round, noise.c_str(),
                 drop.c_str(), seed.c_str());
-    std::printf("operations done: %ld; failed attempts: %ld; faults recovered: %ld; wrong results: %ld\n",
-                t.done, t.failures, t.recovered, t.wrong);
+    std::printf(
+        "operations done: %ld; faults recovered: %ld (engine retries %ld, operations repeated after a "
+        "failure %ld); wrong results: %ld\n",
+        t.done, t.recovered, t.retries, t.failures, t.wrong);
     std::printf("resident memory: %.2f MiB after the first round, %.2f MiB at the end (%+.1f KiB)\n",
                 rssStart / 1048576.0, rssEnd / 1048576.0, (rssEnd - rssStart) / 1024.0);
     std::printf(
