@@ -78,7 +78,9 @@ TEST_F(EmulatorFaultTest, GarbageBurstsFollowAnswersAndNeverHoldAStartByte)
     EXPECT_TRUE(line.readFor(milliseconds(150)).empty()) << "a burst before --spoil-after";
     for (int i = 0; i < 20; ++i) {
         line.send(telegram(35));
-        const Bytes got = line.readFor(milliseconds(60));
+        Bytes got = line.read(4);  // the answer and at least one byte of garbage
+        const Bytes rest = line.readFor(milliseconds(50));
+        got.insert(got.end(), rest.begin(), rest.end());
         ASSERT_GT(got.size(), 3u);
         ASSERT_LE(got.size(), 3u + 16u);
         EXPECT_EQ(Bytes(got.begin(), got.begin() + 3), kVersion);

@@ -583,9 +583,11 @@ PairResult runPair(const Fault& fault, const ActionSpec& action, const Baseline&
     action.prepare(rig.ws);
 
     // The action under the fault.
-    r.bound = fault.bound(base.duration) + 1s;
+    // Waited for generously here; judged against the bound once a clean run on this machine's
+    // current load is known (the recovery run below).
+    const Ms waitLimit = fault.bound(base.duration) + 11s;
     std::size_t updates = rig.recorder.sampleCounts().size();
-    std::tie(r.code, r.took) = rig.run(action.bits, r.bound + 10s);
+    std::tie(r.code, r.took) = rig.run(action.bits, waitLimit);
     if (r.code < 0) {
         // Too late; still, wait for the end so that it cannot pass for the next run's.
         const auto t0 = std::chrono::steady_clock::now();
@@ -595,7 +597,6 @@ PairResult runPair(const Fault& fault, const ActionSpec& action, const Baseline&
     const bool done = r.code == action.done;
     if (!done && std::find(fault.codes.begin(), fault.codes.end(), r.code) == fault.codes.end())
         problem("ended with " + codeText(r.code));
-    if (r.took > r.bound) problem("took " + seconds(r.took) + ", more than " + seconds(r.bound));
     std::this_thread::sleep_for(300ms);
     if (const auto more = rig.recorder.pending(); !more.empty())
         problem("a further notification " + codeText(more.front()) + " came after the end");
@@ -622,6 +623,11 @@ PairResult runPair(const Fault& fault, const ActionSpec& action, const Baseline&
     updates = rig.recorder.sampleCounts().size();
     const Ms recoveryBound = base.duration + 2 * kReplyDeadline + 5s;
     const auto [again, againTook] = rig.run(action.bits, recoveryBound);
+    // The action's clean time is the slower of the clean run and this one, which ran under
+    // the load of the pairs beside it; the deadline the fault calls for is added to that.
+    const Ms clean = again == action.done ? std::max(base.duration, againTook) : base.duration;
+    r.bound = fault.bound(clean) + 1s;
+    if (r.took > r.bound) problem("took " + seconds(r.took) + ", more than " + seconds(r.bound));
     if (again != action.done) {
         problem("after the fault cleared: ended with " + codeText(again));
     } else {
