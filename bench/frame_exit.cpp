@@ -32,7 +32,6 @@
 #include "engine/EngineHost.h"
 #include "frame/Commands.h"
 #include "frame/MainFrame.h"
-#include "scope/ScopeView.h"
 #include "shell/EngineBridge.h"
 #include "support/ValveEmulatorProcess.h"
 
@@ -190,7 +189,9 @@ void ExitRightAfterRecordingStopped(benchmark::State& state)
         ws.scopeSetup.TriggerChannel = 0;  // roll mode: streams until stopped
         ws.scopeSetup.AcquisitionTime = 8;
         rig.frame().command(ui::CmdStartAcquisition);
-        pumpUntil([&] { return rig.frame().scopeView()->ProgressX > 0; }, 10000);
+        // Streaming, and the view has had samples to draw.
+        pumpUntil([&] { return ws.link.StreamingMode.load() == 1; }, 10000);
+        pumpUntil([] { return false; }, 500);
         // During the recording, Exit is refused with a message and the window stays.
         const std::size_t before = rig.messagesShown();
         rig.frame().close();
