@@ -6,17 +6,9 @@
 //
 //   build/bench/engine_parameters --benchmark_min_time=2s
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,40 +16,15 @@
 #include "engine/EngineHost.h"
 #include "link/Clock.h"
 #include "link/TraceLog.h"
+#include "support/NotificationRecorder.h"
 #include "support/ValveEmulatorProcess.h"
-
-extern char** environ;
 
 namespace {
 
-using pl::test::valveEmulatorPath;
 using pl::test::ValveEmulatorProcess;
 
 using namespace pl;
 using namespace std::chrono_literals;
-
-class WaitingListener final : public engine::EngineListener {
-public:
-    void notify(int code, std::intptr_t, engine::Delivery) override
-    {
-        std::lock_guard lock(mutex_);
-        codes_.push_back(code);
-        changed_.notify_all();
-    }
-    void message(engine::EngineMessage, std::string_view) override {}
-    int next(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, timeout, [this] { return codes_.size() > taken_; })) return -1;
-        return codes_[taken_++];
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<int> codes_;
-    std::size_t taken_ = 0;
-};
 
 // One complete action: 4-byte requests, answers of 3 bytes (read) or 1 (write).
 constexpr int kReadExchanges = 33;
@@ -73,7 +40,7 @@ void runAction(benchmark::State& state, std::uint32_t bit, int expectedCode, int
     }
     Workspace ws;
     link::SteadyClock clock;
-    WaitingListener listener;
+    test::NotificationRecorder listener;
     engine::EngineHost host(ws, listener, clock);
     host.comPort().setDevicePath(0, emulator.path());
     host.start();

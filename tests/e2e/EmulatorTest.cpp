@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TerminalLine.h"
 #include "support/ValveEmulatorProcess.h"
 
 extern char** environ;
@@ -26,93 +27,14 @@ namespace {
 using pl::test::valveEmulatorPath;
 using pl::test::ValveEmulatorProcess;
 
-using Bytes = std::vector<std::uint8_t>;
+using pl::test::Bytes;
+using pl::test::kAck;
+using pl::test::kNak;
+using pl::test::Line;
+using pl::test::oneByteAnswer;
+using pl::test::telegram;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-Bytes telegram(std::uint8_t code, std::uint8_t value = 0)
-{
-    return {2, code, value, static_cast<std::uint8_t>(code + value)};
-}
-
-Bytes oneByteAnswer(std::uint8_t v)
-{
-    return {2, v, v};
-}
-
-const Bytes kAck{6};
-const Bytes kNak{21};
-
-// The client's end: the slave side in raw mode at a chosen speed.
-class Line {
-public:
-    Line(const std::string& path, speed_t speed) { open(path, speed); }
-    ~Line() { close(); }
-    Line(const Line&) = delete;
-    Line& operator=(const Line&) = delete;
-
-    bool open(const std::string& path, speed_t speed)
-    {
-        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd_ < 0) return false;
-        termios tio{};
-        ::tcgetattr(fd_, &tio);
-        ::cfmakeraw(&tio);
-        tio.c_cflag |= CLOCAL | CREAD;
-        ::cfsetispeed(&tio, speed);
-        ::cfsetospeed(&tio, speed);
-        ::tcsetattr(fd_, TCSANOW, &tio);
-        ::tcflush(fd_, TCIOFLUSH);
-        return true;
-    }
-    void close()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    bool isOpen() const { return fd_ >= 0; }
-
-    void setSpeed(speed_t speed)
-    {
-        termios tio{};
-        ::tcgetattr(fd_, &tio);
-        ::cfsetispeed(&tio, speed);
-        ::cfsetospeed(&tio, speed);
-        ::tcsetattr(fd_, TCSANOW, &tio);
-    }
-    void send(const Bytes& bytes)
-    {
-        ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    }
-
-    // Reads until n bytes came or the time is up; returns what came.
-    Bytes read(std::size_t n, milliseconds timeout = milliseconds(2000))
-    {
-        Bytes out;
-        const auto deadline = Clock::now() + timeout;
-        while (out.size() < n) {
-            const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) break;
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-            std::uint8_t buf[4096];
-            const ssize_t got = ::read(fd_, buf, std::min(sizeof buf, n - out.size()));
-            if (got > 0) out.insert(out.end(), buf, buf + got);
-        }
-        return out;
-    }
-    // Everything that arrives within the time.
-    Bytes readFor(milliseconds time) { return read(SIZE_MAX / 2, time); }
-
-    Bytes ask(const Bytes& request, std::size_t answerLength)
-    {
-        send(request);
-        return read(answerLength);
-    }
-
-private:
-    int fd_ = -1;
-};
 
 class EmulatorTest : public ::testing::Test {
 protected:

@@ -1,18 +1,9 @@
 // Recordings on the real threads against valve-emulator on a pseudo-terminal: a step
 // recording and a roll recording ended by a binary trigger.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,9 +11,8 @@
 #include "engine/EngineHost.h"
 #include "link/Clock.h"
 #include "link/TraceLog.h"
+#include "support/NotificationRecorder.h"
 #include "support/ValveEmulatorProcess.h"
-
-extern char** environ;
 
 namespace pl::engine {
 namespace {
@@ -31,46 +21,6 @@ using pl::test::valveEmulatorPath;
 using pl::test::ValveEmulatorProcess;
 
 using namespace std::chrono_literals;
-
-// Plays the scope view: notes every notification and "draws" each sample update at once,
-// which hands the display back to the engine.
-class ViewListener final : public EngineListener {
-public:
-    explicit ViewListener(Workspace& ws) : ws_(ws) {}
-    void notify(int code, std::intptr_t detail, Delivery) override
-    {
-        std::lock_guard lock(mutex_);
-        if (code == NotifySamples) {
-            sampleCounts_.push_back(detail);
-            ws_.engine.DisplayPending.store(0);
-        } else {
-            codes_.push_back(code);
-        }
-        changed_.notify_all();
-    }
-    void message(EngineMessage, std::string_view) override {}
-
-    // The next notification other than a sample update; -1 when none came in time.
-    int next(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, timeout, [this] { return codes_.size() > taken_; })) return -1;
-        return codes_[taken_++];
-    }
-    std::vector<std::intptr_t> sampleCounts()
-    {
-        std::lock_guard lock(mutex_);
-        return sampleCounts_;
-    }
-
-private:
-    Workspace& ws_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<int> codes_;
-    std::vector<std::intptr_t> sampleCounts_;
-    std::size_t taken_ = 0;
-};
 
 class EngineAcquisitionTest : public ::testing::Test {
 protected:
@@ -96,7 +46,7 @@ protected:
 
     Workspace ws;
     link::SteadyClock clock;
-    ViewListener listener{ws};
+    test::NotificationRecorder listener{&ws.engine.DisplayPending};
     std::unique_ptr<ValveEmulatorProcess> valve_;
     std::unique_ptr<EngineHost> host_;
 };

@@ -1,17 +1,8 @@
 // The engine on its real threads against valve-emulator on a pseudo-terminal: the baud-rate
 // test, a parameter read, a write and a read back, a device-info read.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,9 +11,8 @@
 #include "engine/ParameterCodec.h"
 #include "link/Clock.h"
 #include "link/TraceLog.h"
+#include "support/NotificationRecorder.h"
 #include "support/ValveEmulatorProcess.h"
-
-extern char** environ;
 
 namespace pl::engine {
 namespace {
@@ -31,42 +21,6 @@ using pl::test::valveEmulatorPath;
 using pl::test::ValveEmulatorProcess;
 
 using namespace std::chrono_literals;
-
-// Notifications arrive on the action thread; the test thread waits for them.
-class WaitingListener final : public EngineListener {
-public:
-    void notify(int code, std::intptr_t, Delivery) override
-    {
-        std::lock_guard lock(mutex_);
-        codes_.push_back(code);
-        changed_.notify_all();
-    }
-    void message(EngineMessage kind, std::string_view) override
-    {
-        std::lock_guard lock(mutex_);
-        messages_.push_back(kind);
-        changed_.notify_all();
-    }
-    // Waits for the next notification; -1 when none came in time.
-    int next(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, timeout, [this] { return codes_.size() > taken_; })) return -1;
-        return codes_[taken_++];
-    }
-    std::vector<EngineMessage> messages()
-    {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<int> codes_;
-    std::vector<EngineMessage> messages_;
-    std::size_t taken_ = 0;
-};
 
 class EngineParametersTest : public ::testing::Test {
 protected:
@@ -95,7 +49,7 @@ protected:
 
     Workspace ws;
     link::SteadyClock clock;
-    WaitingListener listener;
+    test::NotificationRecorder listener;
     std::unique_ptr<ValveEmulatorProcess> emulator_;
     std::unique_ptr<EngineHost> host_;
 };

@@ -10,8 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -61,14 +64,7 @@ public:
             return;
         }
         // The path comes first and at once, before any client acts.
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        char c = 0;
-        while (Clock::now() < deadline) {
-            pollfd p{stdout_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            if (::read(stdout_, &c, 1) != 1 || c == '\n') break;
-            path_ += c;
-        }
+        path_ = nextLine(std::chrono::seconds(10));
     }
     ~ValveEmulatorProcess()
     {
@@ -79,6 +75,41 @@ public:
     ValveEmulatorProcess& operator=(const ValveEmulatorProcess&) = delete;
 
     const std::string& path() const { return path_; }
+    pid_t pid() const { return pid_; }
+
+    // Sends a signal without waiting: SIGUSR1 heals the line, SIGUSR2 writes the counters.
+    void signal(int signal) const
+    {
+        if (pid_ > 0) ::kill(pid_, signal);
+    }
+
+    // Heals the line; after a hang-up the device comes back on a new terminal, whose path
+    // becomes path(). False when a hung-up device did not come back in time.
+    bool heal(bool afterHangup, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+    {
+        signal(SIGUSR1);
+        if (!afterHangup) return true;
+        const std::string next = nextLine(timeout);
+        if (next.empty()) return false;
+        path_ = next;
+        return true;
+    }
+
+    // The next line the emulator prints; empty when none came in time.
+    std::string nextLine(std::chrono::milliseconds timeout)
+    {
+        std::string line;
+        const auto deadline = Clock::now() + timeout;
+        char c = 0;
+        while (Clock::now() < deadline) {
+            pollfd p{stdout_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            if (::read(stdout_, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return {};
+    }
 
     // Sends the signal and returns the exit status, or -1 when the process had to be killed.
     int stop(int signal, std::chrono::milliseconds grace = std::chrono::milliseconds(3000))
@@ -105,5 +136,34 @@ private:
     int stdout_ = -1;
     std::string path_;
 };
+
+// The counters an emulator started with --stats FILE writes at exit and on SIGUSR2, by name.
+using EmulatorStats = std::map<std::string, long>;
+
+inline EmulatorStats readEmulatorStats(const std::string& file)
+{
+    EmulatorStats stats;
+    std::ifstream in(file);
+    std::string key;
+    long value = 0;
+    while (in >> key >> value) stats[key] = value;
+    return stats;
+}
+
+// Asks a running emulator for its counters (SIGUSR2) and reads them; empty when none came.
+inline EmulatorStats snapshotEmulatorStats(
+    const ValveEmulatorProcess& emulator, const std::string& file,
+    std::chrono::milliseconds timeout = std::chrono::milliseconds(3000))
+{
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    emulator.signal(SIGUSR2);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!std::filesystem::exists(file, ec)) {
+        if (std::chrono::steady_clock::now() > deadline) return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return readEmulatorStats(file);
+}
 
 }  // namespace pl::test

@@ -47,12 +47,20 @@ std::string failure(const char* what)
 
 PseudoTerminal::~PseudoTerminal()
 {
+    close();
+}
+
+void PseudoTerminal::close()
+{
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
+    slave_ = master_ = -1;
+    slavePath_.clear();
 }
 
 bool PseudoTerminal::open(std::string& error)
 {
+    close();
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0) {
         error = failure("posix_openpt");
@@ -95,7 +103,7 @@ LineSettings PseudoTerminal::lineSettings() const
 {
     LineSettings line;
     termios tio{};
-    if (::tcgetattr(master_, &tio) != 0) return line;
+    if (master_ < 0 || ::tcgetattr(master_, &tio) != 0) return line;
     const speed_t out = ::cfgetospeed(&tio);
     const speed_t in = ::cfgetispeed(&tio);
     // An input speed of 0 means "same as output" to the terminal layer.

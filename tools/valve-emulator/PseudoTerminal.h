@@ -21,6 +21,9 @@ public:
 
     // Creates the terminal; on failure returns false and describes why in error.
     bool open(std::string& error);
+    // Closes both sides: the device vanishes, a client's descriptor sees a hang-up.
+    void close();
+    bool isOpen() const { return master_ >= 0; }
 
     int masterFd() const { return master_; }
     const std::string& slavePath() const { return slavePath_; }

@@ -20,14 +20,14 @@ Transmitter::Clock::time_point Transmitter::doneAt(const Pending& p, int baud) c
     return std::max(lineFreeAt_, p.queued) + byteTime(baud);
 }
 
-void Transmitter::enqueue(const std::vector<std::uint8_t>& bytes, Clock::time_point now)
+void Transmitter::enqueue(const std::vector<std::uint8_t>& bytes, Clock::time_point from)
 {
     for (std::uint8_t b : bytes) {
         if (queue_.size() >= kQueueLimit) {
             ++lost_;
             continue;
         }
-        queue_.push_back({b, now});
+        queue_.push_back({b, from});
     }
 }
 
@@ -40,6 +40,8 @@ void Transmitter::flush(Clock::time_point now, int baud)
             const Clock::time_point done = std::max(freeAt, p.queued) + byteTime(baud);
             if (done > now) break;
             freeAt = done;
+        } else if (p.queued > now) {
+            break;  // held back; what follows waits behind it
         }
         chunk.push_back(p.byte);
     }
@@ -74,8 +76,17 @@ void Transmitter::flush(Clock::time_point now, int baud)
 
 std::optional<Transmitter::Clock::time_point> Transmitter::nextDue(int baud) const
 {
-    if (!pace_ || queue_.empty()) return std::nullopt;
-    return doneAt(queue_.front(), baud);
+    if (queue_.empty()) return std::nullopt;
+    return pace_ ? doneAt(queue_.front(), baud) : queue_.front().queued;
+}
+
+void Transmitter::reset(int fd)
+{
+    fd_ = fd;
+    lost_ += queue_.size();
+    queue_.clear();
+    blocked_ = false;
+    lineFreeAt_ = {};
 }
 
 }  // namespace pl::emulator

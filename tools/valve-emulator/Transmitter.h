@@ -18,16 +18,19 @@ public:
 
     Transmitter(int fd, bool pace);
 
-    void enqueue(const std::vector<std::uint8_t>& bytes, Clock::time_point now);
+    // Queues bytes that may leave from `from` on (now, or later for an answer held back).
+    void enqueue(const std::vector<std::uint8_t>& bytes, Clock::time_point from);
     // Writes every byte that is due; baud is the line's current rate.
     void flush(Clock::time_point now, int baud);
 
-    // When the next byte becomes due, if pacing holds one back.
+    // When the next byte becomes due, if pacing or a held-back answer keeps one waiting.
     std::optional<Clock::time_point> nextDue(int baud) const;
     // True when the terminal refused bytes and the loop should wait until it is writable.
     bool blocked() const { return blocked_; }
     bool idle() const { return queue_.empty(); }
     unsigned long lost() const { return lost_; }
+    // A new terminal (the old one is gone): whatever was queued for the old one is dropped.
+    void reset(int fd);
 
 private:
     struct Pending {

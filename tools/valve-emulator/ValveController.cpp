@@ -194,6 +194,15 @@ std::uint8_t ValveController::ledByte()
     return static_cast<std::uint8_t>(green | yellow << 2 | red << 4);
 }
 
+void ValveController::reset()
+{
+    streaming_ = false;
+    samplesLeft_ = -1;
+    serialActive_ = false;
+    serialSetpoint_ = 0;
+    selectedRow_ = 0;
+}
+
 Reply ValveController::handle(const Request& request, Clock::time_point now)
 {
     const std::uint8_t code = request.code;

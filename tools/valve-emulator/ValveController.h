@@ -30,6 +30,9 @@ public:
     ValveController(int firmware, std::uint64_t seed, Clock::time_point start);
 
     Reply handle(const Request& request, Clock::time_point now);
+    // Power-on state after a reset: no stream, no serial setpoint, row 0 selected. The
+    // parameter sets and calibration rows live in non-volatile memory and stay.
+    void reset();
 
     bool streaming() const { return streaming_; }
     std::chrono::microseconds samplePeriod() const { return std::chrono::microseconds(periodMs_ * 1000); }

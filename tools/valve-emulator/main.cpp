@@ -1,5 +1,6 @@
 // valve-emulator: a stand-in valve controller on a pseudo-terminal. Prints the slave
 // path as its first line of output, then answers telegrams on it until SIGTERM/SIGINT.
+// SIGUSR1 clears the injected faults, SIGUSR2 writes the counters (--stats).
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -29,13 +30,37 @@ int main(int argc, char** argv)
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--drop", options.drop, "probability per written byte that it is lost")
         ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--garbage", options.garbage, "probability per answer that a burst of garbage follows it")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--spoil-after", options.spoilAfter,
+                   "answer this many telegrams cleanly before noise, drop and garbage begin")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--silent-after", options.silentAfter, "answer this many telegrams, then go mute")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--nak-after", options.nakAfter, "answer this many telegrams, then refuse every one")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--hangup-after", options.hangupAfter,
+                   "answer this many telegrams, then vanish half way through the next answer")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--reset-after", options.resetAfter,
+                   "answer this many telegrams, then reset and listen at the default rate")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--default-baud", options.defaultBaud, "rate the valve returns to when it resets")
+        ->check(CLI::IsMember({9600, 19200, 57600}))
+        ->capture_default_str();
+    auto* delayAfter = app.add_option("--delay-after", options.delayAfter,
+                                      "answer this many telegrams, then hold the next answer back")
+                           ->check(CLI::NonNegativeNumber);
+    app.add_option("--delay", options.delayMs, "milliseconds the held answer waits")
+        ->check(CLI::Range(0, 600000))
+        ->needs(delayAfter);
     app.add_option("--seed", options.seed, "seed for the faults and the signal noise")->capture_default_str();
     app.add_option("--firmware", options.firmware, "firmware version the valve reports")
         ->check(CLI::Range(0, 255))
         ->capture_default_str();
     app.add_option("--log", options.logFile, "write a readable record of every telegram to this file");
+    app.add_option("--stats", options.statsFile,
+                   "write counters of what was sent and spoiled here (at exit and on SIGUSR2)");
     CLI11_PARSE(app, argc, argv);
 
     // Signals arrive through a descriptor so the poll loop handles them like any input.
@@ -43,6 +68,8 @@ int main(int argc, char** argv)
     sigemptyset(&mask);
     sigaddset(&mask, SIGTERM);
     sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGUSR1);
+    sigaddset(&mask, SIGUSR2);
     sigprocmask(SIG_BLOCK, &mask, nullptr);
     const int signalFd = signalfd(-1, &mask, SFD_CLOEXEC);
     if (signalFd < 0) {
