@@ -299,7 +299,10 @@ TEST_F(SerialSetpointWithEngine, LinkThatFailsLeavesTheWindowClosableAndSaysTheV
     });
     EXPECT_EQ(state, SwitchOff::Unconfirmed);
     EXPECT_TRUE(closable);
-    EXPECT_EQ(ui.messages.texts(), (QStringList{"Baudrate Error", "Baudrate Error"}));
+    // Each failure is reported once, naming the port that cannot be opened.
+    const QStringList texts = ui.messages.texts();
+    ASSERT_EQ(texts.size(), 2);
+    for (const QString& t : texts) EXPECT_TRUE(t.startsWith("The serial port ")) << t.toStdString();
 }
 
 }  // namespace
