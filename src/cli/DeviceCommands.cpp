@@ -60,7 +60,7 @@ std::string testFunctionName(int mode)
 
 Outcome refused(const std::string& command, const std::string& path, const values::OutOfRange& bad)
 {
-    return Outcome::fail(ExitBadValue, command + ": " + ShownText::cut(path) + ": " + bad.describe() +
+    return Outcome::fail(ExitBadValue, command + ": " + ShownText::value(path) + ": " + bad.describe() +
                                            "; nothing was sent to the valve");
 }
 
@@ -202,7 +202,7 @@ Outcome DeviceCommands::setpoint(CliContext& ctx, const std::string& value)
         const std::optional<double> typed = values::parseNumber(value);
         if (!typed)
             return Outcome::fail(ExitUsage,
-                                 command + ": '" + ShownText::cut(value) + "' is not a number or off");
+                                 command + ": '" + ShownText::value(value) + "' is not a number or off");
         const float clamped = static_cast<float>(std::clamp(*typed, 0.0, 100.0) + 0.0);
         ov.SerialSetpoint = values::halfPercentBelow(clamped);
         ov.SerialSetpointActive = 1;
@@ -240,7 +240,7 @@ Outcome DeviceCommands::testFunctionWrite(CliContext& ctx, int mode, const std::
         const std::optional<double> typed = values::parseNumber(seconds);
         if (!typed)
             return Outcome::fail(ExitUsage,
-                                 command + ": '" + ShownText::cut(seconds) + "' is not a number");
+                                 command + ": '" + ShownText::value(seconds) + "' is not a number");
         value = values::decimalValue(*typed, 0.0, 20.0, "%1.1f");
         if (values::format("%1.1f", double{value}) != values::format("%1.1f", *typed)) {
             std::cerr << command << ": " << ShownText::value(seconds) << " s sent as "
@@ -287,7 +287,7 @@ Outcome DeviceCommands::calibration(CliContext& ctx, bool write, const std::stri
         // (factory project files do) may replace the valve's calibration.
         if (!c.matrixWriteEnable()) {
             return Outcome::fail(ExitNotEnabled,
-                                 command + ": " + ShownText::cut(path) +
+                                 command + ": " + ShownText::value(path) +
                                      " does not allow a calibration write (its MatrixWriteEnable is not set; "
                                      "factory project files set it); nothing was sent");
         }
@@ -304,7 +304,7 @@ Outcome DeviceCommands::calibration(CliContext& ctx, bool write, const std::stri
         }
         std::cerr << command << ": writing " << rows.size() << " matrix rows (" << rowList << "), offset DAC "
                   << c.OffsetDacTarget << ", span DAC " << c.SpanDacTarget << " and outside temperature "
-                  << c.OutsideTemperatureTarget << " °C to " << ShownText::escaped(session.portName()) << '\n';
+                  << c.OutsideTemperatureTarget << " °C to " << session.portName() << '\n';
         if (Outcome o = session.perform(engine::ReqWriteMatrix, engine::NotifyMatrixWritten); !o.ok())
             return o;
         ctx.report.addJson("MatrixRowsWritten", rows, {"MatrixRowsWritten=" + rowList});

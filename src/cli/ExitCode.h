@@ -20,7 +20,6 @@ enum ExitCode : int {
     ExitBadValue = 11,    // the project holds a value that is no number or out of its range
 };
 
-
 // What a command ends with: an exit code and, unless done, the one line for standard error.
 struct Outcome {
     int code = ExitDone;

@@ -88,7 +88,7 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
         const std::filesystem::path parent = std::filesystem::absolute(options.csv, ec).parent_path();
         if (ec || !std::filesystem::is_directory(parent, ec)) {
             return Outcome::fail(ExitFile,
-                                 command + ": " + ShownText::cut(options.csv) + ": no such directory");
+                                 command + ": " + ShownText::value(options.csv) + ": no such directory");
         }
     }
 
@@ -114,7 +114,7 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     // A set-up out of its range would start a recording that ends at once or never (no time,
     // or 68 years): refuse it before anything goes to the valve.
     if (const auto bad = values::firstOutOfRange(setup)) {
-        return Outcome::fail(ExitBadValue, command + ": " + ShownText::cut(options.path) + ": " +
+        return Outcome::fail(ExitBadValue, command + ": " + ShownText::value(options.path) + ": " +
                                                bad->describe() + "; nothing was sent to the valve");
     }
     if (Outcome o = AnalyzeCommand::checkBeforeRecording(ws, options.analysis, command); !o.ok()) return o;
@@ -207,7 +207,8 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     }
 
     if (Outcome saved = ProjectStore::save(ws, command, options.path); !saved.ok()) {
-        if (!options.csv.empty()) saved.message += "; " + ShownText::cut(options.csv) + " not written either";
+        if (!options.csv.empty())
+            saved.message += "; " + ShownText::value(options.csv) + " not written either";
         return saved;
     }
     if (!options.csv.empty()) {
@@ -215,8 +216,8 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
         const std::string rows = files::SampleCsv::text(setup, ws.sampleStore, ws.scopeSignalNames, length);
         if (!writeOutput(options.csv, rows, error)) {
             return Outcome::fail(
-                ExitFile, command + ": the recording is saved in " + ShownText::cut(options.path) + ", but " +
-                              ShownText::cut(options.csv) + " could not be written: " + error);
+                ExitFile, command + ": the recording is saved in " + ShownText::value(options.path) +
+                              ", but " + ShownText::value(options.csv) + " could not be written: " + error);
         }
     }
     Report& r = ctx.report;

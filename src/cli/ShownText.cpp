@@ -45,6 +45,23 @@ std::string ShownText::escaped(std::string_view text)
     return out;
 }
 
+std::string ShownText::terminalSafe(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\n' && c != '\t') || u == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string ShownText::cut(std::string_view text, std::size_t limit)
 {
     if (text.size() <= limit) return std::string(text);

@@ -20,9 +20,12 @@ public:
     // "...(N bytes)...", cut only between UTF-8 characters.
     static std::string cut(std::string_view text, std::size_t limit = kValueLimit);
 
-    // A value printed straight to a terminal: cut, then escaped. (Messages of an Outcome carry
-    // values only cut; they are escaped as a whole when printed.)
+    // A value inside a message or a line: cut, then escaped.
     static std::string value(std::string_view text) { return escaped(cut(text)); }
+
+    // Control characters other than line breaks and tabs become \x escapes; everything else
+    // (a message's own line breaks, backslashes of escaped values) stays.
+    static std::string terminalSafe(std::string_view text);
 };
 
 }  // namespace pl::cli

@@ -83,8 +83,9 @@ int finish(const CliContext& ctx, Outcome outcome)
                                             "standard output: ") +
                                     std::strerror(error));
     }
-    // One line, whatever a path or name in it holds.
-    if (!outcome.ok()) std::cerr << "pneumalink-cli: " << ShownText::escaped(outcome.message) << '\n';
+    // Values in a message are escaped where they are put in; what else reaches the terminal
+    // carries no control character but the message's own line breaks.
+    if (!outcome.ok()) std::cerr << "pneumalink-cli: " << ShownText::terminalSafe(outcome.message) << '\n';
     return outcome.code;
 }
 
