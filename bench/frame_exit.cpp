@@ -104,10 +104,11 @@ public:
         frame_->close();
         const bool done = pumpUntil([&] { return !frame_->isVisible() && threadsStopped(); }, 5000);
         if (!done) {
-            std::fprintf(stderr, "not closed: window visible %d, thread states %d %d %d %d, modal dialog %p\n", frame_->isVisible(),
-                         ws().link.ThreadState[0].load(), ws().link.ThreadState[1].load(),
-                         ws().link.ThreadState[2].load(), ws().link.ThreadState[3].load(),
-                         static_cast<void*>(QApplication::activeModalWidget()));
+            std::fprintf(
+                stderr, "not closed: window visible %d, thread states %d %d %d %d, modal dialog %p\n",
+                frame_->isVisible(), ws().link.ThreadState[0].load(), ws().link.ThreadState[1].load(),
+                ws().link.ThreadState[2].load(), ws().link.ThreadState[3].load(),
+                static_cast<void*>(QApplication::activeModalWidget()));
         }
         return done ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1.0;
     }

@@ -55,8 +55,8 @@ void ScopePictureOnPaper(benchmark::State& state)
         pdf.setResolution(600);
         pdf.setPageOrientation(QPageLayout::Landscape);
         QPainter painter(&pdf);
-        pl::report::ScopePicture::drawOnPaper(painter, QRect(20, 300, pdf.width() - 40, pdf.height() - 320), *ws,
-                                              view);
+        pl::report::ScopePicture::drawOnPaper(painter, QRect(20, 300, pdf.width() - 40, pdf.height() - 320),
+                                              *ws, view);
         painter.end();
         benchmark::DoNotOptimize(buffer.size());
     }

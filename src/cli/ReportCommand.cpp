@@ -1,8 +1,8 @@
 #include "ReportCommand.h"
 
 #include <QGuiApplication>
-#include <clocale>
 #include <QSaveFile>
+#include <clocale>
 #include <memory>
 
 #include "ProjectStore.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,7 +51,8 @@ protected:
 
     Ran report(const std::string& pages, const fs::path& out, const std::string& project = "p.RGL")
     {
-        return run(kCli + " report " + (dir / project).string() + " --pages " + pages + " --pdf " + out.string());
+        return run(kCli + " report " + (dir / project).string() + " --pages " + pages + " --pdf " +
+                   out.string());
     }
 };
 
@@ -88,7 +89,10 @@ TEST_F(ReportCliTest, FailuresGiveTheirExitCodeAndLeaveFilesAsTheyWere)
 
     EXPECT_EQ(report("all", dir / "nodir" / "r.pdf").code, 4);
     EXPECT_FALSE(fs::exists(dir / "nodir"));
-    EXPECT_EQ(run(kCli + " report " + (dir / "p.RGL").string() + " --pages some --pdf " + (dir / "y.pdf").string()).code, 1);
+    EXPECT_EQ(
+        run(kCli + " report " + (dir / "p.RGL").string() + " --pages some --pdf " + (dir / "y.pdf").string())
+            .code,
+        1);
 }
 
 TEST_F(ReportCliTest, PlotWritesTheScopePicture)
