@@ -29,7 +29,8 @@ TEST_F(HelpWindowTest, HelpShowsTheFileOfTheCurrentDirectoryAsReadOnlyText)
     build();
     // Help looks where the process is now (a file dialog may have moved it), not at start.
     QTemporaryDir elsewhere;
-    put(elsewhere.filePath("RGL.HLP"), QByteArray("Caf\xE9 \x80 5\r\nsecond line\r\n\0tail", 31));
+    static const char bytes[] = "Caf\xE9 \x80 5\r\nsecond line\r\n\0tail";
+    put(elsewhere.filePath("RGL.HLP"), QByteArray(bytes, sizeof bytes - 1));
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
 
     EXPECT_TRUE(frame->command(CmdHelp));
