@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "blocks/ParameterSet.h"
@@ -28,6 +29,22 @@ using namespace pl;
     ((condition)           \
          ? void(0)         \
          : (std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__), std::abort()))
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// False for a file the reader refuses (NUL bytes, broken UTF-16, ...): it reads as empty and
+// no rewrite may touch it.
+bool usable(const std::string& path)
+{
+    files::ProfileFile file(path);
+    const bool read = file.load();
+    require(read == !file.problem());
+    return read;
+}
 
 void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size)
 {
@@ -72,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string para = dir + "/" + files::ParameterProfile::kFileName;
     writeFile(com, data, size);
     writeFile(para, data, size);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const bool readable = usable(com);
 
     // The link settings: any file gives a slot 0..7; a rewrite reads back the same.
     files::LinkSettings first;
@@ -79,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(first.comPortIndex >= 0 && first.comPortIndex < files::LinkSettings::kSlotCount);
     // A value the writer cannot store (a lone CR in it) is left as it stood; write() says so.
     first.write(dir);
+    if (!readable) require(readFile(com) == input);
     files::LinkSettings second;
     require(second.read(dir));
     require(sameSettings(first, second));
@@ -87,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // which reading and rewriting change nothing.
     const Profile read1 = readProfile(dir);
     files::ParameterProfile::write(dir, read1.flags, read1.defaults);
+    if (!readable) require(readFile(para) == input);
     const Profile read2 = readProfile(dir);
     files::ParameterProfile::write(dir, read2.flags, read2.defaults);
     const Profile read3 = readProfile(dir);
@@ -95,7 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The profile file itself: a value set survives the save, and the rest reads as before.
     writeFile(para, data, size);
     files::ProfileFile file(para);
-    require(file.load());
+    if (!file.load()) {
+        require(!readable && !file.save() && readFile(para) == input);
+        return 0;
+    }
     const std::string before = file.get("CONTROL_PARAMETER", "PROPORTIONAL_GAIN", "none");
     require(file.set("FUZZ", "KEY", "value 1"));
     require(file.save());
