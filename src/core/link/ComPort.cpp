@@ -293,8 +293,11 @@ ComPort::ReadResult ComPort::readComPass()
     if (s_.StreamingMode.load() == 0) {
         n = std::min(wanted, room);
     } else if (room >= kNearlyFull) {
-        // Whole samples only, so the ring stays aligned on sample boundaries.
-        n = std::min(wanted / kSample * kSample, room / kSample * kSample);
+        // Whole samples only, so the ring stays aligned on sample boundaries. The count is
+        // taken from what the ring already holds: the read that took the start acknowledge
+        // may have taken the head of the first sample with it, and its tail must follow.
+        const int fill = ring_.waiting();
+        n = std::max(0, (fill + std::min(wanted, room)) / kSample * kSample - fill);
     } else {
         if (waiting < kNearlyFull) {
             result.wait = ReadWait::Backoff;

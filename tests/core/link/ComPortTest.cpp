@@ -244,6 +244,30 @@ TEST_F(ComPortTest, StreamingReaderMovesWholeSamplesOnly)
     EXPECT_EQ(r.wait, ComPort::ReadWait::Short);
 }
 
+TEST_F(ComPortTest, StreamingReaderCompletesASampleBegunBeforeStreaming)
+{
+    // The start acknowledge came with the head of the first sample: the ring holds 4 of its
+    // bytes. The tail and one more sample follow; the reader must take all 8, or the last two
+    // bytes of the stream would stay in the driver for good.
+    openAt(3);
+    const Bytes head{2, 10, 11, 12};
+    port->ring().append(head.data(), static_cast<int>(head.size()));
+    state->StreamingMode = 1;
+    state->exchange.await(6);
+    line->feed({13, 14, 2, 20, 21, 22, 23, 24});
+    auto r = port->readComPass();
+    EXPECT_EQ(r.appended, 8);
+    EXPECT_EQ(line->pending(), 0u);
+    EXPECT_EQ(port->ring().waiting(), 12);
+
+    // A lone tail byte short of a whole sample still waits for the rest.
+    line->feed({2, 30, 31});
+    r = port->readComPass();
+    EXPECT_EQ(r.appended, 0);
+    EXPECT_EQ(r.wait, ComPort::ReadWait::Short);
+    EXPECT_EQ(line->pending(), 3u);
+}
+
 TEST_F(ComPortTest, StreamingReaderDropsOneSampleWhenTheRingIsNearlyFull)
 {
     openAt(3);
