@@ -152,13 +152,13 @@ Json figuresJson(const Workspace& ws, const std::string& name, const StepFigures
     return j;
 }
 
-StepLimits::Parsed parseLimits(const AnalyzeCommand::Options& options)
+StepLimits::Parsed parseLimits(const analyze_command::Options& options)
 {
     if (options.limits.empty()) return {};
     return StepLimits::parse(options.limits);
 }
 
-Outcome checkOptions(const AnalyzeCommand::Options& options, const std::string& command,
+Outcome checkOptions(const analyze_command::Options& options, const std::string& command,
                      StepLimits::Parsed& limits)
 {
     limits = parseLimits(options);
@@ -170,7 +170,7 @@ Outcome checkOptions(const AnalyzeCommand::Options& options, const std::string& 
     return Outcome::done();
 }
 
-analysis::StepOptions stepOptions(const AnalyzeCommand::Options& options)
+analysis::StepOptions stepOptions(const analyze_command::Options& options)
 {
     analysis::StepOptions o;
     o.bandPercent = options.band;
@@ -187,7 +187,7 @@ std::string problemText(const StepResult& r)
     return message;
 }
 
-Outcome analyse(const Workspace& ws, const AnalyzeCommand::Options& options, const std::string& command,
+Outcome analyse(const Workspace& ws, const analyze_command::Options& options, const std::string& command,
                 const std::string& path, Analysed& out)
 {
     const StepResult r = StepAnalysis::analyze(ws.sampleStore, ws.scopeSetup, stepOptions(options));
@@ -272,7 +272,7 @@ Outcome report(CliContext& ctx, const std::vector<Analysed>& recordings, const S
 
 }  // namespace
 
-void AnalyzeCommand::addOptions(CLI::App& command, Options& options, bool forRecord)
+void analyze_command::addOptions(CLI::App& command, Options& options, bool forRecord)
 {
     if (forRecord) {
         command.add_flag("--analyze", options.analyze,
@@ -294,20 +294,20 @@ void AnalyzeCommand::addOptions(CLI::App& command, Options& options, bool forRec
     command.footer(figuresHelp());
 }
 
-Outcome AnalyzeCommand::run(CliContext& ctx, const Options& options)
+Outcome analyze_command::run(CliContext& ctx, const Options& options)
 {
     const std::string command = "analyze";
     StepLimits::Parsed limits;
     if (Outcome o = checkOptions(options, command, limits); !o.ok()) return o;
     if (!options.reference.empty()) {
-        if (Outcome o = ProjectStore::check(command, options.reference); !o.ok()) return o;
+        if (Outcome o = project_store::check(command, options.reference); !o.ok()) return o;
     }
-    if (Outcome o = ProjectStore::load(ctx.ws, command, options.path); !o.ok()) return o;
+    if (Outcome o = project_store::load(ctx.ws, command, options.path); !o.ok()) return o;
     std::vector<Analysed> recordings(1);
     if (Outcome o = analyse(ctx.ws, options, command, options.path, recordings[0]); !o.ok()) return o;
     if (!options.reference.empty()) {
         auto other = std::make_unique<Workspace>();
-        if (Outcome o = ProjectStore::load(*other, command, options.reference); !o.ok()) return o;
+        if (Outcome o = project_store::load(*other, command, options.reference); !o.ok()) return o;
         recordings.emplace_back();
         if (Outcome o = analyse(*other, options, command, options.reference, recordings[1]); !o.ok())
             return o;
@@ -315,8 +315,8 @@ Outcome AnalyzeCommand::run(CliContext& ctx, const Options& options)
     return report(ctx, recordings, limits, command);
 }
 
-Outcome AnalyzeCommand::checkBeforeRecording(const Workspace& ws, const Options& options,
-                                             const std::string& command)
+Outcome analyze_command::checkBeforeRecording(const Workspace& ws, const Options& options,
+                                              const std::string& command)
 {
     if (!options.wanted()) return Outcome::done();
     StepLimits::Parsed limits;
@@ -329,7 +329,7 @@ Outcome AnalyzeCommand::checkBeforeRecording(const Workspace& ws, const Options&
     return Outcome::done();
 }
 
-Outcome AnalyzeCommand::afterRecording(CliContext& ctx, const Options& options, const std::string& path)
+Outcome analyze_command::afterRecording(CliContext& ctx, const Options& options, const std::string& path)
 {
     const std::string command = "record";
     StepLimits::Parsed limits;

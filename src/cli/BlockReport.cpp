@@ -41,7 +41,7 @@ std::string rowText(const std::int32_t (&row)[blocks::CalibrationData::RowWords]
 
 }  // namespace
 
-void BlockReport::projectInfo(Report& report, const blocks::ProjectInfo& info)
+void block_report::projectInfo(Report& report, const blocks::ProjectInfo& info)
 {
     report.addText("ProjectName", info.text(Text::ProjectName));
     report.addText("FileName", info.text(Text::FileName));
@@ -54,13 +54,13 @@ void BlockReport::projectInfo(Report& report, const blocks::ProjectInfo& info)
     report.addText("CompanyEmail", info.text(Text::CompanyEmail));
 }
 
-void BlockReport::operatingValues(Report& report, const blocks::OperatingValues& values)
+void block_report::operatingValues(Report& report, const blocks::OperatingValues& values)
 {
     report.addFloat("SerialSetpoint", values.SerialSetpoint, "%1.1f");
     report.addInt("SerialSetpointActive", values.SerialSetpointActive);
 }
 
-void BlockReport::calibrationData(Report& report, const blocks::CalibrationData& c)
+void block_report::calibrationData(Report& report, const blocks::CalibrationData& c)
 {
     using blocks::CalibrationData;
     report.addInt("CalibrationMode", c.CalibrationMode);
@@ -116,7 +116,7 @@ void BlockReport::calibrationData(Report& report, const blocks::CalibrationData&
     report.addJson("MatrixEchoValid", std::move(valid), {});
 }
 
-void BlockReport::deviceInfo(Report& report, const blocks::DeviceInfo& d)
+void block_report::deviceInfo(Report& report, const blocks::DeviceInfo& d)
 {
     const values::DeviceInfoFormat shown = values::DeviceInfoFormat::of(d);
     report.add("FirmwareVersion", d.FirmwareVersion, shown.firmwareVersion);
@@ -144,7 +144,7 @@ void BlockReport::deviceInfo(Report& report, const blocks::DeviceInfo& d)
     report.addInt("DeviceInfoValid", d.DeviceInfoValid);
 }
 
-void BlockReport::statusInfo(Report& report, const blocks::StatusInfo& s)
+void block_report::statusInfo(Report& report, const blocks::StatusInfo& s)
 {
     addState(report, "Overvoltage", s.Overvoltage.load(), "no", "yes");
     addState(report, "Undervoltage", s.Undervoltage.load(), "no", "yes");

@@ -57,7 +57,7 @@ void command(text::ManPage& page, const CLI::App& sub, const std::string& path)
 
 }  // namespace
 
-std::string CliManPage::render(const CLI::App& app, const std::string& version, const Notes& notes)
+std::string man_page::render(const CLI::App& app, const std::string& version, const Notes& notes)
 {
     const std::string name = app.get_name();
     text::ManPage page(name, "1", "pneumalink " + version, app.get_description());

@@ -34,15 +34,15 @@ std::vector<std::string> table(const std::vector<std::array<std::string, 4>>& ro
 
 }  // namespace
 
-Outcome CompareCommand::run(CliContext& ctx, const std::string& first, const std::string& second)
+Outcome compare_command::run(CliContext& ctx, const std::string& first, const std::string& second)
 {
     const std::string command = kCommand;
     Workspace& ws = ctx.ws;
     // A second file is checked before anything is loaded, so a typo fails at once.
     if (!second.empty()) {
-        if (Outcome o = ProjectStore::check(command, second); !o.ok()) return o;
+        if (Outcome o = project_store::check(command, second); !o.ok()) return o;
     }
-    if (Outcome o = ProjectStore::load(ws, command, first); !o.ok()) return o;
+    if (Outcome o = project_store::load(ws, command, first); !o.ok()) return o;
     const blocks::ParameterSet a = ws.parameterSet;
     blocks::ParameterSet b;
     std::string secondName = second;
@@ -57,7 +57,7 @@ Outcome CompareCommand::run(CliContext& ctx, const std::string& first, const std
         ctx.report.addText("Second", secondName);
         ctx.report.addText("Port", session.portName());
     } else {
-        if (Outcome o = ProjectStore::load(ws, command, second); !o.ok()) return o;
+        if (Outcome o = project_store::load(ws, command, second); !o.ok()) return o;
         b = ws.parameterSet;
         ctx.report.addText("First", first);
         ctx.report.addText("Second", secondName);

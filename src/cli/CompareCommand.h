@@ -9,10 +9,9 @@ namespace pl::cli {
 // Lists every parameter that two sets hold differently, both values as the Parameters dialog
 // shows them: a project's set against another project's, or against the connected valve's.
 // Ends with ExitDiffers when any differs.
-class CompareCommand {
-public:
-    // `second` empty: compare with the valve (read through the engine like Read does).
-    static Outcome run(CliContext& ctx, const std::string& first, const std::string& second);
-};
+namespace compare_command {
+// `second` empty: compare with the valve (read through the engine like Read does).
+Outcome run(CliContext& ctx, const std::string& first, const std::string& second);
+}  // namespace compare_command
 
 }  // namespace pl::cli

@@ -60,38 +60,38 @@ std::string testFunctionName(int mode)
 
 Outcome refused(const std::string& command, const std::string& path, const values::OutOfRange& bad)
 {
-    return Outcome::fail(ExitBadValue, command + ": " + ShownText::value(path) + ": " + bad.describe() +
+    return Outcome::fail(ExitBadValue, command + ": " + shown_text::value(path) + ": " + bad.describe() +
                                            "; nothing was sent to the valve");
 }
 
 }  // namespace
 
-Outcome DeviceCommands::readParameters(CliContext& ctx, const std::string& into)
+Outcome device_commands::readParameters(CliContext& ctx, const std::string& into)
 {
     const std::string command = "read-parameters";
     Workspace& ws = ctx.ws;
     if (!into.empty()) {
-        if (Outcome loaded = ProjectStore::load(ws, command, into); !loaded.ok()) return loaded;
+        if (Outcome loaded = project_store::load(ws, command, into); !loaded.ok()) return loaded;
     }
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok())
         return o;
 
-    FieldCatalog::reportDeviceParameters(ctx.report, ws.deviceParameterSet);
+    field_catalog::reportDeviceParameters(ctx.report, ws.deviceParameterSet);
     if (!into.empty()) {
         blocks::ParameterSet working;
         blocks::copyFromDevice(ws.deviceParameterSet, ws.parameterSet, working);
-        if (Outcome saved = ProjectStore::save(ws, command, into); !saved.ok()) return saved;
+        if (Outcome saved = project_store::save(ws, command, into); !saved.ok()) return saved;
     }
     return Outcome::done();
 }
 
-Outcome DeviceCommands::writeParameters(CliContext& ctx, const std::string& path)
+Outcome device_commands::writeParameters(CliContext& ctx, const std::string& path)
 {
     const std::string command = "write-parameters";
     Workspace& ws = ctx.ws;
-    if (Outcome loaded = ProjectStore::load(ws, command, path); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ws, command, path); !loaded.ok()) return loaded;
     // A damaged value would reach the valve as 0 or a wrapped byte, and the read-back would
     // compare only what was sent: refuse before the port is even opened.
     if (const auto bad = values::firstOutOfRange(ws.parameterSet)) return refused(command, path, *bad);
@@ -142,7 +142,7 @@ Outcome DeviceCommands::writeParameters(CliContext& ctx, const std::string& path
     return Outcome::done();
 }
 
-Outcome DeviceCommands::selectSet(CliContext& ctx, bool factory)
+Outcome device_commands::selectSet(CliContext& ctx, bool factory)
 {
     const std::string command = "select-set";
     Workspace& ws = ctx.ws;
@@ -162,7 +162,7 @@ Outcome DeviceCommands::selectSet(CliContext& ctx, bool factory)
         if (Outcome o = session.waitFor(engine::NotifyCustomFactorySent, deadline); !o.ok()) return o;
         if (Outcome o = session.waitFor(engine::NotifyParametersRead, deadline); !o.ok()) return o;
     }
-    FieldCatalog::reportDeviceParameters(ctx.report, ws.deviceParameterSet);
+    field_catalog::reportDeviceParameters(ctx.report, ws.deviceParameterSet);
     if (ws.deviceParameterSet.PARAMETER_SETTING != wanted) {
         return Outcome::fail(ExitMismatch, command + ": the valve on " + session.portName() +
                                                " still reports the " + (factory ? "custom" : "factory") +
@@ -171,27 +171,27 @@ Outcome DeviceCommands::selectSet(CliContext& ctx, bool factory)
     return Outcome::done();
 }
 
-Outcome DeviceCommands::deviceInfo(CliContext& ctx)
+Outcome device_commands::deviceInfo(CliContext& ctx)
 {
     DeviceSession session(ctx.ws, "device-info");
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     if (Outcome o = session.perform(engine::ReqReadDeviceInfo, engine::NotifyDeviceInfoRead); !o.ok())
         return o;
-    BlockReport::deviceInfo(ctx.report, ctx.ws.deviceInfo);
+    block_report::deviceInfo(ctx.report, ctx.ws.deviceInfo);
     return Outcome::done();
 }
 
-Outcome DeviceCommands::status(CliContext& ctx)
+Outcome device_commands::status(CliContext& ctx)
 {
     DeviceSession session(ctx.ws, "status");
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     ctx.ws.statusInfo.clear();
     if (Outcome o = session.perform(engine::ReqReadStatus, engine::NotifyStatusRead); !o.ok()) return o;
-    BlockReport::statusInfo(ctx.report, ctx.ws.statusInfo);
+    block_report::statusInfo(ctx.report, ctx.ws.statusInfo);
     return Outcome::done();
 }
 
-Outcome DeviceCommands::setpoint(CliContext& ctx, const std::string& value)
+Outcome device_commands::setpoint(CliContext& ctx, const std::string& value)
 {
     const std::string command = "setpoint";
     Workspace& ws = ctx.ws;
@@ -202,23 +202,23 @@ Outcome DeviceCommands::setpoint(CliContext& ctx, const std::string& value)
         const std::optional<double> typed = values::parseNumber(value);
         if (!typed)
             return Outcome::fail(ExitUsage,
-                                 command + ": '" + ShownText::value(value) + "' is not a number or off");
+                                 command + ": '" + shown_text::value(value) + "' is not a number or off");
         const float clamped = static_cast<float>(std::clamp(*typed, 0.0, 100.0) + 0.0);
         ov.SerialSetpoint = values::halfPercentBelow(clamped);
         ov.SerialSetpointActive = 1;
         if (values::format("%1.1f", double{ov.SerialSetpoint}) != values::format("%1.1f", *typed)) {
-            std::cerr << command << ": " << ShownText::value(value) << " sent as "
+            std::cerr << command << ": " << shown_text::value(value) << " sent as "
                       << values::format("%1.1f", ov.SerialSetpoint) << '\n';
         }
     }
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     if (Outcome o = session.perform(engine::ReqSerialSetpoint, engine::NotifySetpointSent); !o.ok()) return o;
-    BlockReport::operatingValues(ctx.report, ov);
+    block_report::operatingValues(ctx.report, ov);
     return Outcome::done();
 }
 
-Outcome DeviceCommands::testFunctionRead(CliContext& ctx)
+Outcome device_commands::testFunctionRead(CliContext& ctx)
 {
     Workspace& ws = ctx.ws;
     DeviceSession session(ws, "test-function read");
@@ -231,7 +231,7 @@ Outcome DeviceCommands::testFunctionRead(CliContext& ctx)
     return Outcome::done();
 }
 
-Outcome DeviceCommands::testFunctionWrite(CliContext& ctx, int mode, const std::string& seconds)
+Outcome device_commands::testFunctionWrite(CliContext& ctx, int mode, const std::string& seconds)
 {
     const std::string command = "test-function write";
     Workspace& ws = ctx.ws;
@@ -240,10 +240,10 @@ Outcome DeviceCommands::testFunctionWrite(CliContext& ctx, int mode, const std::
         const std::optional<double> typed = values::parseNumber(seconds);
         if (!typed)
             return Outcome::fail(ExitUsage,
-                                 command + ": '" + ShownText::value(seconds) + "' is not a number");
+                                 command + ": '" + shown_text::value(seconds) + "' is not a number");
         value = values::decimalValue(*typed, 0.0, 20.0, "%1.1f");
         if (values::format("%1.1f", double{value}) != values::format("%1.1f", *typed)) {
-            std::cerr << command << ": " << ShownText::value(seconds) << " s sent as "
+            std::cerr << command << ": " << shown_text::value(seconds) << " s sent as "
                       << values::format("%1.1f", double{value}) << " s (0.0 .. 20.0)\n";
         }
     }
@@ -276,18 +276,18 @@ Outcome DeviceCommands::testFunctionWrite(CliContext& ctx, int mode, const std::
     return Outcome::done();
 }
 
-Outcome DeviceCommands::calibration(CliContext& ctx, bool write, const std::string& path)
+Outcome device_commands::calibration(CliContext& ctx, bool write, const std::string& path)
 {
     const std::string command = write ? "calibration write" : "calibration read";
     Workspace& ws = ctx.ws;
-    if (Outcome loaded = ProjectStore::load(ws, command, path); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ws, command, path); !loaded.ok()) return loaded;
     const blocks::CalibrationData& c = ws.calibrationData;
     if (write) {
         // The same guard as the Calibration dialog's Write: only a project that allows it
         // (factory project files do) may replace the valve's calibration.
         if (!c.matrixWriteEnable()) {
             return Outcome::fail(ExitNotEnabled,
-                                 command + ": " + ShownText::value(path) +
+                                 command + ": " + shown_text::value(path) +
                                      " does not allow a calibration write (its MatrixWriteEnable is not set; "
                                      "factory project files set it); nothing was sent");
         }
@@ -314,7 +314,7 @@ Outcome DeviceCommands::calibration(CliContext& ctx, bool write, const std::stri
         return Outcome::done();
     }
     if (Outcome o = session.perform(engine::ReqReadMatrix, engine::NotifyMatrixRead); !o.ok()) return o;
-    if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;
+    if (Outcome saved = project_store::save(ws, command, path); !saved.ok()) return saved;
     int validRows = 0;
     for (std::size_t row = 0; row < blocks::CalibrationData::Rows; ++row)
         validRows += c.echoRowValid(row) ? 1 : 0;

@@ -51,7 +51,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
         ws_.flags.uTestMode.fetch_or(1);
         portName_ = "the built-in simulator";
     } else {
-        portName_ = ShownText::value(device);
+        portName_ = shown_text::value(device);
         // The engine would only report "no valve" for a port it cannot open; say why instead.
         link::PosixSerialPortFactory factory;
         link::OpenFailure failure;

@@ -28,7 +28,7 @@ Outcome notANumber(std::string_view name, std::string_view text)
 }
 
 Outcome assignParameter(Workspace& ws, const ParameterField& f, std::string_view text,
-                        FieldCatalog::Assigned& r)
+                        field_catalog::Assigned& r)
 {
     if (f.kind == ParameterField::Kind::ReadOnly) {
         return Outcome::fail(ExitUsage, std::string(f.name) + " is reported by the valve and cannot be set");
@@ -53,7 +53,7 @@ Outcome assignParameter(Workspace& ws, const ParameterField& f, std::string_view
     return Outcome::done();
 }
 
-Outcome assignScope(Workspace& ws, const ScopeField& f, std::string_view text, FieldCatalog::Assigned& r)
+Outcome assignScope(Workspace& ws, const ScopeField& f, std::string_view text, field_catalog::Assigned& r)
 {
     if (f.kind == SK::Echo) {
         return Outcome::fail(ExitUsage, std::string(f.name) + " is reported by the valve and cannot be set");
@@ -92,7 +92,7 @@ void reportScopeField(Report& report, const ScopeField& f, const ScopeSetup& s)
 
 }  // namespace
 
-Outcome FieldCatalog::assign(Workspace& ws, std::string_view name, std::string_view text, Assigned& result)
+Outcome field_catalog::assign(Workspace& ws, std::string_view name, std::string_view text, Assigned& result)
 {
     result = Assigned{};
     result.name = std::string(name);
@@ -106,7 +106,7 @@ Outcome FieldCatalog::assign(Workspace& ws, std::string_view name, std::string_v
     return Outcome::fail(ExitUsage, "unknown field '" + std::string(name) + "'");
 }
 
-bool FieldCatalog::applyMasterSlaveRule(Workspace& ws)
+bool field_catalog::applyMasterSlaveRule(Workspace& ws)
 {
     constexpr std::int32_t kCascadedControl = 6;
     if (ws.parameterSet.CONTROLLER_STRUCTURE == kCascadedControl || ws.scopeSetup.MasterSlave == 0)
@@ -115,7 +115,7 @@ bool FieldCatalog::applyMasterSlaveRule(Workspace& ws)
     return true;
 }
 
-void FieldCatalog::reportParameter(Report& report, const ParameterField& f, const blocks::ParameterSet& set)
+void field_catalog::reportParameter(Report& report, const ParameterField& f, const blocks::ParameterSet& set)
 {
     if (f.isFloat()) {
         report.addFloat(f.name, set.*f.floatField, f.format);
@@ -124,13 +124,13 @@ void FieldCatalog::reportParameter(Report& report, const ParameterField& f, cons
     }
 }
 
-void FieldCatalog::reportParameterSet(Report& report, const blocks::ParameterSet& set)
+void field_catalog::reportParameterSet(Report& report, const blocks::ParameterSet& set)
 {
     report.addInt("READ_VALID", set.READ_VALID);
     for (const ParameterField& f : blocks::parameterFields()) reportParameter(report, f, set);
 }
 
-void FieldCatalog::reportDeviceParameters(Report& report, const blocks::ParameterSet& set)
+void field_catalog::reportDeviceParameters(Report& report, const blocks::ParameterSet& set)
 {
     for (int i = 0; i < files::ParameterProfile::kParameterCount; ++i) {
         if (const ParameterField* f = blocks::findParameterField(files::ParameterProfile::key(i))) {
@@ -142,7 +142,7 @@ void FieldCatalog::reportDeviceParameters(Report& report, const blocks::Paramete
     reportParameter(report, *blocks::findParameterField("AUTO_ZERO_VALUE"), set);
 }
 
-void FieldCatalog::reportScopeSetup(Report& report, const ScopeSetup& setup)
+void field_catalog::reportScopeSetup(Report& report, const ScopeSetup& setup)
 {
     for (const ScopeField& f : blocks::scopeSetupFields()) reportScopeField(report, f, setup);
 }

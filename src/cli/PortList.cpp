@@ -7,7 +7,7 @@
 
 namespace pl::cli {
 
-std::optional<std::pair<int, std::string>> PortList::parseAssignment(const std::string& text)
+std::optional<std::pair<int, std::string>> port_list::parseAssignment(const std::string& text)
 {
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos || eq + 1 >= text.size()) return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<std::pair<int, std::string>> PortList::parseAssignment(const std::
     return std::make_pair(slot[0] - '1', text.substr(eq + 1));
 }
 
-Outcome PortList::list(CliContext& ctx, const std::vector<std::string>& assignments)
+Outcome port_list::list(CliContext& ctx, const std::vector<std::string>& assignments)
 {
     const std::string command = "ports";
     files::LinkSettings settings;

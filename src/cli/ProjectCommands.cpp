@@ -24,25 +24,25 @@ void reportAllBlocks(CliContext& ctx)
     Workspace& ws = ctx.ws;
     Report& r = ctx.report;
     r.section("ProjectInfo");
-    BlockReport::projectInfo(r, ws.projectInfo);
+    block_report::projectInfo(r, ws.projectInfo);
     r.section("OperatingValues");
-    BlockReport::operatingValues(r, ws.operatingValues);
+    block_report::operatingValues(r, ws.operatingValues);
     r.section("ParameterSet");
-    FieldCatalog::reportParameterSet(r, ws.parameterSet);
+    field_catalog::reportParameterSet(r, ws.parameterSet);
     r.section("ScopeSetup");
-    FieldCatalog::reportScopeSetup(r, ws.scopeSetup);
+    field_catalog::reportScopeSetup(r, ws.scopeSetup);
     r.section("CalibrationData");
-    BlockReport::calibrationData(r, ws.calibrationData);
+    block_report::calibrationData(r, ws.calibrationData);
     r.section("DeviceInfo");
-    BlockReport::deviceInfo(r, ws.deviceInfo);
+    block_report::deviceInfo(r, ws.deviceInfo);
     r.section("");
     r.addInt("SampleCount", static_cast<std::int64_t>(blocks::recordLength(ws.scopeSetup)));
 }
 
 }  // namespace
 
-Outcome ProjectCommands::create(CliContext& ctx, const std::string& path, const std::string& name,
-                                bool overwrite)
+Outcome project_commands::create(CliContext& ctx, const std::string& path, const std::string& name,
+                                 bool overwrite)
 {
     const std::string command = "project new";
     std::error_code ec;
@@ -72,47 +72,47 @@ Outcome ProjectCommands::create(CliContext& ctx, const std::string& path, const 
         // A project keeps Windows-1252 only; say so when a character became '?'.
         const std::string stored = ws.projectInfo.text(blocks::ProjectInfo::Text::ProjectName);
         if (stored != name)
-            std::cerr << command << ": project name stored as '" << ShownText::escaped(stored)
+            std::cerr << command << ": project name stored as '" << shown_text::escaped(stored)
                       << "': a project keeps Windows-1252 characters only\n";
     }
 
-    if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;
+    if (Outcome saved = project_store::save(ws, command, path); !saved.ok()) return saved;
     reportAllBlocks(ctx);
     return Outcome::done();
 }
 
-Outcome ProjectCommands::show(CliContext& ctx, const std::string& path)
+Outcome project_commands::show(CliContext& ctx, const std::string& path)
 {
-    if (Outcome loaded = ProjectStore::load(ctx.ws, "project show", path); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ctx.ws, "project show", path); !loaded.ok()) return loaded;
     reportAllBlocks(ctx);
     return Outcome::done();
 }
 
-Outcome ProjectCommands::set(CliContext& ctx, const std::string& path,
-                             const std::vector<std::string>& assignments)
+Outcome project_commands::set(CliContext& ctx, const std::string& path,
+                              const std::vector<std::string>& assignments)
 {
     const std::string command = "project set";
     Workspace& ws = ctx.ws;
-    if (Outcome loaded = ProjectStore::load(ws, command, path); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ws, command, path); !loaded.ok()) return loaded;
 
     const blocks::ScopeSetup before = ws.scopeSetup;
     bool masterSlaveNamed = false;
-    std::vector<FieldCatalog::Assigned> results;
+    std::vector<field_catalog::Assigned> results;
     for (const std::string& assignment : assignments) {
         const std::size_t eq = assignment.find('=');
         if (eq == std::string::npos || eq == 0) {
             return Outcome::fail(ExitUsage, command + ": '" + assignment + "' is not NAME=VALUE");
         }
-        FieldCatalog::Assigned result;
+        field_catalog::Assigned result;
         const std::string name = assignment.substr(0, eq);
-        if (Outcome o = FieldCatalog::assign(ws, name, assignment.substr(eq + 1), result); !o.ok()) {
+        if (Outcome o = field_catalog::assign(ws, name, assignment.substr(eq + 1), result); !o.ok()) {
             return Outcome::fail(o.code, command + ": " + o.message);
         }
         masterSlaveNamed = masterSlaveNamed || name == "MasterSlave";
         results.push_back(std::move(result));
     }
-    if (masterSlaveNamed && FieldCatalog::applyMasterSlaveRule(ws)) {
-        for (FieldCatalog::Assigned& r : results) {
+    if (masterSlaveNamed && field_catalog::applyMasterSlaveRule(ws)) {
+        for (field_catalog::Assigned& r : results) {
             if (r.name == "MasterSlave") {
                 r.stored = "0";
                 r.json = 0;
@@ -129,8 +129,8 @@ Outcome ProjectCommands::set(CliContext& ctx, const std::string& path,
         ws.scopeSignalNames.select(ws.scopeSetup.MasterSlave);
     }
 
-    if (Outcome saved = ProjectStore::save(ws, command, path); !saved.ok()) return saved;
-    for (const FieldCatalog::Assigned& r : results) {
+    if (Outcome saved = project_store::save(ws, command, path); !saved.ok()) return saved;
+    for (const field_catalog::Assigned& r : results) {
         if (r.corrected)
             std::cerr << command << ": " << r.name << " " << r.typed << " stored as " << r.stored << '\n';
         ctx.report.add(r.name, r.json, r.stored);

@@ -53,7 +53,7 @@ void warnShortenedName(const std::string& command, const files::ProjectFileResul
 
 }  // namespace
 
-Outcome ProjectStore::check(const std::string& command, const std::string& path)
+Outcome project_store::check(const std::string& command, const std::string& path)
 {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
@@ -74,7 +74,7 @@ Outcome ProjectStore::check(const std::string& command, const std::string& path)
     return Outcome::done();
 }
 
-Outcome ProjectStore::load(Workspace& ws, const std::string& command, const std::string& path)
+Outcome project_store::load(Workspace& ws, const std::string& command, const std::string& path)
 {
     if (Outcome checked = check(command, path); !checked.ok()) return checked;
     TraceHooks hooks(ws.trace);
@@ -96,7 +96,7 @@ Outcome ProjectStore::load(Workspace& ws, const std::string& command, const std:
     return Outcome::done();
 }
 
-Outcome ProjectStore::save(Workspace& ws, const std::string& command, const std::string& path)
+Outcome project_store::save(Workspace& ws, const std::string& command, const std::string& path)
 {
     TraceHooks hooks(ws.trace);
     files::ProjectData data = files::projectDataOf(ws);

@@ -11,14 +11,13 @@ namespace pl::cli {
 // ProjectInfo, so a typo in a script never runs against an empty project; a shorter project
 // file loads with a warning naming the blocks that kept their defaults. A FileName cut to its
 // field is reported too.
-class ProjectStore {
-public:
-    // Resets the project records and loads the file into them.
-    static Outcome load(Workspace& ws, const std::string& command, const std::string& path);
-    // Checks what load() checks, without loading (before a command talks to the valve).
-    static Outcome check(const std::string& command, const std::string& path);
-    // Writes the seven blocks (atomically: the old file stays whole when this fails).
-    static Outcome save(Workspace& ws, const std::string& command, const std::string& path);
-};
+namespace project_store {
+// Resets the project records and loads the file into them.
+Outcome load(Workspace& ws, const std::string& command, const std::string& path);
+// Checks what load() checks, without loading (before a command talks to the valve).
+Outcome check(const std::string& command, const std::string& path);
+// Writes the seven blocks (atomically: the old file stays whole when this fails).
+Outcome save(Workspace& ws, const std::string& command, const std::string& path);
+}  // namespace project_store
 
 }  // namespace pl::cli

@@ -78,17 +78,17 @@ bool writeOutput(const std::string& path, const std::string& content, std::strin
 
 }  // namespace
 
-Outcome RecordCommand::run(CliContext& ctx, const Options& options)
+Outcome record_command::run(CliContext& ctx, const Options& options)
 {
     const std::string command = "record";
     Workspace& ws = ctx.ws;
-    if (Outcome loaded = ProjectStore::load(ws, command, options.path); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ws, command, options.path); !loaded.ok()) return loaded;
     if (!options.csv.empty()) {
         std::error_code ec;
         const std::filesystem::path parent = std::filesystem::absolute(options.csv, ec).parent_path();
         if (ec || !std::filesystem::is_directory(parent, ec)) {
             return Outcome::fail(ExitFile,
-                                 command + ": " + ShownText::value(options.csv) + ": no such directory");
+                                 command + ": " + shown_text::value(options.csv) + ": no such directory");
         }
     }
 
@@ -114,10 +114,10 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     // A set-up out of its range would start a recording that ends at once or never (no time,
     // or 68 years): refuse it before anything goes to the valve.
     if (const auto bad = values::firstOutOfRange(setup)) {
-        return Outcome::fail(ExitBadValue, command + ": " + ShownText::value(options.path) + ": " +
+        return Outcome::fail(ExitBadValue, command + ": " + shown_text::value(options.path) + ": " +
                                                bad->describe() + "; nothing was sent to the valve");
     }
-    if (Outcome o = AnalyzeCommand::checkBeforeRecording(ws, options.analysis, command); !o.ok()) return o;
+    if (Outcome o = analyze_command::checkBeforeRecording(ws, options.analysis, command); !o.ok()) return o;
     const bool trigger = setup.AcquisitionMode == ScopeSetup::TriggerMode;
     const bool roll = trigger && setup.TriggerChannel == 0;
     double timeout = std::min(options.timeout, kLongestTimeout);
@@ -206,9 +206,9 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
         }
     }
 
-    if (Outcome saved = ProjectStore::save(ws, command, options.path); !saved.ok()) {
+    if (Outcome saved = project_store::save(ws, command, options.path); !saved.ok()) {
         if (!options.csv.empty())
-            saved.message += "; " + ShownText::value(options.csv) + " not written either";
+            saved.message += "; " + shown_text::value(options.csv) + " not written either";
         return saved;
     }
     if (!options.csv.empty()) {
@@ -216,8 +216,8 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
         const std::string rows = files::SampleCsv::text(setup, ws.sampleStore, ws.scopeSignalNames, length);
         if (!writeOutput(options.csv, rows, error)) {
             return Outcome::fail(
-                ExitFile, command + ": the recording is saved in " + ShownText::value(options.path) +
-                              ", but " + ShownText::value(options.csv) + " could not be written: " + error);
+                ExitFile, command + ": the recording is saved in " + shown_text::value(options.path) +
+                              ", but " + shown_text::value(options.csv) + " could not be written: " + error);
         }
     }
     Report& r = ctx.report;
@@ -231,7 +231,8 @@ Outcome RecordCommand::run(CliContext& ctx, const Options& options)
     r.addInt("SetpointEndEchoValid", setup.SetpointEndEchoValid);
     r.addInt("ChannelEchoValid", setup.ChannelEchoValid);
     if (!options.csv.empty()) r.addText("Csv", options.csv);
-    if (options.analysis.wanted()) return AnalyzeCommand::afterRecording(ctx, options.analysis, options.path);
+    if (options.analysis.wanted())
+        return analyze_command::afterRecording(ctx, options.analysis, options.path);
     return Outcome::done();
 }
 

@@ -41,7 +41,7 @@ void Report::addFloat(std::string_view key, double value, const char* format)
 void Report::addText(std::string_view key, std::string value)
 {
     // A stored name may hold a line break: in text output it must not start a line of its own.
-    std::string text = ShownText::escaped(value);
+    std::string text = shown_text::escaped(value);
     add(key, std::move(value), std::move(text));
 }
 

@@ -36,14 +36,14 @@ private:
 
 }  // namespace
 
-Outcome ReportCommand::report(CliContext& ctx, const Options& options)
+Outcome report_command::report(CliContext& ctx, const Options& options)
 {
     const std::string command = "report";
     const report::PrintSelection selection = options.pages == "parameters"
                                                  ? report::PrintSelection::Parameters
                                              : options.pages == "scope" ? report::PrintSelection::ScopeView
                                                                         : report::PrintSelection::All;
-    if (Outcome loaded = ProjectStore::load(ctx.ws, command, options.project); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ctx.ws, command, options.project); !loaded.ok()) return loaded;
 
     OffscreenGui gui;
     const report::ReportPdf::Result result = report::ReportPdf::write(
@@ -57,10 +57,10 @@ Outcome ReportCommand::report(CliContext& ctx, const Options& options)
     return Outcome::done();
 }
 
-Outcome ReportCommand::plot(CliContext& ctx, const std::string& project, const std::string& png)
+Outcome report_command::plot(CliContext& ctx, const std::string& project, const std::string& png)
 {
     const std::string command = "plot";
-    if (Outcome loaded = ProjectStore::load(ctx.ws, command, project); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ctx.ws, command, project); !loaded.ok()) return loaded;
 
     OffscreenGui gui;
     const QImage image = report::ScopePicture::image(ctx.ws, report::ScopePicture::wholeRecording(ctx.ws));

@@ -13,7 +13,7 @@ bool continuation(char c)
 
 }  // namespace
 
-std::string ShownText::escaped(std::string_view text)
+std::string shown_text::escaped(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -45,7 +45,7 @@ std::string ShownText::escaped(std::string_view text)
     return out;
 }
 
-std::string ShownText::terminalSafe(std::string_view text)
+std::string shown_text::terminalSafe(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -62,7 +62,7 @@ std::string ShownText::terminalSafe(std::string_view text)
     return out;
 }
 
-std::string ShownText::cut(std::string_view text, std::size_t limit)
+std::string shown_text::cut(std::string_view text, std::size_t limit)
 {
     if (text.size() <= limit) return std::string(text);
     const std::string middle = "...(" + std::to_string(text.size()) + " bytes)...";

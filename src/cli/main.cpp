@@ -63,7 +63,7 @@ std::string example(const std::string& command)
 // success.
 int finish(const CliContext& ctx, Outcome outcome)
 {
-    if (!outcome.ok()) outcome.message = ShownText::cut(outcome.message, ShownText::kMessageLimit);
+    if (!outcome.ok()) outcome.message = shown_text::cut(outcome.message, shown_text::kMessageLimit);
     if (ctx.options.json) {
         Report::Json out = ctx.report.json();
         if (!outcome.ok()) {
@@ -85,7 +85,7 @@ int finish(const CliContext& ctx, Outcome outcome)
     }
     // Values in a message are escaped where they are put in; what else reaches the terminal
     // carries no control character but the message's own line breaks.
-    if (!outcome.ok()) std::cerr << "pneumalink-cli: " << ShownText::terminalSafe(outcome.message) << '\n';
+    if (!outcome.ok()) std::cerr << "pneumalink-cli: " << shown_text::terminalSafe(outcome.message) << '\n';
     return outcome.code;
 }
 
@@ -128,19 +128,19 @@ int main(int argc, char** argv)
     portsCmd->add_option("--assign", portAssignments,
                          "give a slot a device in RGL_com.ini first, e.g. COM1=DEVICE");
     portsCmd->footer(example("pneumalink-cli ports --assign COM2=/dev/serial/by-id/usb-...-if00-port0"));
-    portsCmd->callback([&] { action = [&] { return PortList::list(ctx, portAssignments); }; });
+    portsCmd->callback([&] { action = [&] { return port_list::list(ctx, portAssignments); }; });
 
     std::string into;
     auto* readCmd = app.add_subcommand("read-parameters", "read and print the valve's parameter set");
     readCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 read-parameters --into job.RGL"));
     readCmd->add_option("--into", into, "copy the set into this project (.RGL) and save it");
-    readCmd->callback([&] { action = [&] { return DeviceCommands::readParameters(ctx, into); }; });
+    readCmd->callback([&] { action = [&] { return device_commands::readParameters(ctx, into); }; });
 
     std::string writeFile;
     auto* writeCmd = app.add_subcommand("write-parameters", "write a project's parameter set and verify it");
     writeCmd->footer(example("pneumalink-cli --com 2 write-parameters job.RGL"));
     writeCmd->add_option("FILE", writeFile, "project file (.RGL)")->required();
-    writeCmd->callback([&] { action = [&] { return DeviceCommands::writeParameters(ctx, writeFile); }; });
+    writeCmd->callback([&] { action = [&] { return device_commands::writeParameters(ctx, writeFile); }; });
 
     std::string setName;
     auto* selectCmd = app.add_subcommand("select-set", "switch the valve to its factory or custom set");
@@ -149,28 +149,28 @@ int main(int argc, char** argv)
         ->required()
         ->check(CLI::IsMember({"factory", "custom"}));
     selectCmd->callback(
-        [&] { action = [&] { return DeviceCommands::selectSet(ctx, setName == "factory"); }; });
+        [&] { action = [&] { return device_commands::selectSet(ctx, setName == "factory"); }; });
 
     auto* infoCmd = app.add_subcommand("device-info", "read and print the valve's identity and counters");
     infoCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 device-info"));
-    infoCmd->callback([&] { action = [&] { return DeviceCommands::deviceInfo(ctx); }; });
+    infoCmd->callback([&] { action = [&] { return device_commands::deviceInfo(ctx); }; });
     auto* statusCmd = app.add_subcommand("status", "read and print the valve's status and LEDs");
     statusCmd->footer(example("pneumalink-cli --com 1 --json status"));
-    statusCmd->callback([&] { action = [&] { return DeviceCommands::status(ctx); }; });
+    statusCmd->callback([&] { action = [&] { return device_commands::status(ctx); }; });
 
     std::string setpointValue;
     auto* setpointCmd = app.add_subcommand("setpoint", "send a serial setpoint, or switch it off");
     setpointCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 setpoint 42.5"));
     setpointCmd->add_option("PERCENT", setpointValue, "0..100 (cut to the half percent below), or off")
         ->required();
-    setpointCmd->callback([&] { action = [&] { return DeviceCommands::setpoint(ctx, setpointValue); }; });
+    setpointCmd->callback([&] { action = [&] { return device_commands::setpoint(ctx, setpointValue); }; });
 
     auto* testCmd = app.add_subcommand("test-function", "read or write the valve's test function");
     testCmd->footer(example("pneumalink-cli --port /dev/ttyUSB0 test-function read"));
     testCmd->require_subcommand(1);
     auto* testRead = testCmd->add_subcommand("read", "read which test function the valve runs");
     testRead->footer(example("pneumalink-cli --port /dev/ttyUSB0 test-function read"));
-    testRead->callback([&] { action = [&] { return DeviceCommands::testFunctionRead(ctx); }; });
+    testRead->callback([&] { action = [&] { return device_commands::testFunctionRead(ctx); }; });
     std::string testMode;
     std::string testSeconds;
     auto* testWrite = testCmd->add_subcommand("write", "start or stop a test function");
@@ -181,10 +181,10 @@ int main(int argc, char** argv)
     testWrite->add_option("SECONDS", testSeconds, "ramp or step time 0..20 s (default 1.0)");
     testWrite->callback([&] {
         const int mode = testMode == "ramp" ? 1 : testMode == "step" ? 2 : testMode == "multistep" ? 3 : 0;
-        action = [&, mode] { return DeviceCommands::testFunctionWrite(ctx, mode, testSeconds); };
+        action = [&, mode] { return device_commands::testFunctionWrite(ctx, mode, testSeconds); };
     });
 
-    RecordCommand::Options record;
+    record_command::Options record;
     auto* recordCmd = app.add_subcommand("record", "record one acquisition into a project");
     recordCmd->add_option("FILE", record.path, "project file (.RGL) with the scope set-up")->required();
     recordCmd->add_option("--mode", record.mode, "step, ramp or trigger (overrides the project's mode)")
@@ -192,21 +192,21 @@ int main(int argc, char** argv)
     recordCmd->add_option("--csv", record.csv, "also write the samples to this CSV file");
     recordCmd->add_option("--timeout", record.timeout, "seconds to wait (a roll recording records this long)")
         ->check(CLI::PositiveNumber);
-    AnalyzeCommand::addOptions(*recordCmd, record.analysis, true);
+    analyze_command::addOptions(*recordCmd, record.analysis, true);
     // After the analysis options, whose notes come first.
     recordCmd->footer(recordCmd->get_footer() + "\n\n" +
                       example("pneumalink-cli --port /dev/ttyUSB0 record job.RGL --mode step --csv job.csv"));
-    recordCmd->callback([&] { action = [&] { return RecordCommand::run(ctx, record); }; });
+    recordCmd->callback([&] { action = [&] { return record_command::run(ctx, record); }; });
 
-    AnalyzeCommand::Options analyze;
+    analyze_command::Options analyze;
     auto* analyzeCmd = app.add_subcommand("analyze", "print the step figures of a project's step recording");
     analyzeCmd->add_option("FILE", analyze.path, "project file (.RGL) with a step recording")->required();
     analyzeCmd->add_option("--reference", analyze.reference,
                            "a second project whose figures are shown beside");
-    AnalyzeCommand::addOptions(*analyzeCmd, analyze, false);
+    analyze_command::addOptions(*analyzeCmd, analyze, false);
     analyzeCmd->footer(analyzeCmd->get_footer() + "\n\n" +
                        example("pneumalink-cli analyze job.RGL --reference good.RGL"));
-    analyzeCmd->callback([&] { action = [&] { return AnalyzeCommand::run(ctx, analyze); }; });
+    analyzeCmd->callback([&] { action = [&] { return analyze_command::run(ctx, analyze); }; });
 
     std::string calibrationFile;
     auto* calCmd = app.add_subcommand("calibration", "transfer the calibration matrices");
@@ -216,12 +216,12 @@ int main(int argc, char** argv)
     calRead->footer(example("pneumalink-cli --port /dev/ttyUSB0 calibration read job.RGL"));
     calRead->add_option("FILE", calibrationFile, "project file (.RGL)")->required();
     calRead->callback(
-        [&] { action = [&] { return DeviceCommands::calibration(ctx, false, calibrationFile); }; });
+        [&] { action = [&] { return device_commands::calibration(ctx, false, calibrationFile); }; });
     auto* calWrite = calCmd->add_subcommand("write", "write the project's target matrices to the valve");
     calWrite->footer(example("pneumalink-cli --port /dev/ttyUSB0 calibration write job.RGL"));
     calWrite->add_option("FILE", calibrationFile, "project file (.RGL)")->required();
     calWrite->callback(
-        [&] { action = [&] { return DeviceCommands::calibration(ctx, true, calibrationFile); }; });
+        [&] { action = [&] { return device_commands::calibration(ctx, true, calibrationFile); }; });
 
     auto* projectCmd = app.add_subcommand("project", "create, show or edit a project file");
     projectCmd->footer(example("pneumalink-cli project show job.RGL"));
@@ -235,17 +235,17 @@ int main(int argc, char** argv)
     newCmd->add_option("--name", projectName, "project name (at most 24 characters)");
     newCmd->add_flag("--force", force, "replace an existing file");
     newCmd->callback(
-        [&] { action = [&] { return ProjectCommands::create(ctx, projectFile, projectName, force); }; });
+        [&] { action = [&] { return project_commands::create(ctx, projectFile, projectName, force); }; });
     auto* showCmd = projectCmd->add_subcommand("show", "print every block of a project");
     showCmd->footer(example("pneumalink-cli project show job.RGL"));
     showCmd->add_option("FILE", projectFile, "project file (.RGL)")->required();
-    showCmd->callback([&] { action = [&] { return ProjectCommands::show(ctx, projectFile); }; });
+    showCmd->callback([&] { action = [&] { return project_commands::show(ctx, projectFile); }; });
     std::vector<std::string> assignments;
     auto* setCmd = projectCmd->add_subcommand("set", "set parameter and scope set-up fields");
     setCmd->footer(example("pneumalink-cli project set job.RGL PROPORTIONAL_GAIN=2.5 AcquisitionTime=2"));
     setCmd->add_option("FILE", projectFile, "project file (.RGL)")->required();
     setCmd->add_option("ASSIGNMENTS", assignments, "NAME=VALUE, e.g. PROPORTIONAL_GAIN=2.5")->required();
-    setCmd->callback([&] { action = [&] { return ProjectCommands::set(ctx, projectFile, assignments); }; });
+    setCmd->callback([&] { action = [&] { return project_commands::set(ctx, projectFile, assignments); }; });
 
     std::string compareFirst;
     std::string compareSecond;
@@ -260,29 +260,29 @@ int main(int argc, char** argv)
         "some differ (listed); the other codes as for every command.\n\n" +
         example("pneumalink-cli --port /dev/ttyUSB0 compare job.RGL"));
     compareCmd->callback(
-        [&] { action = [&] { return CompareCommand::run(ctx, compareFirst, compareSecond); }; });
+        [&] { action = [&] { return compare_command::run(ctx, compareFirst, compareSecond); }; });
 
 #ifdef PL_CLI_REPORT
-    ReportCommand::Options reportOptions;
+    report_command::Options reportOptions;
     auto* reportCmd = app.add_subcommand("report", "draw a project's printed report into a PDF file");
     reportCmd->add_option("FILE", reportOptions.project, "project file (.RGL)")->required();
     reportCmd->add_option("--pages", reportOptions.pages, "all, parameters or scope (default all)")
         ->check(CLI::IsMember({"all", "parameters", "scope"}));
     reportCmd->add_option("--pdf", reportOptions.pdf, "PDF file to write (replaced when it exists)")
         ->required();
-    reportCmd->callback([&] { action = [&] { return ReportCommand::report(ctx, reportOptions); }; });
+    reportCmd->callback([&] { action = [&] { return report_command::report(ctx, reportOptions); }; });
     std::string plotProject;
     std::string plotPng;
     auto* plotCmd =
         app.add_subcommand("plot", "draw the scope picture of a project's recording into a PNG file");
     plotCmd->add_option("FILE", plotProject, "project file (.RGL)")->required();
     plotCmd->add_option("--png", plotPng, "PNG file to write (replaced when it exists)")->required();
-    plotCmd->callback([&] { action = [&] { return ReportCommand::plot(ctx, plotProject, plotPng); }; });
+    plotCmd->callback([&] { action = [&] { return report_command::plot(ctx, plotProject, plotPng); }; });
 #endif
 
     // The build makes the manual page from this very definition; not for users, so not in --help.
     if (argc == 2 && std::string(argv[1]) == "--man") {
-        std::cout << CliManPage::render(app, PL_VERSION, {kExamples, kFiles, kExitStatus});
+        std::cout << man_page::render(app, PL_VERSION, {kExamples, kFiles, kExitStatus});
         return ExitDone;
     }
     try {

@@ -330,6 +330,9 @@ struct Fault {
     // The longest the action may take under it, given its clean duration.
     std::function<Ms(Ms clean)> bound;
     bool hangup = false;
+    // Bytes lost or spoiled inside a sample stream: the engine skips a spoiled sample (the
+    // stream has no repeat), so a roll-trigger recording may end with a few samples fewer.
+    bool spoilsSamples = false;
 };
 
 std::string str(long v)
@@ -366,7 +369,9 @@ std::vector<Fault> faults()
                                              "--seed",  seed,   "--spoil-after", str(o.warmup)};
          },
          {NotifyNoAnswer, NotifyBadAnswer},
-         failingAnswers(kReplyDeadline)},
+         failingAnswers(kReplyDeadline),
+         false,
+         true},
         {"hang-up",
          [](const Onsets& o, const std::string&) {
              return std::vector<std::string>{"--hangup-after", str(o.middle)};
@@ -513,14 +518,16 @@ struct PairResult {
 
 // Checks what a run reported as done against the clean run.
 void checkDone(const ActionSpec& action, const Baseline& base, Rig& rig, std::size_t updatesBefore,
-               const std::string& when, std::vector<std::string>& problems)
+               const std::string& when, std::vector<std::string>& problems, bool spoiled = false)
 {
     if (action.data && action.data(rig.ws) != base.data)
         problems.push_back(when + ": done, but read other data");
     if (action.streams) {
         const auto counts = rig.recorder.sampleCounts();
         const std::intptr_t samples = counts.size() > updatesBefore ? counts.back() : 0;
-        if (samples != base.samples)
+        // A spoiled stream may lose a few samples (at most 2 %), never gain any.
+        const bool tolerated = spoiled && samples <= base.samples && samples * 50 >= base.samples * 49;
+        if (samples != base.samples && !tolerated)
             problems.push_back(when + ": done with " + std::to_string(samples) + " of " +
                                std::to_string(base.samples) + " samples");
     }
@@ -602,7 +609,7 @@ PairResult runPair(const Fault& fault, const ActionSpec& action, const Baseline&
         problem("a further notification " + codeText(more.front()) + " came after the end");
     if (!rig.ws.control.idle()) problem("requests left pending after the end");
     if (done) {
-        checkDone(action, base, rig, updates, "under the fault", r.problems);
+        checkDone(action, base, rig, updates, "under the fault", r.problems, fault.spoilsSamples);
     } else if (action.validMark && action.validMark(rig.ws) != 0) {
         problem("failed, but left its data marked valid");
     }
