@@ -1,11 +1,11 @@
 #include "frame/ToolCommands.h"
 
 #include "diagnosis/DebugDialog.h"
+#include "frame/AboutDialog.h"
 #include "frame/Commands.h"
 #include "frame/HelpWindow.h"
-#include "shell/AboutDialog.h"
+#include "port/SerialPortDialog.h"
 #include "shell/Application.h"
-#include "shell/SerialPortDialog.h"
 #include "shell/UiContext.h"
 
 namespace pl::ui {

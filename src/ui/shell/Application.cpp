@@ -8,8 +8,8 @@
 
 #include "Workspace.h"
 #include "engine/EngineHost.h"
+#include "frame/AboutDialog.h"
 #include "frame/MainFrame.h"
-#include "shell/AboutDialog.h"
 #include "shell/EngineBridge.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"

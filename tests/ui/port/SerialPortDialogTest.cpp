@@ -13,7 +13,7 @@
 
 #include "UiTestContext.h"
 #include "files/LinkSettings.h"
-#include "shell/SerialPortDialog.h"
+#include "port/SerialPortDialog.h"
 
 namespace pl::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/SerialPortDialog.h"
+#include "port/SerialPortDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "UiTestContext.h"
-#include "shell/AboutDialog.h"
+#include "frame/AboutDialog.h"
 
 namespace pl::ui {
 namespace {

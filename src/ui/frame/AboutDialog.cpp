@@ -1,4 +1,4 @@
-#include "shell/AboutDialog.h"
+#include "frame/AboutDialog.h"
 
 #include <QApplication>
 #include <QDateTime>
