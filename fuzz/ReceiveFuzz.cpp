@@ -91,7 +91,9 @@ struct Model {
         if (!streaming) {
             n = std::min(wanted, space);
         } else if (space >= 18) {
-            n = std::min(wanted / 6 * 6, space / 6 * 6);
+            // The ring ends on a sample boundary: a sample begun before streaming is completed.
+            const int fill = static_cast<int>(ring.size());
+            n = std::max(0, (fill + std::min(wanted, space)) / 6 * 6 - fill);
         } else {
             if (waiting < 18) return;
             std::uint8_t six[6];
@@ -159,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state->BaudRateIndex.store(2);
     state->ComPortIndex.store(0);
     require(port.InitComPort());
-    state->ReceiveState.store(ReceiveAwaited);
+    require(state->exchange.await(0));
     Model model;
 
     while (script.more()) {
