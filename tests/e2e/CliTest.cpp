@@ -574,27 +574,30 @@ TEST_F(CliTest, CalibrationRoundTrip)
 }
 
 // These wait out the link's 10 s answer deadlines.
-TEST_F(CliTest, SilentLineIsNotFoundAndAMuteValveIsACommunicationError)
+// Each of these waits out reply deadlines; apart, they run side by side.
+TEST_F(CliTest, SilentLineIsNotFound)
 {
-    {
-        auto slow = emulator({"--baud", "9600"});  // never tried by the rate test
-        const CliRun r = cliOn(*slow, {"status"});
-        EXPECT_EQ(r.code, 3);
-        EXPECT_NE(r.err.find("no valve answers on " + slow->path()), std::string::npos) << r.err;
-    }
-    {
-        auto old = emulator({"--firmware", "3"});
-        const CliRun r = cliOn(*old, {"status"});
-        EXPECT_EQ(r.code, 3);
-        EXPECT_NE(r.err.find("Controller Firmware must be greater 4"), std::string::npos) << r.err;
-    }
-    {
-        auto mute = emulator({"--silent-after", "1"});  // answers the rate test only
-        const CliRun r = cliOn(*mute, {"--json", "status"});
-        EXPECT_EQ(r.code, 2);
-        EXPECT_NE(r.err.find("no answer to STR on " + mute->path()), std::string::npos) << r.err;
-        EXPECT_EQ(r.json()["ExitCode"], 2);
-    }
+    auto slow = emulator({"--baud", "9600"});  // never tried by the rate test
+    const CliRun r = cliOn(*slow, {"status"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("no valve answers on " + slow->path()), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, OldFirmwareIsNotFound)
+{
+    auto old = emulator({"--firmware", "3"});
+    const CliRun r = cliOn(*old, {"status"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("Controller Firmware must be greater 4"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, MuteValveIsACommunicationError)
+{
+    auto mute = emulator({"--silent-after", "1"});  // answers the rate test only
+    const CliRun r = cliOn(*mute, {"--json", "status"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("no answer to STR on " + mute->path()), std::string::npos) << r.err;
+    EXPECT_EQ(r.json()["ExitCode"], 2);
 }
 
 TEST_F(CliTest, PortComesFromTheLinkSettingsUnlessGiven)
