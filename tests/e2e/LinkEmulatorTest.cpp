@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "core/link/ExchangeDriver.h"
+#include "core/link/LinkRig.h"
 #include "core/link/TraceFixture.h"
 #include "link/LinkThreads.h"
 #include "support/ValveEmulatorProcess.h"
+#include "support/WaitFor.h"
 
 extern char** environ;
 
@@ -31,27 +33,8 @@ using Bytes = std::vector<std::uint8_t>;
 using std::chrono::milliseconds;
 using SteadyNow = std::chrono::steady_clock;
 
-struct Link {
-    testing::TempDir dir;
-    std::unique_ptr<LinkState> state = std::make_unique<LinkState>();
-    TraceLog trace;
-    std::atomic<int> testMode{0};
-    SteadyClock clock;
-    ComPort port{*state, trace, testMode};
-    DeviceSimulator sim{*state};
-    LinkLoop loop{*state, port, sim, testMode, clock};
-};
-
-template <typename Pred>
-bool waitFor(Pred pred, milliseconds limit)
-{
-    const auto deadline = SteadyNow::now() + limit;
-    while (!pred()) {
-        if (SteadyNow::now() > deadline) return false;
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
-}
+using Link = testing::LinkRig;
+using pl::test::waitFor;
 
 Bytes request(int code, int value)
 {

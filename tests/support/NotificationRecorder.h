@@ -11,21 +11,9 @@
 #include <vector>
 
 #include "engine/EngineListener.h"
+#include "support/WaitFor.h"
 
 namespace pl::test {
-
-// Waits until the condition holds or the time is up; returns the condition. For conditions
-// that no notification announces (a thread state, a file, a step number).
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class NotificationRecorder final : public engine::EngineListener {
 public:

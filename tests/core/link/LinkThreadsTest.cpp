@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "ExchangeDriver.h"
+#include "LinkRig.h"
 #include "PtyPeer.h"
 #include "TraceFixture.h"
 #include "link/LinkThreads.h"
+#include "support/WaitFor.h"
 
 namespace pl::link {
 namespace {
@@ -18,27 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 using std::chrono::milliseconds;
 using SteadyNow = std::chrono::steady_clock;
 
-// The link with its real threads, the real clock and the real port layer.
-struct Link {
-    std::unique_ptr<LinkState> state = std::make_unique<LinkState>();
-    TraceLog trace;
-    std::atomic<int> testMode{0};
-    SteadyClock clock;
-    ComPort port{*state, trace, testMode};
-    DeviceSimulator sim{*state};
-    LinkLoop loop{*state, port, sim, testMode, clock};
-};
-
-template <typename Pred>
-bool waitFor(Pred pred, milliseconds limit)
-{
-    const auto deadline = SteadyNow::now() + limit;
-    while (!pred()) {
-        if (SteadyNow::now() > deadline) return false;
-        std::this_thread::sleep_for(milliseconds(1));
-    }
-    return true;
-}
+using Link = testing::LinkRig;
+using pl::test::waitFor;
 
 TEST(LinkThreads, TestModeExchangesRunAndTheThreadsStop)
 {
