@@ -7,6 +7,7 @@
 #include "engine/CommandTable.h"
 #include "engine/ParameterCodec.h"
 #include "engine/SampleDecoder.h"
+#include "text/Printf.h"
 
 namespace pl::engine {
 namespace {
@@ -16,13 +17,6 @@ constexpr int kFrameCounterWrap = 2000;
 constexpr int kRepeatSlots = 3;  // copies of the last value, so the trace runs to the end
 // A full step or ramp recording ends every scope request with it.
 constexpr std::uint32_t kFullRecordingBits = 0xFF00;
-
-std::string format(const char* f, int value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, f, value);
-    return text;
-}
 
 }  // namespace
 
@@ -329,7 +323,7 @@ void AcquisitionAction::announceDisplay(ActionContext& ctx)
 {
     const int count = static_cast<int>(appender_->count());
     ctx.engine().DisplayPending.store(1);
-    ctx.info(format("Display update %d", count));
+    ctx.info(text::printfString("Display update %d", count));
     ctx.notify(NotifySamples, count, Delivery::Sent);
 }
 

@@ -2,26 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
 #include <thread>
 
 #include "link/PosixSerialPortFactory.h"
+#include "text/Printf.h"
 
 namespace pl::link {
 
 namespace {
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...)
-{
-    char buf[512];
-    va_list args;
-    va_start(args, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    return std::string(buf, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1)));
-}
+using text::printfString;
 
 constexpr int kMaxTake = kRingSize - 1;  // the ring holds at most this many bytes
 constexpr int kSample = 6;
@@ -94,13 +84,13 @@ bool ComPort::InitComPort()
             rate = 57600;
             break;
         default:
-            trace_.write(format(" Init Com Port, not supported Baudrate: %d", rateIndex), TraceInfo,
+            trace_.write(printfString(" Init Com Port, not supported Baudrate: %d", rateIndex), TraceInfo,
                          PL_TRACE_AT);
             return false;
     }
     const int slot = s_.ComPortIndex.load();
     if (slot < 0 || slot >= kSlotCount) {
-        trace_.write(format(" Init Com Port, not supported Com: %d", slot), TraceInfo, PL_TRACE_AT);
+        trace_.write(printfString(" Init Com Port, not supported Com: %d", slot), TraceInfo, PL_TRACE_AT);
         return false;
     }
 
@@ -124,17 +114,17 @@ bool ComPort::InitComPort()
             const char* text = failure.errorText.c_str();
             switch (failure.stage) {
                 case OpenStage::Settings:
-                    trace_.write(format(" Init Com Port, CommState error: %d (%s)", code, text), TraceInfo,
-                                 PL_TRACE_AT);
+                    trace_.write(printfString(" Init Com Port, CommState error: %d (%s)", code, text),
+                                 TraceInfo, PL_TRACE_AT);
                     trace_.write(" Close Com Port", TraceInfo, PL_TRACE_AT);
                     break;
                 case OpenStage::Timeouts:
-                    trace_.write(format(" Init Com Port, CommTimeout error: %d (%s)", code, text), TraceInfo,
-                                 PL_TRACE_AT);
+                    trace_.write(printfString(" Init Com Port, CommTimeout error: %d (%s)", code, text),
+                                 TraceInfo, PL_TRACE_AT);
                     trace_.write(" Close Com Port", TraceInfo, PL_TRACE_AT);
                     break;
                 default:
-                    trace_.write(format(" Init Com Port, Handle error: %d (%s)", code, text), TraceInfo,
+                    trace_.write(printfString(" Init Com Port, Handle error: %d (%s)", code, text), TraceInfo,
                                  PL_TRACE_AT);
                     break;
             }
@@ -147,12 +137,13 @@ bool ComPort::InitComPort()
         }
 
         const long queue = port->receiveQueueSize();
-        trace_.write(format(" RxQueue: %ld bytes", queue), TraceInfo, PL_TRACE_AT);
+        trace_.write(printfString(" RxQueue: %ld bytes", queue), TraceInfo, PL_TRACE_AT);
         if (queue < kQueueRequest) {
             int err = 0;
             if (!port->requestQueueSizes(kQueueRequest, kQueueRequest, err))
-                trace_.write(format(" SetupComm Error: %d ", err), TraceInfo, PL_TRACE_AT);
-            trace_.write(format(" New RxQueue: %ld bytes", port->receiveQueueSize()), TraceInfo, PL_TRACE_AT);
+                trace_.write(printfString(" SetupComm Error: %d ", err), TraceInfo, PL_TRACE_AT);
+            trace_.write(printfString(" New RxQueue: %ld bytes", port->receiveQueueSize()), TraceInfo,
+                         PL_TRACE_AT);
         }
 
         std::lock_guard lock(portMutex_);
@@ -166,7 +157,7 @@ bool ComPort::InitComPort()
     ClearComPortInputBuffer();
     ClearRcvQueue();
     s_.PortOpen.store(1);
-    trace_.write(format(" Init Com Port, ok with Baudrate: %d", rate), TraceInfo, PL_TRACE_AT);
+    trace_.write(printfString(" Init Com Port, ok with Baudrate: %d", rate), TraceInfo, PL_TRACE_AT);
     return true;
 }
 
@@ -202,7 +193,7 @@ void ComPort::clearInputLocked()
         if (got <= 0) break;
         total += got;
     }
-    trace_.write(format("ClearComPortInputBuffer: %ld", total), TraceInfo, PL_TRACE_AT);
+    trace_.write(printfString("ClearComPortInputBuffer: %ld", total), TraceInfo, PL_TRACE_AT);
 }
 
 void ComPort::ClearComPortInputBuffer()

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/Printf.h"
+
 namespace pl::values {
 
 std::optional<double> parseNumber(std::string_view text)
@@ -51,16 +53,12 @@ float halfPercentBelow(float value)
 
 std::string format(const char* format, double value)
 {
-    char text[64] = {};
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+    return text::printfString(format, value);
 }
 
 std::string format(const char* format, std::int32_t value)
 {
-    char text[64] = {};
-    std::snprintf(text, sizeof text, format, static_cast<int>(value));
-    return text;
+    return text::printfString(format, static_cast<int>(value));
 }
 
 double displayed(double value, const char* format)
