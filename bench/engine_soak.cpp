@@ -61,8 +61,9 @@ struct Totals {
     long recovered = 0;  // operations that succeeded after a repeat or a retry
     long wrong = 0;      // reported done but the check found otherwise
     long stepRecordings = 0;
-    long samplesSent = 0;
-    long samplesStored = 0;
+    long stepAttempts = 0;   // streams the valve sent for them: restarts included
+    long samplesSent = 0;    // over every attempt
+    long samplesStored = 0;  // in the finished recordings
     long samplesDamaged = 0;
     long bytesDropped = 0;
 };
@@ -185,9 +186,11 @@ int main(int argc, char** argv)
                 const std::size_t updates = recorder.sampleCounts().size();
                 const int code = run(op.bits);
                 const auto counts = recorder.sampleCounts();
-                if (step && counts.size() > updates) t.samplesStored += counts.back();
                 ++attempts;
-                if (code == op.done) break;
+                if (code == op.done) {
+                    if (step && counts.size() > updates) t.samplesStored += counts.back();
+                    break;
+                }
                 ++t.failures;
                 if (attempts >= 20 || code < 0) {
                     std::fprintf(stderr, "%s: no success after %d attempts (last end %d)\n", op.name,
@@ -207,6 +210,7 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(50ms);  // the last samples' counters
                 const test::EmulatorStats after = test::snapshotEmulatorStats(valve, stats);
                 ++t.stepRecordings;
+                t.stepAttempts += attempts + retries;
                 t.samplesSent += after.at("samples_sent") - before.at("samples_sent");
                 t.samplesDamaged += after.at("samples_damaged") - before.at("samples_damaged");
                 t.bytesDropped += after.at("bytes_dropped") - before.at("bytes_dropped");
@@ -227,11 +231,16 @@ int main(int argc, char** argv)
         t.done, t.recovered, t.retries, t.failures, t.wrong);
     std::printf("resident memory: %.2f MiB after the first round, %.2f MiB at the end (%+.1f KiB)\n",
                 rssStart / 1048576.0, rssEnd / 1048576.0, (rssEnd - rssStart) / 1024.0);
+    // A step recording ends only when all its samples are in, so a stream that lost one on the
+    // line is started again by the engine: the samples of those attempts are the price of the
+    // noise, not samples missing from a finished recording.
     std::printf(
-        "step recordings: %ld; samples sent %ld, stored %ld, lost %ld; spoiled on the line %ld (%ld bytes "
-        "dropped)\n",
-        t.stepRecordings, t.samplesSent, t.samplesStored, t.samplesSent - t.samplesStored, t.samplesDamaged,
-        t.bytesDropped);
+        "step recordings: %ld finished in %ld streamed attempts; samples sent %ld over all attempts, %ld "
+        "stored in the finished recordings (%.0f per recording); spoiled on the line %ld samples (%ld "
+        "bytes dropped)\n",
+        t.stepRecordings, t.stepAttempts, t.samplesSent, t.samplesStored,
+        t.stepRecordings ? static_cast<double>(t.samplesStored) / static_cast<double>(t.stepRecordings) : 0.0,
+        t.samplesDamaged, t.bytesDropped);
     std::printf("threads stopped: %s\n", stopped ? "yes" : "NO");
     const bool ok = !stuck && stopped && t.wrong == 0 && rssEnd - rssStart <= 1048576;
     return ok ? 0 : 1;
