@@ -78,7 +78,7 @@ std::string seconds(Ms t)
 }
 
 // A device action as a dialog runs it, with what it must leave behind when it reports done.
-struct ActionSpec {
+struct ActionCase {
     const char* name;
     std::uint32_t bits;
     int done;
@@ -124,9 +124,9 @@ std::int32_t matrixTarget(int row, int i)
     return (row * 7 + i * 13 + 5) % 256;
 }
 
-std::vector<ActionSpec> actions()
+std::vector<ActionCase> actions()
 {
-    std::vector<ActionSpec> list;
+    std::vector<ActionCase> list;
     list.push_back({.name = "parameter read",
                     .bits = ReqReadParameters,
                     .done = NotifyParametersRead,
@@ -403,7 +403,7 @@ std::vector<Fault> faults()
          [](Ms clean) { return clean + Ms(kInsideMs); }},
         {"late outside",
          // The late answer must be drained, not taken for the next one. A stream that runs on
-         // behind it spoils the repeated set-up (the specified outcome is then 6).
+         // behind it spoils the repeated set-up (the expected outcome is then 6).
          [](const Onsets& o, const std::string&) {
              return std::vector<std::string>{"--delay-after", str(o.held), "--delay", str(kOutsideMs)};
          },
@@ -471,7 +471,7 @@ struct Rig {
 
 constexpr Ms kWarmupTimeout{30000};
 
-Baseline runBaseline(const ActionSpec& action)
+Baseline runBaseline(const ActionCase& action)
 {
     Baseline b;
     DeviceLink device;
@@ -517,7 +517,7 @@ struct PairResult {
 };
 
 // Checks what a run reported as done against the clean run.
-void checkDone(const ActionSpec& action, const Baseline& base, Rig& rig, std::size_t updatesBefore,
+void checkDone(const ActionCase& action, const Baseline& base, Rig& rig, std::size_t updatesBefore,
                const std::string& when, std::vector<std::string>& problems, bool spoiled = false)
 {
     if (action.data && action.data(rig.ws) != base.data)
@@ -534,7 +534,7 @@ void checkDone(const ActionSpec& action, const Baseline& base, Rig& rig, std::si
 }
 
 // Runs the write's read-back and checks what the valve holds.
-void verifyWrite(const ActionSpec& action, Rig& rig, const std::string& when,
+void verifyWrite(const ActionCase& action, Rig& rig, const std::string& when,
                  std::vector<std::string>& problems)
 {
     if (!action.verify) return;
@@ -547,7 +547,7 @@ void verifyWrite(const ActionSpec& action, Rig& rig, const std::string& when,
         problems.push_back(when + ": reported written, but " + wrong);
 }
 
-PairResult runPair(const Fault& fault, const ActionSpec& action, const Baseline& base,
+PairResult runPair(const Fault& fault, const ActionCase& action, const Baseline& base,
                    const std::string& seed)
 {
     PairResult r;
@@ -656,7 +656,7 @@ int envInt(const char* name, int fallback)
 TEST(FaultMatrixTest, EveryActionUnderEveryFaultEndsInTimeAndRecovers)
 {
     if (test::valveEmulatorPath().empty()) GTEST_SKIP() << "valve-emulator not built";
-    const std::vector<ActionSpec> actionList = actions();
+    const std::vector<ActionCase> actionList = actions();
     const std::vector<Fault> faultList = faults();
     const std::string seed = std::to_string(envInt("PL_FAULT_SEED", 1));
     const char* only = std::getenv("PL_FAULT_ONLY");

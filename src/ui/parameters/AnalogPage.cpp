@@ -4,34 +4,34 @@ namespace pl::ui {
 
 namespace {
 
-constexpr ButtonSpec kAnalogOut[] = {
+constexpr ButtonDef kAnalogOut[] = {
     {0, {1430, 234, "Feedback (x)"}},           {1, {1431, 235, "Setpoint (w)"}},
     {2, {1432, 236, "Control Deviation (xd)"}}, {3, {1433, 237, "Control Output (y)"}},
     {4, {1434, 238, "P - Valve (yp)"}},         {5, {1435, 239, "I - Valve (yi)"}},
     {6, {1436, 240, "D - Valve (yd)"}},         {7, {1437, 241, "Forward Control (yf)"}},
 };
-constexpr ButtonSpec kFeedback[] = {
+constexpr ButtonDef kFeedback[] = {
     {0, {1441, 245, "Internal Sensor"}},
     {1, {1442, 246, "Analog In 2"}},
 };
-constexpr ButtonSpec kAutoZero[] = {
+constexpr ButtonDef kAutoZero[] = {
     {0, {1446, 36, "OFF"}},
     {1, {1445, 35, "ON"}},
 };
-constexpr ButtonSpec kSignal[] = {
+constexpr ButtonDef kSignal[] = {
     {0, {1452, 0, "0 - 10 V"}},
     {1, {1453, 0, "0 - 20 mA"}},
     {2, {1454, 0, "4 - 20 mA"}},
 };
-constexpr ButtonSpec kDirection[] = {
+constexpr ButtonDef kDirection[] = {
     {0, {1457, 216, "Normal (0 - 100%)"}},
     {1, {1458, 215, "Inverse (100% - 0)"}},
 };
 
-constexpr FrameSpec kFrames[] = {{{1439, 243, "Analog IN 2"}}};
+constexpr FrameDef kFrames[] = {{{1439, 243, "Analog IN 2"}}};
 
 // clang-format off
-constexpr FieldSpec kFields[] = {
+constexpr FieldDef kFields[] = {
     group("ANALOG_OUT_SELECT", {1410, 233, "Analog OUT Select"}, kAnalogOut, 1438, 0),
     group("FEEDBACK_SELECT", {1440, 244, "Feedback Select"}, kFeedback, 1443, 1),
     group("AUTO_ZERO_FEEDBACK", {1444, 247, "Auto Zero (Feedback x)"}, kAutoZero, 1447, 1),
@@ -42,11 +42,11 @@ constexpr FieldSpec kFields[] = {
 // clang-format on
 
 // The feedback selection follows its profile flag, which the control page changes.
-const PageSpec kPage{118, {0, 242, "Analog IN/OUT"}, kFields, kFrames, 3, nullptr};
+const PageDef kPage{118, {0, 242, "Analog IN/OUT"}, kFields, kFrames, 3, nullptr};
 
 }  // namespace
 
-const PageSpec& analogPage()
+const PageDef& analogPage()
 {
     return kPage;
 }

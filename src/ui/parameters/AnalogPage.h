@@ -1,9 +1,9 @@
 #pragma once
-#include "parameters/PageSpec.h"
+#include "parameters/PageDef.h"
 
 namespace pl::ui {
 
 // The third page: analog output, feedback, auto zero and the second analog input.
-const PageSpec& analogPage();
+const PageDef& analogPage();
 
 }  // namespace pl::ui

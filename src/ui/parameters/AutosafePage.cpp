@@ -7,29 +7,29 @@ namespace pl::ui {
 
 namespace {
 
-constexpr ButtonSpec kAutosafe[] = {
+constexpr ButtonDef kAutosafe[] = {
     {0, {1288, 36, "OFF"}},
     {1, {1607, 35, "ON"}},
 };
-constexpr ButtonSpec kOvertemperature[] = {
+constexpr ButtonDef kOvertemperature[] = {
     {0, {1615, 36, "OFF"}},
     {1, {1613, 35, "ON"}},
 };
-constexpr ButtonSpec kSource[] = {
+constexpr ButtonDef kSource[] = {
     {0, {1469, 255, "Outside Window"}},
     {1, {1470, 335, "Overcurrent"}},
 };
-constexpr ButtonSpec kInletOption[] = {
+constexpr ButtonDef kInletOption[] = {
     {0, {1485, 181, "Disabled"}},
     {1, {1486, 252, "Autosafe"}},
     {2, {1487, 258, "Outlet Pressure Decrease"}},
     {3, {1488, 259, "Coil OFF"}},
 };
 
-constexpr FrameSpec kFrames[] = {{{1475, 261, "Autosafe Timing"}}};
+constexpr FrameDef kFrames[] = {{{1475, 261, "Autosafe Timing"}}};
 
 // clang-format off
-constexpr FieldSpec kFields[] = {
+constexpr FieldDef kFields[] = {
     group("AUTOSAFE", {1279, 252, "Autosafe"}, kAutosafe, 1465, 0),
     group("OVERTEMPERATURE", {1280, 185, "Overtemperature"}, kOvertemperature, 1466, 0),
     number("OVERTEMPERATURE_LIMIT", {1599, 253, "Temperature Limit / °C"}, 1467, 1468, 1473, 50, 120, kWhole, 2),
@@ -45,7 +45,7 @@ constexpr FieldSpec kFields[] = {
 
 class AutosafeRules final : public PageRules {
 public:
-    bool locks(const FieldSpec& f, const blocks::ParameterSet& w) const override
+    bool locks(const FieldDef& f, const blocks::ParameterSet& w) const override
     {
         return f.is("INPUT_PRESSURE_LIMIT") && w.OPTION_INPUT_PRESSURE_SENSOR == 0;  // option disabled
     }
@@ -53,11 +53,11 @@ public:
 
 const AutosafeRules kRules{};
 
-const PageSpec kPage{117, {0, 252, "Autosafe"}, kFields, kFrames, 3, &kRules};
+const PageDef kPage{117, {0, 252, "Autosafe"}, kFields, kFrames, 3, &kRules};
 
 }  // namespace
 
-const PageSpec& autosafePage()
+const PageDef& autosafePage()
 {
     return kPage;
 }

@@ -1,9 +1,9 @@
 #pragma once
-#include "parameters/PageSpec.h"
+#include "parameters/PageDef.h"
 
 namespace pl::ui {
 
 // The fourth page: autosafe, overtemperature, current limit, inlet pressure and timing.
-const PageSpec& autosafePage();
+const PageDef& autosafePage();
 
 }  // namespace pl::ui

@@ -25,7 +25,7 @@ constexpr unsigned kSlaveGain = 350;
 constexpr int kSlaveGainLower = 1;
 constexpr int kSlaveGainUpper = 100;
 
-constexpr ButtonSpec kStructure[] = {
+constexpr ButtonDef kStructure[] = {
     {0, {1388, 205, "P-Controller"}},
     {1, {1397, 206, "PI-Controller"}},
     {2, {1630, 207, "PD-Controller"}},
@@ -35,13 +35,13 @@ constexpr ButtonSpec kStructure[] = {
     {6, {1634, 211, "Cascaded control"}},
     {7, {1403, 212, "Reserved 2"}},
 };
-constexpr ButtonSpec kIValue[] = {
+constexpr ButtonDef kIValue[] = {
     {0, {1758, 346, "Hold"}},
     {1, {1759, 347, "Reset"}},
 };
 
 // clang-format off
-constexpr FieldSpec kFields[] = {
+constexpr FieldDef kFields[] = {
     number("FORWARD_OFFSET", {1359, kForwardOffset, "Forward Offset / %"}, 1360, 1361, 1378, 0, 40, kWhole, 0),
     number("FORWARD_GAIN", {1362, kForwardGain, "Forward Gain"}, 1363, 1364, 1570, 0, 250, kHundredths, 0),
     number("PROPORTIONAL_GAIN", {1365, 197, "Proportional Gain"}, 1366, 1367, 1074, 1, 200, kTenths, 0),
@@ -69,7 +69,7 @@ void setLabels(ParameterPage& page, const QString& offset, const QString& gain)
 
 class ControlRules final : public PageRules {
 public:
-    bool locks(const FieldSpec& f, const blocks::ParameterSet& w) const override
+    bool locks(const FieldDef& f, const blocks::ParameterSet& w) const override
     {
         const std::int32_t s = w.CONTROLLER_STRUCTURE;
         if (f.is("INTEGRATION_TIME") || f.is("INTEGRATION_LIMIT")) return s == 0 || s == 2;  // P, PD
@@ -93,7 +93,7 @@ public:
         }
     }
 
-    void clicked(ParameterPage& page, const FieldSpec& f, int index) const override
+    void clicked(ParameterPage& page, const FieldDef& f, int index) const override
     {
         if (!f.is("CONTROLLER_STRUCTURE")) return;
         Workspace& ws = page.workspace();
@@ -111,7 +111,7 @@ public:
         page.refresh();
     }
 
-    bool spin(ParameterPage& page, const FieldSpec& f, int change) const override
+    bool spin(ParameterPage& page, const FieldDef& f, int change) const override
     {
         if (!f.is("FORWARD_GAIN") || !cascaded(page.working())) return false;
         // The box shows the slave gain; its focus loss stores what it shows into FORWARD_GAIN.
@@ -129,11 +129,11 @@ public:
 
 const ControlRules kRules{};
 
-const PageSpec kPage{120, {0, 195, "Control"}, kFields, {}, 2, &kRules};
+const PageDef kPage{120, {0, 195, "Control"}, kFields, {}, 2, &kRules};
 
 }  // namespace
 
-const PageSpec& controlPage()
+const PageDef& controlPage()
 {
     return kPage;
 }

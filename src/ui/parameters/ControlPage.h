@@ -1,9 +1,9 @@
 #pragma once
-#include "parameters/PageSpec.h"
+#include "parameters/PageDef.h"
 
 namespace pl::ui {
 
 // The first page: controller tuning and structure, with cascaded control's labels and gain.
-const PageSpec& controlPage();
+const PageDef& controlPage();
 
 }  // namespace pl::ui

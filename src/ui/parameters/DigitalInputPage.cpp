@@ -4,7 +4,7 @@ namespace pl::ui {
 
 namespace {
 
-constexpr ButtonSpec kFunction[] = {
+constexpr ButtonDef kFunction[] = {
     {0, {1560, 181, "Disabled"}},
     {1, {1562, 268, "Manual / Setpoint 1"}, {1561, 267, "Select Setpoint"}},
     {2, {1563, 269, "Analog In 2 / Setpoint 1"}},
@@ -13,21 +13,21 @@ constexpr ButtonSpec kFunction[] = {
     {5, {1568, 274, "Zero / Setpoint"}},
     {6, {1569, 275, "Max / Setpoint"}},
 };
-constexpr ButtonSpec kPolarity[] = {
+constexpr ButtonDef kPolarity[] = {
     {0, {1557, 277, "high active"}},
     {1, {1558, 278, "low active"}},
 };
 
-constexpr FieldSpec kFields[] = {
+constexpr FieldDef kFields[] = {
     group("SELECT_FUNCTION", {1559, 266, "Select Function (active / inactive)"}, kFunction, 1237, 0),
     group("SELECT_POLARITY", {1556, 276, "Select Polarity"}, kPolarity, 1236, 1),
 };
 
-const PageSpec kPage{116, {0, 265, "Digital Input"}, kFields, {}, 2, nullptr};
+const PageDef kPage{116, {0, 265, "Digital Input"}, kFields, {}, 2, nullptr};
 
 }  // namespace
 
-const PageSpec& digitalInputPage()
+const PageDef& digitalInputPage()
 {
     return kPage;
 }

@@ -1,9 +1,9 @@
 #pragma once
-#include "parameters/PageSpec.h"
+#include "parameters/PageDef.h"
 
 namespace pl::ui {
 
 // The fifth page: what the digital input does and its polarity.
-const PageSpec& digitalInputPage();
+const PageDef& digitalInputPage();
 
 }  // namespace pl::ui

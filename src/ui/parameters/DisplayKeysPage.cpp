@@ -4,35 +4,35 @@ namespace pl::ui {
 
 namespace {
 
-constexpr ButtonSpec kDisplay[] = {
+constexpr ButtonDef kDisplay[] = {
     {0, {1284, 281, "Pressure in bar"}},  {1, {1286, 282, "Pressure in psi"}},
     {2, {1287, 283, "Pressure in MPa"}},  {3, {1610, 284, "Pressure in cmHg"}},
     {4, {1289, 285, "Pressure in mH2O"}}, {5, {1616, 286, "Setpoint in %"}},
     {6, {1618, 287, "Analog In2 in %"}},  {7, {1292, 288, "Analog Out in %"}},
 };
-constexpr ButtonSpec kKeyLock[] = {
+constexpr ButtonDef kKeyLock[] = {
     {0, {1496, 36, "OFF"}},
     {1, {1495, 35, "ON"}},
 };
-constexpr ButtonSpec kKeyFunction[] = {
+constexpr ButtonDef kKeyFunction[] = {
     {0, {1499, 181, "Disabled"}},
     {1, {1500, 291, "Manual Setpoint"}},
     {2, {1501, 292, "Menu"}},
     {3, {1502, 293, "Reserve"}},
 };
-constexpr ButtonSpec kGreen[] = {
+constexpr ButtonDef kGreen[] = {
     {0, {1508, 181, "Disabled"}},
     {1, {1509, 298, "Digital OUT"}},
     {2, {1510, 299, "Supply Volt."}},
     {3, {1511, 300, "Overtemp."}},
 };
-constexpr ButtonSpec kYellow[] = {
+constexpr ButtonDef kYellow[] = {
     {0, {1513, 181, "Disabled"}},
     {1, {1514, 301, "Communication"}},
     {2, {1515, 302, "Manual Setpoint"}},
     {3, {1516, 252, "Autosafe"}},
 };
-constexpr ButtonSpec kRed[] = {
+constexpr ButtonDef kRed[] = {
     {0, {1517, 181, "Disabled"}},
     {1, {1518, 303, "ERROR Signal"}},
     {2, {1519, 304, "Range Signal"}},
@@ -40,10 +40,10 @@ constexpr ButtonSpec kRed[] = {
 };
 
 // The three LEDs side by side below the display and the keys.
-constexpr FrameSpec kFrames[] = {{{1504, 294, "LED Activiation"}, true}};
+constexpr FrameDef kFrames[] = {{{1504, 294, "LED Activiation"}, true}};
 
 // clang-format off
-constexpr FieldSpec kFields[] = {
+constexpr FieldDef kFields[] = {
     wideGroup("DISPLAY_SELECT", {1491, 280, "Display Select"}, kDisplay, 1493, 0),
     labelledGroup("KEY_LOCK", {1494, 289, "Key Look"}, kKeyLock, 1497, 1),
     labelledGroup("KEY_FUNCTION", {1498, 290, "Key Function"}, kKeyFunction, 1503, 2),
@@ -53,11 +53,11 @@ constexpr FieldSpec kFields[] = {
 };
 // clang-format on
 
-const PageSpec kPage{115, {0, 279, "Display / Keys"}, kFields, kFrames, 3, nullptr};
+const PageDef kPage{115, {0, 279, "Display / Keys"}, kFields, kFrames, 3, nullptr};
 
 }  // namespace
 
-const PageSpec& displayKeysPage()
+const PageDef& displayKeysPage()
 {
     return kPage;
 }

@@ -1,9 +1,9 @@
 #pragma once
-#include "parameters/PageSpec.h"
+#include "parameters/PageDef.h"
 
 namespace pl::ui {
 
 // The sixth page: the valve's display, keys and LEDs.
-const PageSpec& displayKeysPage();
+const PageDef& displayKeysPage();
 
 }  // namespace pl::ui

@@ -4,7 +4,7 @@ namespace pl::ui {
 
 namespace {
 
-constexpr ButtonSpec kErrorSelect[] = {
+constexpr ButtonDef kErrorSelect[] = {
     {0, {1546, 36, "Off"}},
     {1, {1547, 318, "Range"}},
     {2, {1548, 319, "Inactive (Manual)"}},
@@ -15,23 +15,23 @@ constexpr ButtonSpec kErrorSelect[] = {
     {7, {1553, 323, "Range + Inactive + Overtemperature + Inlet Pressure"}},
 };
 // Value 0 means the supervision is off; with a language library its button reads string 36.
-constexpr ButtonSpec kRangeDetection[] = {
+constexpr ButtonDef kRangeDetection[] = {
     {0, {1529, 36, "Disabled"}},
     {1, {1530, 0, "> 20 mA"}},
     {2, {1531, 0, "< 4 mA"}},
     {3, {1532, 0, "> 20 mA + < 4 mA"}},
 };
 
-constexpr FieldSpec kFields[] = {
+constexpr FieldDef kFields[] = {
     group("ERROR_SELECT", {1545, 317, "ERROR Select"}, kErrorSelect, 1554, 0),
     group("SETPOINT_RANGE_DETECTION", {1528, 324, "Setpoint Range Detection"}, kRangeDetection, 1533, 1),
 };
 
-const PageSpec kPage{107, {0, 6, "ERROR"}, kFields, {}, 2, nullptr};
+const PageDef kPage{107, {0, 6, "ERROR"}, kFields, {}, 2, nullptr};
 
 }  // namespace
 
-const PageSpec& errorPage()
+const PageDef& errorPage()
 {
     return kPage;
 }

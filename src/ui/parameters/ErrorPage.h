@@ -1,9 +1,9 @@
 #pragma once
-#include "parameters/PageSpec.h"
+#include "parameters/PageDef.h"
 
 namespace pl::ui {
 
 // The eighth page: what raises the error signal and the setpoint range supervision.
-const PageSpec& errorPage();
+const PageDef& errorPage();
 
 }  // namespace pl::ui

@@ -1,5 +1,5 @@
 #pragma once
-#include "parameters/PageSpec.h"
+#include "parameters/PageDef.h"
 
 namespace pl::blocks {
 struct ParameterSet;
@@ -16,7 +16,7 @@ public:
     virtual ~PageRules() = default;
 
     // Whether the page's dependencies lock the field, given the working values.
-    virtual bool locks(const FieldSpec& field, const blocks::ParameterSet& working) const
+    virtual bool locks(const FieldDef& field, const blocks::ParameterSet& working) const
     {
         (void)field;
         (void)working;
@@ -27,14 +27,14 @@ public:
     // At the end of every refresh.
     virtual void refreshed(ParameterPage& page) const { (void)page; }
     // After a click on a button of the group has stored its index.
-    virtual void clicked(ParameterPage& page, const FieldSpec& group, int index) const
+    virtual void clicked(ParameterPage& page, const FieldDef& group, int index) const
     {
         (void)page;
         (void)group;
         (void)index;
     }
     // A spin click the page handles itself; false leaves it to the step rule.
-    virtual bool spin(ParameterPage& page, const FieldSpec& field, int change) const
+    virtual bool spin(ParameterPage& page, const FieldDef& field, int change) const
     {
         (void)page;
         (void)field;

@@ -30,14 +30,14 @@ namespace {
 constexpr unsigned kNoValue = 134;  // " -- "
 constexpr unsigned kValveHeading = 140;
 
-using Kind = FieldSpec::Kind;
+using Kind = FieldDef::Kind;
 
 QString fromStd(const std::string& s)
 {
     return QString::fromStdString(s);
 }
 
-QString controlName(const FieldSpec& f, const char* part)
+QString controlName(const FieldDef& f, const char* part)
 {
     return QString::fromLatin1(f.field) + QLatin1Char('_') + QLatin1String(part);
 }
@@ -57,7 +57,7 @@ int boxWidth(const QWidget* w, int characters)
 }  // namespace
 
 struct ParameterPage::Controls {
-    const FieldSpec* spec = nullptr;
+    const FieldDef* def = nullptr;
     const blocks::ParameterField* field = nullptr;
     int flag = -1;  // ShowFlags index
     QWidget* caption = nullptr;
@@ -68,11 +68,11 @@ struct ParameterPage::Controls {
     std::vector<ColoredButton*> buttons;
 };
 
-ParameterPage::ParameterPage(const PageSpec& spec, UiContext& ui, blocks::ParameterSet& working,
+ParameterPage::ParameterPage(const PageDef& def, UiContext& ui, blocks::ParameterSet& working,
                              QWidget* parent)
-    : QWidget(parent), spec_(spec), ui_(ui), working_(working)
+    : QWidget(parent), def_(def), ui_(ui), working_(working)
 {
-    setObjectName(QStringLiteral("page%1").arg(spec.resource));
+    setObjectName(QStringLiteral("page%1").arg(def.resource));
     build();
 }
 
@@ -103,16 +103,16 @@ QString ParameterPage::captionText(const Caption& caption) const
 
 // ---- building ----
 
-QBoxLayout* ParameterPage::container(const FieldSpec& f, const std::vector<QVBoxLayout*>& columns,
+QBoxLayout* ParameterPage::container(const FieldDef& f, const std::vector<QVBoxLayout*>& columns,
                                      QVBoxLayout* below, std::vector<QBoxLayout*>& frames)
 {
     if (f.frame < 0) return columns[static_cast<std::size_t>(f.column)];
     QBoxLayout*& frame = frames[static_cast<std::size_t>(f.frame)];
     if (frame == nullptr) {
-        const FrameSpec& spec = spec_.frames[static_cast<std::size_t>(f.frame)];
-        auto* box = new QGroupBox(captionText(spec.caption), this);
-        tag(box, spec.caption.id, QStringLiteral("frame%1").arg(spec.caption.id));
-        if (spec.below) {
+        const FrameDef& def = def_.frames[static_cast<std::size_t>(f.frame)];
+        auto* box = new QGroupBox(captionText(def.caption), this);
+        tag(box, def.caption.id, QStringLiteral("frame%1").arg(def.caption.id));
+        if (def.below) {
             frame = new QHBoxLayout(box);
             below->addWidget(box);
         } else {
@@ -132,20 +132,20 @@ void ParameterPage::build()
     page->addLayout(below);
     page->addStretch(1);
     std::vector<QVBoxLayout*> columns;
-    for (int i = 0; i < spec_.columns; ++i) {
+    for (int i = 0; i < def_.columns; ++i) {
         auto* column = new QVBoxLayout;
         row->addLayout(column);
         columns.push_back(column);
     }
-    std::vector<QBoxLayout*> frames(spec_.frames.size(), nullptr);
+    std::vector<QBoxLayout*> frames(def_.frames.size(), nullptr);
 
     // Numbers and lists that follow each other in one place share a grid, so their boxes line
     // up: the last grid of each place, null once something else was placed after it.
     std::vector<std::pair<QBoxLayout*, QGridLayout*>> grids;
-    controls_.reserve(spec_.fields.size());
-    for (const FieldSpec& f : spec_.fields) {
+    controls_.reserve(def_.fields.size());
+    for (const FieldDef& f : def_.fields) {
         Controls c;
-        c.spec = &f;
+        c.def = &f;
         c.field = blocks::findParameterField(f.field);
         c.flag = files::ParameterProfile::flagIndex(f.field);
         QBoxLayout* into = container(f, columns, below, frames);
@@ -185,7 +185,7 @@ void ParameterPage::build()
 
 void ParameterPage::buildNumber(Controls& c, QGridLayout* grid)
 {
-    const FieldSpec& f = *c.spec;
+    const FieldDef& f = *c.def;
     auto* label = new QLabel(captionText(f.caption), this);
     tag(label, f.caption.id, controlName(f, "label"));
     c.caption = label;
@@ -197,8 +197,8 @@ void ParameterPage::buildNumber(Controls& c, QGridLayout* grid)
     c.spin = new SpinButton(this);
     tag(c.spin, f.spin, controlName(f, "spin"));
     c.spin->setRange(f.lower, f.upper);
-    const FieldSpec* spec = c.spec;
-    connect(c.spin, &SpinButton::stepped, this, [this, spec](int change) { stepSpin(*spec, change); });
+    const FieldDef* def = c.def;
+    connect(c.spin, &SpinButton::stepped, this, [this, def](int change) { stepSpin(*def, change); });
     c.device = new ColoredEdit(this);
     tag(c.device, f.device, controlName(f, "device"));
     c.device->setReadOnly(true);
@@ -214,7 +214,7 @@ void ParameterPage::buildNumber(Controls& c, QGridLayout* grid)
 
 void ParameterPage::buildList(Controls& c, QGridLayout* grid)
 {
-    const FieldSpec& f = *c.spec;
+    const FieldDef& f = *c.def;
     auto* label = new QLabel(captionText(f.caption), this);
     tag(label, f.caption.id, controlName(f, "label"));
     c.caption = label;
@@ -223,9 +223,9 @@ void ParameterPage::buildList(Controls& c, QGridLayout* grid)
     c.list->setEditable(false);
     c.list->installEventFilter(this);
     label->setBuddy(c.list);
-    const FieldSpec* spec = c.spec;
+    const FieldDef* def = c.def;
     // Storing on a choice as well as on focus loss keeps the marking current.
-    connect(c.list, &QComboBox::activated, this, [this, spec] { storeList(*spec); });
+    connect(c.list, &QComboBox::activated, this, [this, def] { storeList(*def); });
     c.device = new ColoredEdit(this);
     tag(c.device, f.device, controlName(f, "device"));
     c.device->setReadOnly(true);
@@ -239,7 +239,7 @@ void ParameterPage::buildList(Controls& c, QGridLayout* grid)
 
 void ParameterPage::buildGroup(Controls& c, QBoxLayout* into)
 {
-    const FieldSpec& f = *c.spec;
+    const FieldDef& f = *c.def;
     QVBoxLayout* buttons = nullptr;
     if (f.labelCaption) {
         auto* label = new QLabel(captionText(f.caption), this);
@@ -271,8 +271,8 @@ void ParameterPage::buildGroup(Controls& c, QBoxLayout* into)
                          static_cast<std::size_t>(f.buttonColumns));
     int row = 0;
     int column = 0;
-    const FieldSpec* spec = c.spec;
-    for (const ButtonSpec& b : f.buttons) {
+    const FieldDef* def = c.def;
+    for (const ButtonDef& b : f.buttons) {
         if (row == perColumn) {
             row = 0;
             ++column;
@@ -290,7 +290,7 @@ void ParameterPage::buildGroup(Controls& c, QBoxLayout* into)
         // Exclusive by the page's own rule, so a value outside the list can check none.
         button->setAutoExclusive(false);
         const int index = b.index;
-        connect(button, &QAbstractButton::clicked, this, [this, spec, index] { clickButton(*spec, index); });
+        connect(button, &QAbstractButton::clicked, this, [this, def, index] { clickButton(*def, index); });
         grid->addWidget(button, 2 * row + 1, column);
         ++row;
         if (static_cast<std::size_t>(b.index) >= c.buttons.size())
@@ -312,7 +312,7 @@ void ParameterPage::buildGroup(Controls& c, QBoxLayout* into)
 
 void ParameterPage::buildValue(Controls& c, QBoxLayout* into)
 {
-    const FieldSpec& f = *c.spec;
+    const FieldDef& f = *c.def;
     auto* box = new QGroupBox(captionText(f.caption), this);
     tag(box, f.caption.id, controlName(f, "group"));
     c.caption = box;
@@ -337,7 +337,7 @@ void ParameterPage::open()
 {
     if (open_) return;
     open_ = true;
-    if (spec_.rules != nullptr) spec_.rules->opening(*this);
+    if (def_.rules != nullptr) def_.rules->opening(*this);
     refresh();
     updateEnabling();
 }
@@ -358,13 +358,13 @@ void ParameterPage::refresh()
 {
     if (!open_) return;
     for (Controls& c : controls_) refreshField(c);
-    if (spec_.rules != nullptr) spec_.rules->refreshed(*this);
+    if (def_.rules != nullptr) def_.rules->refreshed(*this);
 }
 
 void ParameterPage::refreshField(Controls& c)
 {
     const blocks::ParameterField& f = *c.field;
-    const FieldSpec& s = *c.spec;
+    const FieldDef& s = *c.def;
     switch (s.kind) {
         case Kind::Number:
             if (f.isFloat()) {
@@ -416,7 +416,7 @@ void ParameterPage::markGroup(const Controls& c)
 void ParameterPage::markDevice(const Controls& c)
 {
     // Groups mark the valve's button; every other field marks its box with the valve's value.
-    const bool marks = c.spec->kind == Kind::Number || c.spec->kind == Kind::List;
+    const bool marks = c.def->kind == Kind::Number || c.def->kind == Kind::List;
     const bool differs = marks && readValid() &&
                          values::shownValuesDiffer(*c.field, working_, ui_.workspace().deviceParameterSet);
     c.device->setBackgroundColor(differs ? kColorRed : kColorWhite);
@@ -426,15 +426,15 @@ void ParameterPage::gather()
 {
     if (!open_) return;
     for (const Controls& c : controls_) {
-        switch (c.spec->kind) {
+        switch (c.def->kind) {
             case Kind::Number:
-                storeNumber(*c.spec);
+                storeNumber(*c.def);
                 break;
             case Kind::List:
-                storeList(*c.spec);
+                storeList(*c.def);
                 break;
             case Kind::Group:
-                storeGroup(*c.spec);
+                storeGroup(*c.def);
                 break;
             case Kind::Value:
                 break;
@@ -450,7 +450,7 @@ void ParameterPage::updateEnabling()
     for (const Controls& c : controls_) {
         const bool flag = c.flag >= 0 && ws.showFlags.Flags[c.flag] == 1;
         const bool enabled =
-            !locked && flag && !(spec_.rules != nullptr && spec_.rules->locks(*c.spec, working_));
+            !locked && flag && !(def_.rules != nullptr && def_.rules->locks(*c.def, working_));
         if (c.edit != nullptr) c.edit->setEnabled(enabled);
         if (c.spin != nullptr) c.spin->setEnabled(enabled);
         if (c.list != nullptr) c.list->setEnabled(enabled);
@@ -462,16 +462,16 @@ void ParameterPage::updateEnabling()
 
 // ---- store steps ----
 
-void ParameterPage::storeNumber(const FieldSpec& spec)
+void ParameterPage::storeNumber(const FieldDef& def)
 {
-    Controls* c = controls(spec.field);
+    Controls* c = controls(def.field);
     const blocks::ParameterField& f = *c->field;
     const std::string typed = c->edit->text().toStdString();
     QString shown;
     if (f.isFloat()) {
         float v = values::decimalEditRule(typed, f.min, f.max);
-        int position = spec.scale.position(v);
-        if (spec.finish == Finish::Snap) {
+        int position = def.scale.position(v);
+        if (def.finish == Finish::Snap) {
             position = values::twentieths(v);
             v = values::snapToTwentieths(v);
         }
@@ -483,7 +483,7 @@ void ParameterPage::storeNumber(const FieldSpec& spec)
                                                static_cast<std::int32_t>(f.max));
         working_.*f.intField = v;
         shown = QString::number(v);
-        c->spin->setPosition(spec.scale.position(v));
+        c->spin->setPosition(def.scale.position(v));
     }
     if (c->edit->text() != shown) c->edit->setText(shown);
     c->edit->end(false);
@@ -491,9 +491,9 @@ void ParameterPage::storeNumber(const FieldSpec& spec)
     emit stored();
 }
 
-void ParameterPage::storeList(const FieldSpec& spec)
+void ParameterPage::storeList(const FieldDef& def)
 {
-    Controls* c = controls(spec.field);
+    Controls* c = controls(def.field);
     const int index = c->list->currentIndex();
     if (index < 0) return;
     working_.*c->field->intField = index;
@@ -501,9 +501,9 @@ void ParameterPage::storeList(const FieldSpec& spec)
     emit stored();
 }
 
-void ParameterPage::storeGroup(const FieldSpec& spec)
+void ParameterPage::storeGroup(const FieldDef& def)
 {
-    Controls* c = controls(spec.field);
+    Controls* c = controls(def.field);
     for (std::size_t i = 0; i < c->buttons.size(); ++i) {
         if (c->buttons[i] != nullptr && c->buttons[i]->isChecked()) {
             working_.*c->field->intField = static_cast<std::int32_t>(i);
@@ -513,19 +513,19 @@ void ParameterPage::storeGroup(const FieldSpec& spec)
     }
 }
 
-void ParameterPage::stepSpin(const FieldSpec& spec, int change)
+void ParameterPage::stepSpin(const FieldDef& def, int change)
 {
-    if (spec_.rules != nullptr && spec_.rules->spin(*this, spec, change)) return;
-    Controls* c = controls(spec.field);
+    if (def_.rules != nullptr && def_.rules->spin(*this, def, change)) return;
+    Controls* c = controls(def.field);
     const blocks::ParameterField& f = *c->field;
-    const int position = values::stepPosition(c->spin->position(), change, spec.lower, spec.upper);
+    const int position = values::stepPosition(c->spin->position(), change, def.lower, def.upper);
     c->spin->setPosition(position);
     if (f.isFloat()) {
-        const float v = spec.scale.floatValue(position);
+        const float v = def.scale.floatValue(position);
         working_.*f.floatField = v;
         c->edit->setText(fromStd(values::format(f.format, double{v})));
     } else {
-        const std::int32_t v = spec.scale.intValue(position);
+        const std::int32_t v = def.scale.intValue(position);
         working_.*f.intField = v;
         c->edit->setText(fromStd(values::format(f.format, v)));
     }
@@ -536,14 +536,14 @@ void ParameterPage::stepSpin(const FieldSpec& spec, int change)
     emit stored();
 }
 
-void ParameterPage::clickButton(const FieldSpec& spec, int index)
+void ParameterPage::clickButton(const FieldDef& def, int index)
 {
-    Controls* c = controls(spec.field);
+    Controls* c = controls(def.field);
     for (std::size_t i = 0; i < c->buttons.size(); ++i) {
         if (c->buttons[i] != nullptr) c->buttons[i]->setChecked(static_cast<int>(i) == index);
     }
     working_.*c->field->intField = index;
-    if (spec_.rules != nullptr) spec_.rules->clicked(*this, spec, index);
+    if (def_.rules != nullptr) def_.rules->clicked(*this, def, index);
     // The valve's button shows at once whether the choice now differs from it.
     markGroup(*c);
     emit stored();
@@ -553,15 +553,15 @@ bool ParameterPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
         if (Controls* c = controlsOf(watched)) {
-            if (watched == c->edit) storeNumber(*c->spec);
-            if (watched == c->list) storeList(*c->spec);
+            if (watched == c->edit) storeNumber(*c->def);
+            if (watched == c->list) storeList(*c->def);
         }
     } else if (event->type() == QEvent::KeyPress) {
         // Up and down in an edit box work its spin button.
         const int key = static_cast<QKeyEvent*>(event)->key();
         Controls* c = controlsOf(watched);
         if (c != nullptr && watched == c->edit && (key == Qt::Key_Up || key == Qt::Key_Down)) {
-            stepSpin(*c->spec, key == Qt::Key_Up ? +1 : -1);
+            stepSpin(*c->def, key == Qt::Key_Up ? +1 : -1);
             return true;
         }
     }
@@ -573,7 +573,7 @@ bool ParameterPage::eventFilter(QObject* watched, QEvent* event)
 ParameterPage::Controls* ParameterPage::controls(std::string_view name) const
 {
     for (const Controls& c : controls_) {
-        if (c.spec->is(name)) return const_cast<Controls*>(&c);
+        if (c.def->is(name)) return const_cast<Controls*>(&c);
     }
     return nullptr;
 }
@@ -586,10 +586,10 @@ ParameterPage::Controls* ParameterPage::controlsOf(const QObject* widget) const
     return nullptr;
 }
 
-const FieldSpec* ParameterPage::field(std::string_view name) const
+const FieldDef* ParameterPage::field(std::string_view name) const
 {
     const Controls* c = controls(name);
-    return c != nullptr ? c->spec : nullptr;
+    return c != nullptr ? c->def : nullptr;
 }
 
 template <class Widget>

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "parameters/PageSpec.h"
+#include "parameters/PageDef.h"
 
 class QComboBox;
 class QBoxLayout;
@@ -35,11 +35,11 @@ class UiContext;
 class ParameterPage : public QWidget {
     Q_OBJECT
 public:
-    ParameterPage(const PageSpec& spec, UiContext& ui, blocks::ParameterSet& working,
+    ParameterPage(const PageDef& def, UiContext& ui, blocks::ParameterSet& working,
                   QWidget* parent = nullptr);
     ~ParameterPage() override;
 
-    const PageSpec& spec() const { return spec_; }
+    const PageDef& def() const { return def_; }
     UiContext& ui() const { return ui_; }
     Workspace& workspace() const;
     blocks::ParameterSet& working() const { return working_; }
@@ -59,13 +59,13 @@ public:
     void updateEnabling();
 
     // The store steps.
-    void storeNumber(const FieldSpec& field);
-    void storeList(const FieldSpec& field);
-    void storeGroup(const FieldSpec& field);
-    void stepSpin(const FieldSpec& field, int change);
-    void clickButton(const FieldSpec& field, int index);
+    void storeNumber(const FieldDef& field);
+    void storeList(const FieldDef& field);
+    void storeGroup(const FieldDef& field);
+    void stepSpin(const FieldDef& field, int change);
+    void clickButton(const FieldDef& field, int index);
 
-    const FieldSpec* field(std::string_view name) const;
+    const FieldDef* field(std::string_view name) const;
     QLabel* label(std::string_view name) const;
     QLineEdit* edit(std::string_view name) const;
     SpinButton* spin(std::string_view name) const;
@@ -90,7 +90,7 @@ private:
     struct Controls;
 
     void build();
-    QBoxLayout* container(const FieldSpec& f, const std::vector<QVBoxLayout*>& columns, QVBoxLayout* below,
+    QBoxLayout* container(const FieldDef& f, const std::vector<QVBoxLayout*>& columns, QVBoxLayout* below,
                           std::vector<QBoxLayout*>& frames);
     void buildNumber(Controls& c, QGridLayout* grid);
     void buildList(Controls& c, QGridLayout* grid);
@@ -107,7 +107,7 @@ private:
     template <class Widget>
     Widget* part(std::string_view name, Widget* Controls::*member) const;
 
-    const PageSpec& spec_;
+    const PageDef& def_;
     UiContext& ui_;
     blocks::ParameterSet& working_;
     std::vector<Controls> controls_;

@@ -36,18 +36,18 @@ ParameterSheet::ParameterSheet(UiContext& ui, blocks::ParameterSet& working, QWi
     : QTabWidget(parent)
 {
     setObjectName("parameterSheet");
-    const PageSpec* specs[kPageCount] = {&controlPage(),        &setpointPage(),     &analogPage(),
-                                         &autosafePage(),       &digitalInputPage(), &displayKeysPage(),
-                                         &pressureSwitchPage(), &errorPage()};
-    for (const PageSpec* spec : specs) {
-        auto* page = new ParameterPage(*spec, ui, working);
+    const PageDef* defs[kPageCount] = {&controlPage(),        &setpointPage(),     &analogPage(),
+                                       &autosafePage(),       &digitalInputPage(), &displayKeysPage(),
+                                       &pressureSwitchPage(), &errorPage()};
+    for (const PageDef* def : defs) {
+        auto* page = new ParameterPage(*def, ui, working);
         // On a small screen a page scrolls rather than being cut off.
         auto* scroll = new PageScroller;
         scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
         scroll->setWidget(page);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        addTab(scroll, ui.text(spec->title.text));
+        addTab(scroll, ui.text(def->title.text));
         pages_.push_back(page);
         connect(page, &ParameterPage::stored, this, &ParameterSheet::stored);
     }

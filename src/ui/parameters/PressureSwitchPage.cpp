@@ -4,21 +4,21 @@ namespace pl::ui {
 
 namespace {
 
-constexpr ButtonSpec kSource[] = {
+constexpr ButtonDef kSource[] = {
     {0, {1592, 307, "Inside Window"}},
     {1, {1636, 308, "Inside Window and above Limit"}},
     {2, {1521, 6, "ERROR"}},
     {3, {1522, 309, "ERROR + Below Limit + Outside Window"}},
 };
-constexpr ButtonSpec kMode[] = {
+constexpr ButtonDef kMode[] = {
     {0, {1525, 312, "Normal (high active)"}},
     {1, {1526, 313, "Inverse (low active)"}},
 };
 
-constexpr FrameSpec kFrames[] = {{{1761, 356, "Limit"}}};
+constexpr FrameDef kFrames[] = {{{1761, 356, "Limit"}}};
 
 // clang-format off
-constexpr FieldSpec kFields[] = {
+constexpr FieldDef kFields[] = {
     group("PRESSURE_SWITCH_OUTPUT_SOURCE", {1637, 306, "Output Source"}, kSource, 1523, 0),
     group("OUTPUT_MODE", {1524, 311, "Output Mode"}, kMode, 1527, 0),
     number("OUTPUT_DELAY", {1534, 310, "Window Delay / sec"}, 1535, 1536, 1537, 0, 100, kTenths, 1),
@@ -28,11 +28,11 @@ constexpr FieldSpec kFields[] = {
 };
 // clang-format on
 
-const PageSpec kPage{113, {0, 336, "Digital Out"}, kFields, kFrames, 2, nullptr};
+const PageDef kPage{113, {0, 336, "Digital Out"}, kFields, kFrames, 2, nullptr};
 
 }  // namespace
 
-const PageSpec& pressureSwitchPage()
+const PageDef& pressureSwitchPage()
 {
     return kPage;
 }

@@ -1,9 +1,9 @@
 #pragma once
-#include "parameters/PageSpec.h"
+#include "parameters/PageDef.h"
 
 namespace pl::ui {
 
 // The seventh page ("Digital Out"): the pressure switch output.
-const PageSpec& pressureSwitchPage();
+const PageDef& pressureSwitchPage();
 
 }  // namespace pl::ui

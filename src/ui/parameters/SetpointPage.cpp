@@ -7,28 +7,28 @@ namespace pl::ui {
 
 namespace {
 
-constexpr ButtonSpec kSignal[] = {
+constexpr ButtonDef kSignal[] = {
     {0, {1393, 0, "0 - 10 V"}},
     {1, {1633, 0, "0 - 20 mA"}},
     {2, {1402, 0, "4 - 20 mA"}},
 };
-constexpr ButtonSpec kDirection[] = {
+constexpr ButtonDef kDirection[] = {
     {0, {1404, 216, "Normal (0-100%)"}},
     {1, {1405, 215, "Inverse (100%-0)"}},
 };
-constexpr ButtonSpec kShutOff[] = {
+constexpr ButtonDef kShutOff[] = {
     {0, {1100, 36, "OFF"}},
     {1, {1099, 35, "ON"}},
 };
-constexpr ButtonSpec kAdjustment[] = {
+constexpr ButtonDef kAdjustment[] = {
     {0, {1412, 216, "Normal (0 - 100%)"}},
     {1, {1413, 130, "Custom"}},
 };
-constexpr ButtonSpec kSelection[] = {
+constexpr ButtonDef kSelection[] = {
     {0, {1407, 224, "Setpoint 1"}},
     {1, {1408, 225, "Analog In 2"}},
 };
-constexpr ButtonSpec kRamp[] = {
+constexpr ButtonDef kRamp[] = {
     {0, {1415, 230, "No Ramp"}},
     {1, {1416, 227, "Rising Ramp"}},
     {2, {1417, 228, "Falling Ramp"}},
@@ -36,7 +36,7 @@ constexpr ButtonSpec kRamp[] = {
 };
 
 // clang-format off
-constexpr FieldSpec kFields[] = {
+constexpr FieldDef kFields[] = {
     group("SETPOINT_SIGNAL", {1390, 213, "Setpoint Signal"}, kSignal, 1635, 0),
     group("SETPOINT_DIRECTION", {1626, 217, "Setpoint Direction"}, kDirection, 1406, 0),
     group("SHUT_OFF", {1271, 218, "Shut Off"}, kShutOff, 1411, 1),
@@ -53,7 +53,7 @@ constexpr FieldSpec kFields[] = {
 
 class SetpointRules final : public PageRules {
 public:
-    bool locks(const FieldSpec& f, const blocks::ParameterSet& w) const override
+    bool locks(const FieldDef& f, const blocks::ParameterSet& w) const override
     {
         if (f.is("SETPOINT_OFFSET") || f.is("SETPOINT_SPAN")) return w.SETPOINT_ADJUSTMENT == 0;  // normal
         if (f.is("RAMP_RISE_TIME") || f.is("RAMP_FALL_TIME")) return w.RAMP_FUNCTION == 0;        // no ramp
@@ -63,11 +63,11 @@ public:
 
 const SetpointRules kRules{};
 
-const PageSpec kPage{121, {0, 214, "Setpoint"}, kFields, {}, 3, &kRules};
+const PageDef kPage{121, {0, 214, "Setpoint"}, kFields, {}, 3, &kRules};
 
 }  // namespace
 
-const PageSpec& setpointPage()
+const PageDef& setpointPage()
 {
     return kPage;
 }

@@ -1,9 +1,9 @@
 #pragma once
-#include "parameters/PageSpec.h"
+#include "parameters/PageDef.h"
 
 namespace pl::ui {
 
 // The second page: setpoint signal, direction, shut-off, adjustment, source and ramp.
-const PageSpec& setpointPage();
+const PageDef& setpointPage();
 
 }  // namespace pl::ui

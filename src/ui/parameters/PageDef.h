@@ -22,7 +22,7 @@ struct Caption {
 
 // A radio button of a group: the list position it stands for and its text; a heading, when
 // given, stands above it.
-struct ButtonSpec {
+struct ButtonDef {
     int index;
     Caption caption;
     Caption heading = {};
@@ -36,7 +36,7 @@ enum class Finish {
 
 // One field of a page and its controls. Range, step and display format are the record's
 // (blocks::ParameterField); the table gives the controls and the spin button's scale.
-struct FieldSpec {
+struct FieldDef {
     enum class Kind {
         Number,  // edit box with spin button
         Group,   // radio group
@@ -59,7 +59,7 @@ struct FieldSpec {
     Finish finish = Finish::None;
 
     // Group
-    std::span<const ButtonSpec> buttons = {};
+    std::span<const ButtonDef> buttons = {};
     bool labelCaption = false;  // the caption is a label above the buttons, not a frame
     int buttonColumns = 1;      // the buttons fill this many columns, top to bottom
 
@@ -82,11 +82,11 @@ inline constexpr values::SpinScale kTwentieths{20, 1};
 inline constexpr values::SpinScale kHundredths{100, 1};
 
 // Rows of the page tables.
-constexpr FieldSpec number(const char* field, Caption label, int edit, int device, int spin, int lower,
-                           int upper, values::SpinScale scale, int column, int frame = -1,
-                           Finish finish = Finish::None)
+constexpr FieldDef number(const char* field, Caption label, int edit, int device, int spin, int lower,
+                          int upper, values::SpinScale scale, int column, int frame = -1,
+                          Finish finish = Finish::None)
 {
-    return {.kind = FieldSpec::Kind::Number,
+    return {.kind = FieldDef::Kind::Number,
             .field = field,
             .caption = label,
             .device = device,
@@ -100,10 +100,10 @@ constexpr FieldSpec number(const char* field, Caption label, int edit, int devic
             .finish = finish};
 }
 
-constexpr FieldSpec group(const char* field, Caption caption, std::span<const ButtonSpec> buttons, int device,
-                          int column, int frame = -1)
+constexpr FieldDef group(const char* field, Caption caption, std::span<const ButtonDef> buttons, int device,
+                         int column, int frame = -1)
 {
-    return {.kind = FieldSpec::Kind::Group,
+    return {.kind = FieldDef::Kind::Group,
             .field = field,
             .caption = caption,
             .device = device,
@@ -113,27 +113,27 @@ constexpr FieldSpec group(const char* field, Caption caption, std::span<const Bu
 }
 
 // A group whose buttons stand in two columns.
-constexpr FieldSpec wideGroup(const char* field, Caption caption, std::span<const ButtonSpec> buttons,
-                              int device, int column, int frame = -1)
+constexpr FieldDef wideGroup(const char* field, Caption caption, std::span<const ButtonDef> buttons,
+                             int device, int column, int frame = -1)
 {
-    FieldSpec f = group(field, caption, buttons, device, column, frame);
+    FieldDef f = group(field, caption, buttons, device, column, frame);
     f.buttonColumns = 2;
     return f;
 }
 
 // A group under a label instead of its own frame.
-constexpr FieldSpec labelledGroup(const char* field, Caption label, std::span<const ButtonSpec> buttons,
-                                  int device, int column, int frame = -1)
+constexpr FieldDef labelledGroup(const char* field, Caption label, std::span<const ButtonDef> buttons,
+                                 int device, int column, int frame = -1)
 {
-    FieldSpec f = group(field, label, buttons, device, column, frame);
+    FieldDef f = group(field, label, buttons, device, column, frame);
     f.labelCaption = true;
     return f;
 }
 
-constexpr FieldSpec list(const char* field, Caption label, int list, int count, int device, int column,
-                         int frame = -1)
+constexpr FieldDef list(const char* field, Caption label, int list, int count, int device, int column,
+                        int frame = -1)
 {
-    return {.kind = FieldSpec::Kind::List,
+    return {.kind = FieldDef::Kind::List,
             .field = field,
             .caption = label,
             .device = device,
@@ -143,9 +143,9 @@ constexpr FieldSpec list(const char* field, Caption label, int list, int count, 
             .count = count};
 }
 
-constexpr FieldSpec value(const char* field, Caption frame, int device, Caption note, int column)
+constexpr FieldDef value(const char* field, Caption frame, int device, Caption note, int column)
 {
-    return {.kind = FieldSpec::Kind::Value,
+    return {.kind = FieldDef::Kind::Value,
             .field = field,
             .caption = frame,
             .device = device,
@@ -154,16 +154,16 @@ constexpr FieldSpec value(const char* field, Caption frame, int device, Caption 
 }
 
 // A frame around several fields: in a column, or below all columns with its fields side by side.
-struct FrameSpec {
+struct FrameDef {
     Caption caption;
     bool below = false;
 };
 
-struct PageSpec {
+struct PageDef {
     int resource;
     Caption title;  // the tab
-    std::span<const FieldSpec> fields;
-    std::span<const FrameSpec> frames;
+    std::span<const FieldDef> fields;
+    std::span<const FrameDef> frames;
     int columns;
     const PageRules* rules;  // the page's own rules; null when it has none
 };
