@@ -183,12 +183,31 @@ void ParameterPage::build()
     for (QVBoxLayout* column : columns) column->addStretch(1);
 }
 
-void ParameterPage::buildNumber(Controls& c, QGridLayout* grid)
+QLabel* ParameterPage::addCaption(Controls& c)
 {
     const FieldDef& f = *c.def;
     auto* label = new QLabel(captionText(f.caption), this);
     tag(label, f.caption.id, controlName(f, "label"));
     c.caption = label;
+    return label;
+}
+
+// The valve's value beside the edited one: read-only and out of the tab order; a box that
+// shares its row with a heading takes the rest of the row instead of a fixed width.
+void ParameterPage::addDeviceBox(Controls& c, bool fixedWidth)
+{
+    const FieldDef& f = *c.def;
+    c.device = new ColoredEdit(this);
+    tag(c.device, f.device, controlName(f, "device"));
+    c.device->setReadOnly(true);
+    c.device->setFocusPolicy(Qt::NoFocus);
+    if (fixedWidth) c.device->setFixedWidth(boxWidth(c.device, 7));
+}
+
+void ParameterPage::buildNumber(Controls& c, QGridLayout* grid)
+{
+    const FieldDef& f = *c.def;
+    QLabel* label = addCaption(c);
     c.edit = new QLineEdit(this);
     tag(c.edit, f.edit, controlName(f, "edit"));
     c.edit->setFixedWidth(boxWidth(c.edit, 7));
@@ -199,11 +218,7 @@ void ParameterPage::buildNumber(Controls& c, QGridLayout* grid)
     c.spin->setRange(f.lower, f.upper);
     const FieldDef* def = c.def;
     connect(c.spin, &SpinButton::stepped, this, [this, def](int change) { stepSpin(*def, change); });
-    c.device = new ColoredEdit(this);
-    tag(c.device, f.device, controlName(f, "device"));
-    c.device->setReadOnly(true);
-    c.device->setFocusPolicy(Qt::NoFocus);
-    c.device->setFixedWidth(boxWidth(c.device, 7));
+    addDeviceBox(c);
 
     const int at = grid->rowCount();
     grid->addWidget(label, at, 0);
@@ -215,9 +230,7 @@ void ParameterPage::buildNumber(Controls& c, QGridLayout* grid)
 void ParameterPage::buildList(Controls& c, QGridLayout* grid)
 {
     const FieldDef& f = *c.def;
-    auto* label = new QLabel(captionText(f.caption), this);
-    tag(label, f.caption.id, controlName(f, "label"));
-    c.caption = label;
+    QLabel* label = addCaption(c);
     c.list = new QComboBox(this);
     tag(c.list, f.list, controlName(f, "list"));
     c.list->setEditable(false);
@@ -226,11 +239,7 @@ void ParameterPage::buildList(Controls& c, QGridLayout* grid)
     const FieldDef* def = c.def;
     // Storing on a choice as well as on focus loss keeps the marking current.
     connect(c.list, &QComboBox::activated, this, [this, def] { storeList(*def); });
-    c.device = new ColoredEdit(this);
-    tag(c.device, f.device, controlName(f, "device"));
-    c.device->setReadOnly(true);
-    c.device->setFocusPolicy(Qt::NoFocus);
-    c.device->setFixedWidth(boxWidth(c.device, 7));
+    addDeviceBox(c);
     const int at = grid->rowCount();
     grid->addWidget(label, at, 0);
     grid->addWidget(c.list, at, 1, 1, 2);
@@ -297,10 +306,7 @@ void ParameterPage::buildGroup(Controls& c, QBoxLayout* into)
             c.buttons.resize(static_cast<std::size_t>(b.index) + 1, nullptr);
         c.buttons[static_cast<std::size_t>(b.index)] = button;
     }
-    c.device = new ColoredEdit(this);
-    tag(c.device, f.device, controlName(f, "device"));
-    c.device->setReadOnly(true);
-    c.device->setFocusPolicy(Qt::NoFocus);
+    addDeviceBox(c, false);
     auto* deviceRow = new QHBoxLayout;
     auto* heading = new QLabel(text(kValveHeading), this);
     heading->setObjectName(QStringLiteral("valveHeading"));
@@ -317,11 +323,7 @@ void ParameterPage::buildValue(Controls& c, QBoxLayout* into)
     tag(box, f.caption.id, controlName(f, "group"));
     c.caption = box;
     auto* layout = new QVBoxLayout(box);
-    c.device = new ColoredEdit(this);
-    tag(c.device, f.device, controlName(f, "device"));
-    c.device->setReadOnly(true);
-    c.device->setFocusPolicy(Qt::NoFocus);
-    c.device->setFixedWidth(boxWidth(c.device, 7));
+    addDeviceBox(c);
     layout->addWidget(c.device);
     if (f.note.id != 0) {
         auto* note = new QLabel(captionText(f.note), this);

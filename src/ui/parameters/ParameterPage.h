@@ -92,6 +92,8 @@ private:
     void build();
     QBoxLayout* container(const FieldDef& f, const std::vector<QVBoxLayout*>& columns, QVBoxLayout* below,
                           std::vector<QBoxLayout*>& frames);
+    QLabel* addCaption(Controls& c);
+    void addDeviceBox(Controls& c, bool fixedWidth = true);
     void buildNumber(Controls& c, QGridLayout* grid);
     void buildList(Controls& c, QGridLayout* grid);
     void buildGroup(Controls& c, QBoxLayout* into);
