@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProjectStore.h"
+#include "ShownText.h"
 #include "analysis/StepAnalysis.h"
 #include "analysis/StepLimits.h"
 #include "values/ValueRules.h"
@@ -154,8 +155,8 @@ Json figuresJson(const Workspace& ws, const std::string& name, const StepFigures
 
 StepLimits::Parsed parseLimits(const analyze_command::Options& options)
 {
-    if (options.limits.empty()) return {};
-    return StepLimits::parse(options.limits);
+    if (!options.limits) return {};
+    return StepLimits::parse(*options.limits);
 }
 
 Outcome checkOptions(const analyze_command::Options& options, const std::string& command,
@@ -191,7 +192,9 @@ Outcome analyse(const Workspace& ws, const analyze_command::Options& options, co
                 const std::string& path, Analysed& out)
 {
     const StepResult r = StepAnalysis::analyze(ws.sampleStore, ws.scopeSetup, stepOptions(options));
-    if (!r.ok()) return Outcome::fail(ExitNotAnalysable, command + ": " + path + ": " + problemText(r));
+    if (!r.ok())
+        return Outcome::fail(ExitNotAnalysable,
+                             command + ": " + shown_text::value(path) + ": " + problemText(r));
     out.name = std::filesystem::path(path).filename().string();
     out.figures = r.figures;
     out.json = figuresJson(ws, out.name, r.figures);
@@ -212,7 +215,7 @@ Outcome report(CliContext& ctx, const std::vector<Analysed>& recordings, const S
     const std::vector<StepLimits::Check> checks = StepLimits::evaluate(limits.limits, main.figures);
     std::vector<std::string> lines;
     std::size_t width = 10;
-    for (const Analysed& a : recordings) width = std::max(width, a.name.size());
+    for (const Analysed& a : recordings) width = std::max(width, shown_text::value(a.name).size());
     const auto row = [&](const std::string& name, const std::string& unit,
                          const std::vector<std::string>& cells, const std::string& limit,
                          const std::string& result) {
@@ -223,7 +226,7 @@ Outcome report(CliContext& ctx, const std::vector<Analysed>& recordings, const S
         lines.push_back(line);
     };
     std::vector<std::string> header;
-    for (const Analysed& a : recordings) header.push_back(a.name);
+    for (const Analysed& a : recordings) header.push_back(shown_text::value(a.name));
     row("figure", "unit", header, "limit", "result");
     const auto context = [&](const char* name, const char* unit, auto value) {
         std::vector<std::string> cells;

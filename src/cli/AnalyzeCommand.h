@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "CliContext.h"
@@ -15,15 +16,16 @@ namespace pl::cli {
 // after a recording, so a production line accepts or rejects a valve in one command.
 namespace analyze_command {
 struct Options {
-    bool analyze = false;     // record: analyse the new recording
-    std::string path;         // analyze: the project
-    std::string reference;    // analyze: a second project shown beside it
-    std::string limits;       // "t63<=0.8,overshoot<=5"; implies analyze
+    bool analyze = false;   // record: analyse the new recording
+    std::string path;       // analyze: the project
+    std::string reference;  // analyze: a second project shown beside it
+    // "t63<=0.8,overshoot<=5"; implies analyze. Given but empty is an error, not "no limits".
+    std::optional<std::string> limits;
     double band = 2.0;        // settling band, +/- percent of the step
     int setpointChannel = 0;  // 1..4; 0 chooses from the scope set-up
     int feedbackChannel = 0;
 
-    bool wanted() const { return analyze || !limits.empty(); }
+    bool wanted() const { return analyze || limits.has_value(); }
 };
 
 // The analysis options of both commands (--limits, --band, the two channels), and the

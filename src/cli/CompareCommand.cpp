@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "DeviceSession.h"
 #include "ProjectStore.h"
+#include "ShownText.h"
+#include "blocks/ParameterField.h"
 #include "values/ParameterDiff.h"
+#include "values/ValueRules.h"
 
 namespace pl::cli {
 
@@ -30,6 +34,25 @@ std::vector<std::string> table(const std::vector<std::array<std::string, 4>>& ro
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+// A value no page could have stored: not a number, or outside the field's range (bounds as
+// the stored type holds them). Such a value is damage in the file, not a setting.
+bool compareDamaged(const blocks::ParameterField& field, const blocks::ParameterSet& set)
+{
+    const double value = field.value(set);
+    const double lo = field.isFloat() ? double{static_cast<float>(field.min)} : field.min;
+    const double hi = field.isFloat() ? double{static_cast<float>(field.max)} : field.max;
+    return !std::isfinite(value) || value < lo || value > hi;
+}
+
+std::string compareShown(const values::ParameterDifference& d, const std::string& shown,
+                         const blocks::ParameterSet& set)
+{
+    const blocks::ParameterField& f = d.parameter->field();
+    if (!compareDamaged(f, set)) return shown;
+    return shown + " (damaged: outside " + values::format(f.isFloat() ? "%g" : "%.0f", f.min) + ".." +
+           values::format(f.isFloat() ? "%g" : "%.0f", f.max) + ")";
 }
 
 }  // namespace
@@ -66,20 +89,36 @@ Outcome compare_command::run(CliContext& ctx, const std::string& first, const st
     const auto text = [&ws](unsigned n) { return ws.texts.get(n); };
     const std::vector<values::ParameterDifference> found = values::parameterDifferences(a, b, text);
     Report::Json list = Report::Json::array();
-    std::vector<std::array<std::string, 4>> rows{{"Page", "Parameter", first, secondName}};
+    std::vector<std::array<std::string, 4>> rows{
+        {"Page", "Parameter", shown_text::value(first), shown_text::value(secondName)}};
+    std::size_t damaged = 0;
     for (const values::ParameterDifference& d : found) {
         const std::string page = text(d.parameter->pageTitle);
-        list.push_back(
-            {{"Page", page}, {"Parameter", d.parameter->name}, {"First", d.first}, {"Second", d.second}});
-        rows.push_back({page, d.parameter->name, d.first, d.second});
+        const bool firstDamaged = compareDamaged(d.parameter->field(), a);
+        const bool secondDamaged = compareDamaged(d.parameter->field(), b);
+        damaged += (firstDamaged || secondDamaged) ? 1 : 0;
+        list.push_back({{"Page", page},
+                        {"Parameter", d.parameter->name},
+                        {"First", d.first},
+                        {"Second", d.second},
+                        {"FirstDamaged", firstDamaged},
+                        {"SecondDamaged", secondDamaged}});
+        rows.push_back({page, d.parameter->name, compareShown(d, d.first, a), compareShown(d, d.second, b)});
     }
     std::vector<std::string> lines = found.empty() ? std::vector<std::string>{} : table(rows);
     ctx.report.addJson("Differences", std::move(list), std::move(lines));
     ctx.report.addInt("Count", static_cast<std::int64_t>(found.size()));
+    ctx.report.addInt("Damaged", static_cast<std::int64_t>(damaged));
     if (found.empty()) return Outcome::done();
-    return Outcome::fail(ExitDiffers, command + ": " + std::to_string(found.size()) + " of " +
-                                          std::to_string(values::displayedParameters().size()) +
-                                          " parameters differ between " + first + " and " + secondName);
+    std::string message = command + ": " + std::to_string(found.size()) + " of " +
+                          std::to_string(values::displayedParameters().size()) +
+                          " parameters differ between " + shown_text::value(first) + " and " +
+                          shown_text::value(secondName);
+    if (damaged > 0) {
+        message += "; " + std::to_string(damaged) +
+                   " of them hold a value outside its range (damaged, not a setting any page stores)";
+    }
+    return Outcome::fail(ExitDiffers, message);
 }
 
 }  // namespace pl::cli

@@ -1,5 +1,9 @@
 #include "DeviceSession.h"
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
 #include <iostream>
 
 #include "ShownText.h"
@@ -13,6 +17,19 @@ namespace {
 // "The valve may hold a partly written parameter set: ..." and the same for the calibration.
 constexpr unsigned kPartlyWrittenParameters = 500;
 constexpr unsigned kPartlyWrittenCalibration = 501;
+// How often a wait looks for a signal: well within the second a user waits after Ctrl-C.
+constexpr std::chrono::milliseconds kSignalPoll{100};
+// How long a cancelled request may take to leave the engine (it ends at its next step).
+constexpr std::chrono::milliseconds kCancelBound{2000};
+
+sigset_t stopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
 }  // namespace
 
 namespace pl::cli {
@@ -29,6 +46,8 @@ DeviceSession::~DeviceSession()
 
 Outcome DeviceSession::open(const CliOptions& options, const std::string& directory)
 {
+    const sigset_t held = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &held, nullptr);
     files::LinkSettings settings;
     settings.read(directory);
     if (settings.problem) std::cerr << command_ << ": " << settings.problem.describe() << '\n';
@@ -101,6 +120,14 @@ Outcome DeviceSession::failure(int code)
             return Outcome::fail(ExitCommunication, command_ + ": communication error: bad answer to " +
                                                         mnemonic + " on " + portName_ + partly);
         case engine::NotifyBaudRateError: {
+            // The port was free when this command looked, but another program may have taken
+            // it before the engine opened it: that is a busy port, not a dead valve.
+            if (link::PortProblem problem = ws_.port.lastOpenProblem();
+                problem.kind != link::PortProblem::Kind::None) {
+                problem.device = portName_;
+                return Outcome::fail(ExitCommunication,
+                                     command_ + ": " + problem.describe(text::Texts::builtIn));
+            }
             const std::string message = listener_.lastMessage();
             if (!message.empty()) {
                 return Outcome::fail(ExitNotFound, command_ + ": valve on " + portName_ +
@@ -117,20 +144,59 @@ Outcome DeviceSession::failure(int code)
     }
 }
 
+int DeviceSession::takeSignal()
+{
+    const sigset_t set = stopSignals();
+    const timespec noWait{};
+    const int taken = ::sigtimedwait(&set, nullptr, &noWait);
+    return taken > 0 ? taken : 0;
+}
+
+const char* DeviceSession::signalName(int signal)
+{
+    return signal == SIGINT ? "SIGINT (Ctrl-C)" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+Outcome DeviceSession::interrupted(int signal)
+{
+    // What was asked of the engine when the signal came: a write still running has changed
+    // part of the valve.
+    const std::uint32_t running = ws_.control.requests();
+    ws_.control.cancelAndWait(kCancelBound);
+    std::string held;
+    if ((running & engine::ReqWriteParameters) != 0) {
+        held = text::Texts::builtIn(kPartlyWrittenParameters);
+    } else if ((running & engine::ReqWriteMatrix) != 0) {
+        held = text::Texts::builtIn(kPartlyWrittenCalibration);
+    } else {
+        held = "no write to the valve was running";
+    }
+    return Outcome::fail(ExitInterrupted, command_ + ": interrupted by " + signalName(signal) + " on " +
+                                              portName_ + "; stopped between telegrams. " + held);
+}
+
 Outcome DeviceSession::waitFor(int doneCode, std::chrono::steady_clock::time_point deadline,
                                const std::function<void(const CliListener::Event&)>& onOther, bool* timedOut)
 {
     if (timedOut) *timedOut = false;
     while (true) {
-        const std::optional<CliListener::Event> event = listener_.next(deadline);
-        if (!event) {
-            if (timedOut) *timedOut = true;
-            return Outcome::fail(ExitCommunication, command_ + ": no result from the valve on " + portName_ +
-                                                        " in time; request cancelled");
+        const auto until =
+            interruptible_ ? std::min(deadline, std::chrono::steady_clock::now() + kSignalPoll) : deadline;
+        const std::optional<CliListener::Event> event = listener_.next(until);
+        if (event) {
+            // What has happened is told first: a write that has just completed is not called
+            // partly written.
+            if (event->code == doneCode) return Outcome::done();
+            if (isFailure(event->code)) return failure(event->code);
+            if (onOther) onOther(*event);
         }
-        if (event->code == doneCode) return Outcome::done();
-        if (isFailure(event->code)) return failure(event->code);
-        if (onOther) onOther(*event);
+        if (interruptible_) {
+            if (const int signal = takeSignal(); signal != 0) return interrupted(signal);
+        }
+        if (event || std::chrono::steady_clock::now() < deadline) continue;
+        if (timedOut) *timedOut = true;
+        return Outcome::fail(ExitCommunication, command_ + ": no result from the valve on " + portName_ +
+                                                    " in time; request cancelled");
     }
 }
 

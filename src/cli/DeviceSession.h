@@ -36,12 +36,22 @@ public:
     Outcome perform(std::uint32_t bits, int doneCode, std::chrono::seconds timeout = kDefaultTimeout);
 
     // Waits for the notification doneCode; onOther sees every other non-error notification.
-    // timedOut (when given) tells a passed deadline from an engine failure.
+    // timedOut (when given) tells a passed deadline from an engine failure. While interruptible,
+    // SIGINT or SIGTERM ends the wait: the request is cancelled between telegrams and the
+    // outcome (ExitInterrupted) says what the valve may now hold.
     Outcome waitFor(int doneCode, std::chrono::steady_clock::time_point deadline,
                     const std::function<void(const CliListener::Event&)>& onOther = {},
                     bool* timedOut = nullptr);
 
     void request(std::uint32_t bits);
+
+    // From open() on, SIGINT and SIGTERM are held (the engine's threads inherit the mask) and
+    // only taken here, so no signal ends the process half way through a telegram. The signal
+    // taken, 0 when none is pending.
+    int takeSignal();
+    // A command that handles the signals itself (a recording stops the stream) turns this off.
+    void setInterruptible(bool on) { interruptible_ = on; }
+    static const char* signalName(int signal);
     // The failure outcome of an engine error notification (3, 4, 6, 7, 8).
     Outcome failure(int code);
     bool isFailure(int code) const;
@@ -57,6 +67,9 @@ private:
     CliListener listener_;
     link::SteadyClock clock_;
     std::unique_ptr<engine::EngineHost> host_;
+    bool interruptible_ = true;
+
+    Outcome interrupted(int signal);
 };
 
 }  // namespace pl::cli

@@ -15,6 +15,8 @@ enum ExitCode : int {
     ExitDiffers = 6,        // compare: the two parameter sets differ
     ExitOutsideLimits = 7,  // a step figure is outside its limit (the valve is rejected)
     ExitNotAnalysable = 8,  // the recording holds no step to analyse
+    // SIGINT or SIGTERM ended the command; its message says what the valve may now hold.
+    ExitInterrupted = 9,
     // Refusals before anything is sent. Numbered apart from the codes of single commands.
     ExitNotEnabled = 10,  // the project does not allow the write (calibration: MatrixWriteEnable)
     ExitBadValue = 11,    // the project holds a value that is no number or out of its range

@@ -1,11 +1,34 @@
 #include "PortList.h"
 
-#include <cctype>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "ShownText.h"
 #include "files/LinkSettings.h"
 #include "link/SerialDevices.h"
 
 namespace pl::cli {
+
+namespace {
+
+// Why the settings file cannot be replaced, in the system's words, as far as they can be had
+// without writing: the directory or the file refuses it.
+std::string writeProblem(const std::string& directory)
+{
+    const auto path = files::LinkSettings::filePath(directory);
+    const std::string dir = directory.empty() ? "." : directory;
+    if (::access(dir.c_str(), W_OK) != 0) return std::string("the directory: ") + std::strerror(errno);
+    if (path && ::access(path->c_str(), F_OK) == 0 && ::access(path->c_str(), W_OK) != 0)
+        return std::strerror(errno);
+    return "the file could not be replaced";
+}
+
+}  // namespace
 
 std::optional<std::pair<int, std::string>> port_list::parseAssignment(const std::string& text)
 {
@@ -18,26 +41,51 @@ std::optional<std::pair<int, std::string>> port_list::parseAssignment(const std:
         slot = slot.substr(3);
     }
     if (slot.size() != 1 || slot[0] < '1' || slot[0] > '8') return std::nullopt;
-    return std::make_pair(slot[0] - '1', text.substr(eq + 1));
+    // A blank device would be stored as nothing and read back as the slot's default; a control
+    // character (a line break) cannot stand in the file.
+    const std::string device = text.substr(eq + 1);
+    const bool blank = std::all_of(device.begin(), device.end(),
+                                   [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    const bool control = std::any_of(device.begin(), device.end(),
+                                     [](char c) { return std::iscntrl(static_cast<unsigned char>(c)) != 0; });
+    if (blank || control) return std::nullopt;
+    return std::make_pair(slot[0] - '1', device);
 }
 
 Outcome port_list::list(CliContext& ctx, const std::vector<std::string>& assignments)
 {
     const std::string command = "ports";
     files::LinkSettings settings;
-    settings.read(ctx.directory);
+    const bool pathTaken = settings.read(ctx.directory);
     if (!assignments.empty()) {
+        // Every assignment is checked before the file is touched: one refused changes nothing.
         for (const std::string& a : assignments) {
             const auto parsed = parseAssignment(a);
             if (!parsed) {
-                return Outcome::fail(ExitUsage, command + ": " + a + ": give COM1..COM8=DEVICE");
+                return Outcome::fail(ExitUsage, command + ": " + shown_text::value(a) +
+                                                    ": give COM1..COM8=DEVICE, a device path on one line");
             }
             settings.portDevices[static_cast<std::size_t>(parsed->first)] = parsed->second;
         }
-        if (!settings.write(ctx.directory)) {
-            return Outcome::fail(ExitFile, command + ": cannot write " + files::LinkSettings::kFileName +
-                                               " in " + ctx.directory);
+        const std::string where =
+            std::string(files::LinkSettings::kFileName) + " in " + shown_text::value(ctx.directory);
+        if (!pathTaken)
+            return Outcome::fail(ExitFile, command + ": cannot write " + where + ": path too long");
+        // A file that could not be read is the user's to repair; rewriting it would lose it.
+        if (settings.problem) {
+            std::string why = settings.problem.describe();
+            const std::string defaults = "; the defaults are used";
+            if (why.ends_with(defaults)) why.resize(why.size() - defaults.size());
+            return Outcome::fail(ExitFile, command + ": " + where + " not changed: " +
+                                               shown_text::value(why) + "; repair or remove it first");
         }
+        if (!settings.write(ctx.directory)) {
+            return Outcome::fail(ExitFile,
+                                 command + ": cannot write " + where + ": " + writeProblem(ctx.directory));
+        }
+    } else if (settings.problem) {
+        // As every command that reads the slots says it.
+        std::cerr << command << ": " << shown_text::value(settings.problem.describe()) << '\n';
     }
 
     const std::vector<link::SerialDevice> devices = link::SerialDevices::list();

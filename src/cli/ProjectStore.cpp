@@ -1,15 +1,31 @@
 #include "ProjectStore.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
+#include "ShownText.h"
+#include "blocks/CalibrationData.h"
+#include "files/OutputFile.h"
 #include "files/ProjectFile.h"
 #include "files/ProjectWorkspace.h"
+#include "files/RegularFileReader.h"
 
 namespace pl::cli {
 
 namespace {
+
+// FileFormatVersion (1.01 from every save) in the file. Files of this family have marked
+// themselves 1.x; zeros or another format's bytes there mean no project.
+constexpr std::size_t kVersionMarkOffset =
+    files::CalibrationDataOffset + offsetof(blocks::CalibrationData, FileFormatVersion);
+constexpr float kLowestVersionMark = 1.0f;
+constexpr float kHighestVersionMark = 2.0f;
 
 // A load or save writes its trace record; the port never comes from or goes into a project
 // here, and the link settings file is left as the user wrote it.
@@ -48,28 +64,68 @@ void warnShortenedName(const std::string& command, const files::ProjectFileResul
 {
     if (!r.fileNameShortened) return;
     std::cerr << command << ": the file name is longer than the project's FileName field holds; stored as '"
-              << ws.projectInfo.text(blocks::ProjectInfo::Text::FileName) << "'\n";
+              << shown_text::value(ws.projectInfo.text(blocks::ProjectInfo::Text::FileName)) << "'\n";
+}
+
+// What a file that is plainly something else is, by its first bytes.
+const char* otherFileKind(std::string_view bytes)
+{
+    struct Magic {
+        std::string_view start;
+        const char* kind;
+    };
+    static constexpr Magic kinds[] = {
+        {"%PDF-", "a PDF document"},
+        {"\x89PNG\r\n", "a PNG picture"},
+        {"PK\x03\x04", "a ZIP archive"},
+        {"\x7f"
+         "ELF",
+         "a program"},
+        {"\x1f\x8b", "a gzip archive"},
+    };
+    for (const Magic& m : kinds) {
+        if (bytes.starts_with(m.start)) return m.kind;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 Outcome project_store::check(const std::string& command, const std::string& path)
 {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        return Outcome::fail(ExitFile, command + ": " + path + ": no such file");
+    const auto refused = [&](const std::string& why) {
+        return Outcome::fail(ExitFile, command + ": " + shown_text::value(path) + ": " + why);
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return refused("no such file");
+        if (errno == ELOOP) return refused("a loop of symbolic links, no file");
+        return refused(std::strerror(errno));
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        return Outcome::fail(ExitFile, command + ": " + path + ": not a regular file");
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return Outcome::fail(ExitFile, command + ": " + path + ": " + ec.message());
+    if (!S_ISREG(st.st_mode))
+        return refused(S_ISDIR(st.st_mode) ? "not a regular file (a directory)" : "not a regular file");
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
     if (size < files::MinimumProjectFileSize) {
-        return Outcome::fail(ExitFile, command + ": " + path + ": not a project file (" +
-                                           std::to_string(size) + " bytes, a project starts with its " +
-                                           std::to_string(files::MinimumProjectFileSize) +
-                                           "-byte ProjectInfo)");
+        return refused("not a project file (" + std::to_string(size) + " bytes, a project starts with its " +
+                       std::to_string(files::MinimumProjectFileSize) + "-byte ProjectInfo)");
+    }
+    if (size > files::ProjectFileSize) {
+        return refused("not a project file (" + std::to_string(size) + " bytes; a project file holds " +
+                       std::to_string(files::ProjectFileSize) + ")");
+    }
+    // A project has no header; what it must not be is some other kind of file, and one long
+    // enough to hold the version mark every save writes must hold a plausible one.
+    const files::FileReadResult head = files::RegularFileReader::read(path, files::ProjectFileSize);
+    if (!head.ok()) return refused(head.describe());
+    if (const char* kind = otherFileKind(head.bytes))
+        return refused(std::string(kind) + ", not a project file");
+    if (head.bytes.size() >= kVersionMarkOffset + sizeof(float)) {
+        float mark = 0.0f;
+        std::memcpy(&mark, head.bytes.data() + kVersionMarkOffset, sizeof mark);
+        if (!std::isfinite(mark) || mark < kLowestVersionMark || mark >= kHighestVersionMark) {
+            return refused("not a project file (no project version mark at byte " +
+                           std::to_string(kVersionMarkOffset) + ")");
+        }
     }
     return Outcome::done();
 }
@@ -80,20 +136,30 @@ Outcome project_store::load(Workspace& ws, const std::string& command, const std
     TraceHooks hooks(ws.trace);
     files::ProjectData data = files::projectDataOf(ws);
     const files::ProjectFileResult r = files::ReadProjectFile(data, fullPath(path), hooks);
-    if (!r.ok()) return Outcome::fail(ExitFile, command + ": cannot read " + path + ": " + describe(r));
+    if (!r.ok())
+        return Outcome::fail(ExitFile,
+                             command + ": cannot read " + shown_text::value(path) + ": " + describe(r));
     // Loaded as the desktop program loads it; the user hears what came from the defaults.
     if (r.bytes < files::ProjectFileSize) {
         std::string missing;
         for (const std::string& block : files::MissingBlocks(r.bytes)) {
             missing += (missing.empty() ? "" : ", ") + block;
         }
-        std::cerr << command << ": " << path << ": short project file (" << r.bytes << " of "
-                  << files::ProjectFileSize << " bytes); " << missing
+        std::cerr << command << ": " << shown_text::value(path) << ": short project file (" << r.bytes
+                  << " of " << files::ProjectFileSize << " bytes); " << missing
                   << " missing or incomplete, defaults used\n";
     }
     warnShortenedName(command, r, ws);
     ws.scopeSignalNames.select(ws.scopeSetup.MasterSlave);
     return Outcome::done();
+}
+
+Outcome project_store::checkOutput(const std::string& command, const std::string& option,
+                                   const std::string& output, const std::string& project)
+{
+    if (files::OutputFile::check(output, {project}).ok) return Outcome::done();
+    return Outcome::fail(ExitUsage, command + ": " + option + " " + shown_text::value(output) +
+                                        " is the project file itself; nothing written");
 }
 
 Outcome project_store::save(Workspace& ws, const std::string& command, const std::string& path)
@@ -102,7 +168,9 @@ Outcome project_store::save(Workspace& ws, const std::string& command, const std
     files::ProjectData data = files::projectDataOf(ws);
     const std::string nameBefore = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
     const files::ProjectFileResult r = files::WriteProjectFile(data, fullPath(path), hooks);
-    if (!r.ok()) return Outcome::fail(ExitFile, command + ": cannot write " + path + ": " + describe(r));
+    if (!r.ok())
+        return Outcome::fail(ExitFile,
+                             command + ": cannot write " + shown_text::value(path) + ": " + describe(r));
     // Said once, when the cut name first goes into the project, not at every later save.
     if (ws.projectInfo.text(blocks::ProjectInfo::Text::FileName) != nameBefore)
         warnShortenedName(command, r, ws);

@@ -16,6 +16,9 @@ namespace project_store {
 Outcome load(Workspace& ws, const std::string& command, const std::string& path);
 // Checks what load() checks, without loading (before a command talks to the valve).
 Outcome check(const std::string& command, const std::string& path);
+// Refuses an output file (`option` names it) that is the project itself, before any work.
+Outcome checkOutput(const std::string& command, const std::string& option, const std::string& output,
+                    const std::string& project);
 // Writes the seven blocks (atomically: the old file stays whole when this fails).
 Outcome save(Workspace& ws, const std::string& command, const std::string& path);
 }  // namespace project_store

@@ -1,6 +1,5 @@
 #include "RecordCommand.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,7 +16,7 @@
 #include "ProjectStore.h"
 #include "ShownText.h"
 #include "engine/EngineState.h"
-#include "files/FileReplacer.h"
+#include "files/OutputFile.h"
 #include "files/SampleCsv.h"
 #include "values/RangeCheck.h"
 #include "values/ValueRules.h"
@@ -32,50 +31,6 @@ constexpr std::chrono::seconds kStopTimeout{60};
 constexpr double kLongestTimeout = 1e7;  // seconds; keeps the deadline arithmetic in range
 constexpr std::chrono::milliseconds kSignalPoll{100};
 
-std::string lastError()
-{
-    return std::strerror(errno);
-}
-
-// Writes all of `content` to fd; false (errno set) when the device refuses any of it.
-bool writeAll(int fd, const std::string& content)
-{
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A file is saved as every save of the programs is (a failed write never leaves half of it);
-// anything else (a device, a pipe) is written in place and never replaced.
-bool writeOutput(const std::string& path, const std::string& content, std::string& error)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status) || fs::is_regular_file(status)) {
-        const files::FileWriteResult written = files::FileReplacer::replace(path, content);
-        if (!written.ok) error = written.detail;
-        return written.ok;
-    }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = lastError();
-        return false;
-    }
-    const bool written = writeAll(fd, content);
-    if (!written) error = lastError();
-    if (::close(fd) != 0 && written) {
-        error = lastError();
-        return false;
-    }
-    return written;
-}
-
 }  // namespace
 
 Outcome record_command::run(CliContext& ctx, const Options& options)
@@ -84,6 +39,8 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     Workspace& ws = ctx.ws;
     if (Outcome loaded = project_store::load(ws, command, options.path); !loaded.ok()) return loaded;
     if (!options.csv.empty()) {
+        if (Outcome o = project_store::checkOutput(command, "--csv", options.csv, options.path); !o.ok())
+            return o;
         std::error_code ec;
         const std::filesystem::path parent = std::filesystem::absolute(options.csv, ec).parent_path();
         if (ec || !std::filesystem::is_directory(parent, ec)) {
@@ -144,6 +101,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     ProgressLine progress(STDERR_FILENO, !ctx.options.quiet);
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
+    session.setInterruptible(false);  // a signal stops the stream here, it does not cancel
     // A trigger recording's length is known only once it has triggered.
     session.listener().setSamplesHook([&progress, length, trigger](int count) {
         progress.update(static_cast<std::size_t>(std::max(count, 0)), trigger ? 0 : length);
@@ -154,7 +112,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
                    link::TraceInfo, PL_TRACE_AT);
     session.request(bits);
     bool timedOut = false;
-    bool interrupted = false;
+    int signal = 0;
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(static_cast<long long>(timeout * 1000.0));
     Outcome outcome;
@@ -162,38 +120,64 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
         const auto slice = std::min(deadline, std::chrono::steady_clock::now() + kSignalPoll);
         outcome = session.waitFor(engine::NotifyAcquisitionStopped, slice, {}, &timedOut);
         if (!timedOut || std::chrono::steady_clock::now() >= deadline) break;
-        const timespec noWait{};
-        if (::sigtimedwait(&stopSignals, nullptr, &noWait) > 0) {
-            interrupted = true;
-            break;
-        }
+        if ((signal = session.takeSignal()) != 0) break;
     }
     session.listener().setSamplesHook({});
     if (outcome.ok() && !timedOut && !trigger) progress.update(length, length);
     progress.finish();
+
+    // Stops the stream as Stop Acquisition does and waits for the engine to confirm it. A
+    // valve that went silent takes the engine's full retries to give up; a signal during that
+    // wait ends it at once.
+    bool abandoned = false;
+    const auto stopStream = [&]() {
+        ws.control.stopAcquisition();
+        ws.trace.write(" Acquisition stopped", link::TraceInfo, PL_TRACE_AT);
+        const auto stopDeadline = std::chrono::steady_clock::now() + kStopTimeout;
+        bool stopTimedOut = false;
+        while (true) {
+            const auto slice = std::min(stopDeadline, std::chrono::steady_clock::now() + kSignalPoll);
+            Outcome stopped = session.waitFor(engine::NotifyAcquisitionStopped, slice, {}, &stopTimedOut);
+            if (!stopTimedOut || std::chrono::steady_clock::now() >= stopDeadline) return stopped;
+            if (session.takeSignal() != 0) {
+                abandoned = true;
+                ws.control.cancelAndWait();
+                return Outcome::fail(ExitInterrupted,
+                                     command + ": interrupted while stopping the stream on " +
+                                         session.portName() +
+                                         "; the valve may still be streaming, nothing saved");
+            }
+        }
+    };
+
     if (!outcome.ok() && !timedOut) {
         // The engine gave up while the valve may still stream (a roll stream never ends by
         // itself): stop it the way Stop Acquisition does, then report the failure.
-        ws.control.stopAcquisition();
-        const Outcome stopped = session.waitFor(engine::NotifyAcquisitionStopped,
-                                                std::chrono::steady_clock::now() + kStopTimeout);
+        const Outcome stopped = stopStream();
+        if (abandoned) return stopped;
         if (!stopped.ok())
             return Outcome::fail(outcome.code, outcome.message + "; stopping the stream failed too");
         return outcome;
     }
-    if (timedOut || interrupted) {
-        // Stop as the Stop Acquisition command does: a running acquisition is stopped on the
-        // open link, anything else by the hard stop.
-        ws.control.stopAcquisition();
-        ws.trace.write(" Acquisition stopped", link::TraceInfo, PL_TRACE_AT);
-        if (Outcome stopped = session.waitFor(engine::NotifyAcquisitionStopped,
-                                              std::chrono::steady_clock::now() + kStopTimeout);
-            !stopped.ok()) {
+    if (timedOut || signal != 0) {
+        if (signal != 0) {
+            // Said at once: stopping a valve that went silent takes a while.
+            std::cerr << command << ": " << DeviceSession::signalName(signal)
+                      << ": stopping the recording on " << session.portName()
+                      << " (once more to quit at once)\n";
+        }
+        if (Outcome stopped = stopStream(); !stopped.ok()) {
+            if (signal != 0 && !abandoned) {
+                return Outcome::fail(ExitInterrupted, command + ": interrupted by " +
+                                                          DeviceSession::signalName(signal) + "; " +
+                                                          stopped.message + "; nothing saved");
+            }
             return stopped;
         }
-        if (interrupted && !roll) {
-            return Outcome::fail(ExitCommunication, command + ": interrupted; recording on " +
-                                                        session.portName() + " stopped, nothing saved");
+        if (signal != 0 && !roll) {
+            return Outcome::fail(ExitInterrupted, command + ": interrupted by " +
+                                                      DeviceSession::signalName(signal) + "; recording on " +
+                                                      session.portName() + " stopped, nothing saved");
         }
         if (!roll) {
             const std::string seconds = values::format("%g", timeout);
@@ -212,12 +196,13 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
         return saved;
     }
     if (!options.csv.empty()) {
-        std::string error;
         const std::string rows = files::SampleCsv::text(setup, ws.sampleStore, ws.scopeSignalNames, length);
-        if (!writeOutput(options.csv, rows, error)) {
-            return Outcome::fail(
-                ExitFile, command + ": the recording is saved in " + shown_text::value(options.path) +
-                              ", but " + shown_text::value(options.csv) + " could not be written: " + error);
+        if (const files::FileWriteResult w = files::OutputFile::write(options.csv, rows, {options.path});
+            !w.ok) {
+            return Outcome::fail(ExitFile, command + ": the recording is saved in " +
+                                               shown_text::value(options.path) + ", but " +
+                                               shown_text::value(options.csv) +
+                                               " could not be written: " + w.detail);
         }
     }
     Report& r = ctx.report;

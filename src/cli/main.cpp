@@ -47,7 +47,8 @@ const char* const kExitStatus =
     "  5  the valve did not store what was written\n"
     "  6  compare: the parameter sets differ\n"
     "  7  analyze: a step figure is outside its limit\n"
-    "  8  analyze: the recording holds no step to analyse\n"
+    "  8  analyze: the recording holds no step to analyse, or one with damaged samples\n"
+    "  9  interrupted (SIGINT, SIGTERM); the message says what the valve may now hold\n"
     "  10 the project does not allow this write (calibration write without MatrixWriteEnable)\n"
     "  11 the project holds a value that is no number or outside its range; nothing was sent\n";
 
@@ -270,6 +271,7 @@ int main(int argc, char** argv)
         ->check(CLI::IsMember({"all", "parameters", "scope"}));
     reportCmd->add_option("--pdf", reportOptions.pdf, "PDF file to write (replaced when it exists)")
         ->required();
+    reportCmd->footer(example("pneumalink-cli report job.RGL --pages parameters --pdf job.pdf"));
     reportCmd->callback([&] { action = [&] { return report_command::report(ctx, reportOptions); }; });
     std::string plotProject;
     std::string plotPng;
@@ -277,6 +279,7 @@ int main(int argc, char** argv)
         app.add_subcommand("plot", "draw the scope picture of a project's recording into a PNG file");
     plotCmd->add_option("FILE", plotProject, "project file (.RGL)")->required();
     plotCmd->add_option("--png", plotPng, "PNG file to write (replaced when it exists)")->required();
+    plotCmd->footer(example("pneumalink-cli plot job.RGL --png job.png"));
     plotCmd->callback([&] { action = [&] { return report_command::plot(ctx, plotProject, plotPng); }; });
 #endif
 

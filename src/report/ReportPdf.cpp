@@ -1,10 +1,12 @@
 #include "report/ReportPdf.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
+#include "files/OutputFile.h"
 #include "report/ReportPainter.h"
 
 namespace pl::report {
@@ -16,13 +18,17 @@ void ReportPdf::forceLandscape(QPagedPaintDevice& device)
     }
 }
 
-ReportPdf::Result ReportPdf::write(const QString& path, Workspace& ws, PrintSelection selection,
-                                   const ReportOptions& options)
+QByteArray ReportPdf::render(Workspace& ws, PrintSelection selection, const ReportOptions& options,
+                             QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return {false, file.errorString()};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) {
+        error = buffer.errorString();
+        return {};
+    }
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setTitle(QString::fromLatin1(kDocumentName));
         pdf.setCreator(QStringLiteral("pneumalink"));
         pdf.setResolution(600);
@@ -31,18 +37,40 @@ ReportPdf::Result ReportPdf::write(const QString& path, Workspace& ws, PrintSele
         forceLandscape(pdf);
         QPainter painter;
         if (!painter.begin(&pdf)) {
-            file.cancelWriting();
-            return {false, QStringLiteral("cannot start the PDF document")};
+            error = QStringLiteral("cannot start the PDF document");
+            return {};
         }
         const bool drawn = ReportPainter(ws, options).paint(painter, pdf, selection);
         painter.end();
         if (!drawn) {
-            file.cancelWriting();
-            return {false, QStringLiteral("unknown page selection")};
+            error = QStringLiteral("unknown page selection");
+            return {};
         }
     }
-    if (!file.commit()) return {false, file.errorString()};
+    buffer.close();
+    if (bytes.isEmpty()) error = QStringLiteral("the PDF document came out empty");
+    return bytes;
+}
+
+ReportPdf::Result ReportPdf::write(const std::string& path, Workspace& ws, PrintSelection selection,
+                                   const ReportOptions& options, const std::vector<std::string>& inputs)
+{
+    // Refused before the pages are drawn: drawing takes a while and changes nothing.
+    if (const files::FileWriteResult same = files::OutputFile::check(path, inputs); !same.ok)
+        return {false, QString::fromStdString(same.detail)};
+    QString error;
+    const QByteArray bytes = render(ws, selection, options, error);
+    if (bytes.isEmpty()) return {false, error};
+    const files::FileWriteResult written = files::OutputFile::write(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), inputs);
+    if (!written.ok) return {false, QString::fromStdString(written.detail)};
     return {true, {}};
+}
+
+ReportPdf::Result ReportPdf::write(const QString& path, Workspace& ws, PrintSelection selection,
+                                   const ReportOptions& options)
+{
+    return write(QFile::encodeName(path).toStdString(), ws, selection, options, {});
 }
 
 }  // namespace pl::report

@@ -1,5 +1,8 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "report/ReportOptions.h"
 
@@ -12,8 +15,9 @@ struct Workspace;
 namespace pl::report {
 
 // The report as a PDF file, without a printer: A4 landscape, the document named as a print
-// job is. The file is written beside the target and renamed at the end, so a failure never
-// leaves half a report behind nor touches an existing file.
+// job is. The whole document is drawn first and then written as every output file is
+// (files::OutputFile), so a failure never leaves half a report behind, a device stays a
+// device, and the project the report shows is never written over.
 class ReportPdf {
 public:
     static constexpr const char* kDocumentName = "KEM-Print";
@@ -25,6 +29,13 @@ public:
 
     static Result write(const QString& path, Workspace& ws, PrintSelection selection,
                         const ReportOptions& options);
+    // `path` as bytes, used as given; `inputs` are the files the output must not replace.
+    static Result write(const std::string& path, Workspace& ws, PrintSelection selection,
+                        const ReportOptions& options, const std::vector<std::string>& inputs);
+
+    // The whole document; empty with `error` set when it cannot be drawn.
+    static QByteArray render(Workspace& ws, PrintSelection selection, const ReportOptions& options,
+                             QString& error);
 
     // The page set-up of every report: landscape, whatever the device's default.
     static void forceLandscape(QPagedPaintDevice& device);

@@ -170,7 +170,13 @@ TEST_F(CliSystemTest, EveryCommandHasHelpWithAnExampleAndTheToolItsVersion)
         {"project", "show"},
         {"project", "set"},
     };
-    for (std::vector<std::string> command : commands) {
+    std::vector<std::vector<std::string>> all = commands;
+    // Built with Qt, the tool also draws reports and pictures; their help shows their own example.
+    if (contains(cli({"--help"}).out, "report")) {
+        all.push_back({"report"});
+        all.push_back({"plot"});
+    }
+    for (std::vector<std::string> command : all) {
         std::string name;
         for (const std::string& c : command) name += c + " ";
         SCOPED_TRACE(name);

@@ -1,5 +1,6 @@
 // pneumalink-cli as a user runs it: a real process in a scratch directory, against
 // valve-emulator on a pseudo-terminal or the built-in simulator.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -534,7 +535,7 @@ TEST_F(CliTest, TriggerThatNeverComesIsStoppedAndSavesNothing)
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ::kill(pid, SIGINT);
     const CliRun interrupted = finish(pid);
-    EXPECT_EQ(interrupted.code, 2);
+    EXPECT_EQ(interrupted.code, 9);
     EXPECT_NE(interrupted.err.find("interrupted"), std::string::npos) << interrupted.err;
     EXPECT_EQ(readFile(project), before);
     EXPECT_EQ(cliOn(*valve, {"status"}).code, 0);
@@ -1175,4 +1176,285 @@ TEST_F(CliTest, CompareAProjectWithTheValve)
     const CliRun simulator = cli({"--testsio", "compare", "job.RGL"});
     EXPECT_EQ(simulator.code, 6) << simulator.err;
     EXPECT_NE(simulator.out.find("Port=the built-in simulator\n"), std::string::npos) << simulator.out;
+}
+
+// The outputs a user names: a file is replaced whole, anything else is written in place and
+// stays what it is, and the project a command reads is never its output.
+TEST_F(CliTest, OutputsKeepDevicesAndPipesAndNeverReplaceTheirProject)
+{
+    if (cli({"--help"}).out.find("report") == npos) GTEST_SKIP() << "built without report and plot";
+    const fs::path project = newProject("job.RGL");
+    ASSERT_EQ(cli({"project", "set", "job.RGL", "AcquisitionTime=4"}).code, 0);
+    fs::create_hard_link(project, dir_ / "same.pdf");
+    const std::string before = readFile(project);
+    struct Case {
+        std::vector<std::string> args;
+        const char* option;
+    };
+    const Case sameFile[] = {
+        {{"report", "job.RGL", "--pdf", "job.RGL"}, "--pdf"},
+        {{"report", "job.RGL", "--pdf", "./same.pdf"}, "--pdf"},
+        {{"plot", "job.RGL", "--png", (dir_ / "job.RGL").string()}, "--png"},
+        {{"--testsio", "record", "job.RGL", "--mode", "step", "--csv", "same.pdf"}, "--csv"},
+    };
+    for (const Case& c : sameFile) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(std::string(c.option) + " "), npos) << r.err;
+        EXPECT_NE(r.err.find("is the project file itself; nothing written"), npos) << r.err;
+        EXPECT_EQ(readFile(project), before);
+    }
+
+    // A FIFO with a reader gets the whole document and stays a FIFO.
+    const fs::path fifo = dir_ / "pipe.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        piped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const CliRun toFifo = cli({"report", "job.RGL", "--pages", "parameters", "--pdf", fifo.string()});
+    // Should the tool not have opened the FIFO, the reader must not wait for it for ever.
+    if (const int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); release >= 0) ::close(release);
+    reader.join();
+    EXPECT_EQ(toFifo.code, 0) << toFifo.err;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(piped.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(piped.find("%%EOF"), npos) << "the document is complete";
+
+    // A name that is not UTF-8 is kept byte for byte. Run as cron runs it, without a session's
+    // runtime directory, the tool says nothing but its result.
+    const std::string odd = "n\xff.png";
+    const CliRun named = cli({"plot", "job.RGL", "--png", odd}, [] { ::unsetenv("XDG_RUNTIME_DIR"); });
+    EXPECT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(named.err, "");
+    EXPECT_EQ(readFile(dir_ / odd).substr(1, 3), "PNG");
+    EXPECT_FALSE(fs::exists(dir_ / "n\xEF\xBF\xBD.png"));
+
+    // A full device refuses the document: an error, and the device stays a device.
+    const fs::path full = dir_ / "full";
+    if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a device node";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"report", "job.RGL", "--pdf", "full"},
+          std::vector<std::string>{"plot", "job.RGL", "--png", "full"}}) {
+        SCOPED_TRACE(args[0]);
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.code, 4) << r.err;
+        EXPECT_NE(r.err.find("cannot write full: write: No space left on device"), npos) << r.err;
+        EXPECT_TRUE(fs::is_character_file(full));
+    }
+}
+
+// A project whose samples or set-up were damaged: refused with the reason, never analysed or
+// drawn as if it were a recording.
+TEST_F(CliTest, DamagedRecordingsAndLimitsAreRefusedWithTheirReason)
+{
+    constexpr std::size_t kSampleStoreOffset = 10424;
+    newProject("nan.RGL");
+    ASSERT_EQ(cli({"project", "set", "nan.RGL", "AcquisitionMode=0", "AcquisitionTime=4"}).code, 0);
+    // Analog channel 2 (the feedback), sample 100: a quiet NaN.
+    patchInt32(dir_ / "nan.RGL", kSampleStoreOffset + (5100 + 100) * 4, 0x7fc00000);
+    newProject("zero.RGL");
+    patchInt32(dir_ / "zero.RGL", kScopeSetupOffset + 0x04, 0);  // AcquisitionTime 0
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"analyze", "nan.RGL"}, 8, "no number at 0.400 s"},
+        {{"analyze", "nan.RGL", "--limits", ""}, 1, "--limits: no limits given"},
+        {{"analyze", "nan.RGL", "--limits", "t63<=0.5,t63>=1"}, 1, "contradictory limits"},
+        {{"analyze", "nan.RGL", "--limits", "overshoot>-1"}, 1, "always met"},
+        {{"record", "nan.RGL", "--limits", " "}, 1, "no limits given"},
+        {{"plot", "zero.RGL", "--png", "z.png"}, 11, "AcquisitionTime holds 0"},
+        {{"report", "zero.RGL", "--pdf", "z.pdf"}, 11, "AcquisitionTime holds 0"},
+    };
+    const bool drawing = cli({"--help"}).out.find("report") != npos;
+    for (const Case& c : cases) {
+        if (!drawing && (c.args[0] == "plot" || c.args[0] == "report")) continue;
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.message), npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "z.png"));
+    // The parameter pages need no recording.
+    if (drawing) {
+        EXPECT_EQ(cli({"report", "zero.RGL", "--pages", "parameters", "--pdf", "p.pdf"}).code, 0);
+    }
+}
+
+TEST_F(CliTest, FilesThatAreNoProjectSayWhatTheyAreNot)
+{
+    newProject("a.RGL");
+    fs::create_symlink("loop.RGL", dir_ / "loop.RGL");
+    std::ofstream(dir_ / "doc.RGL", std::ios::binary) << "%PDF-1.4\n" << std::string(20000, 'x');
+    std::ofstream(dir_ / "zeros.RGL", std::ios::binary) << std::string(kProjectSize, '\0');
+    std::ofstream(dir_ / "long.RGL", std::ios::binary) << std::string(kProjectSize + 1, '\0');
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"loop.RGL", "loop.RGL: a loop of symbolic links, no file"},
+        {"doc.RGL", "doc.RGL: a PDF document, not a project file"},
+        {"zeros.RGL", "zeros.RGL: not a project file (no project version mark at byte 9544)"},
+        {"long.RGL", "long.RGL: not a project file (173625 bytes; a project file holds 173624)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CliRun r = cli({"compare", "a.RGL", c.file});
+        EXPECT_EQ(r.code, 4) << r.err;
+        EXPECT_NE(r.err.find(c.message), npos) << r.err;
+    }
+}
+
+TEST_F(CliTest, CompareFlagsDamagedValuesAndEscapesNames)
+{
+    newProject("a.RGL");
+    const fs::path odd = dir_ / "b\x1b[2J.RGL";
+    fs::copy_file(dir_ / "a.RGL", odd);
+    patchInt32(odd, kPwmFrequencyOffset, -1425192345);
+    const CliRun r = cli({"compare", "a.RGL", odd.filename().string()});
+    EXPECT_EQ(r.code, 6) << r.err;
+    EXPECT_NE(r.out.find("-1425192345 (damaged: outside 20..2000)"), npos) << r.out;
+    EXPECT_NE(r.err.find("1 of them hold a value outside its range"), npos) << r.err;
+    for (const std::string& printed : {r.out, r.err}) {
+        EXPECT_EQ(printed.find('\x1b'), npos) << printed;
+        EXPECT_NE(printed.find("b\\x1b[2J.RGL"), npos) << printed;
+    }
+    const Json j = cli({"--json", "compare", "a.RGL", odd.filename().string()}).json();
+    EXPECT_EQ(j["Differences"][0]["Parameter"], "PWM_FREQUENCY");
+    EXPECT_EQ(j["Differences"][0]["SecondDamaged"], true);
+    EXPECT_EQ(j["Differences"][0]["FirstDamaged"], false);
+}
+
+TEST_F(CliTest, PortAssignmentsChangeAllOrNothingAndDamagedSettingsAreNamed)
+{
+    const fs::path ini = dir_ / "RGL_com.ini";
+    ASSERT_EQ(cli({"ports", "--assign", "COM2=/dev/ttyUSB7"}).code, 0);
+    const std::string good = readFile(ini);
+    for (const char* refused : {"COM1= ", "COM1=\t", "COM1=/dev/a\nb"}) {
+        SCOPED_TRACE(refused);
+        const CliRun r = cli({"ports", "--assign", "COM3=/dev/ttyUSB3", "--assign", refused});
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(readFile(ini), good);
+    }
+
+    // A file the tool cannot read is named by the listing, and an assignment leaves it alone.
+    // UTF-16 without a byte-order mark.
+    std::string utf16;
+    for (char c : std::string("[PORT-DEVICES]\r\nCOM1=/dev/ttyUSB5\r\n")) utf16 += {c, '\0'};
+    std::ofstream(ini, std::ios::binary) << utf16;
+    const CliRun listed = cli({"ports"});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_NE(listed.err.find("RGL_com.ini: not readable text"), npos) << listed.err;
+    const CliRun assigned = cli({"ports", "--assign", "COM1=/dev/ttyUSB0"});
+    EXPECT_EQ(assigned.code, 4);
+    EXPECT_NE(assigned.err.find("RGL_com.ini in"), npos) << assigned.err;
+    EXPECT_NE(assigned.err.find("not changed"), npos) << assigned.err;
+    EXPECT_NE(assigned.err.find("not readable text"), npos) << assigned.err;
+    EXPECT_EQ(readFile(ini), utf16);
+}
+
+// Waits until `file` holds `text` or the process has ended; bounded by the process's own
+// deadlines, not by a guess at the machine's speed. False when the process ended first.
+bool seenWhileRunning(pid_t pid, const fs::path& file, const std::string& text)
+{
+    while (readFile(file).find(text) == npos) {
+        // Ended (left for finish() to collect)?
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(CliTest, ASignalEndsAWriteBetweenTelegramsAndSaysWhatTheValveMayHold)
+{
+    const fs::path log = dir_ / "valve.log";
+    newProject("job.RGL");
+    patchInt32(dir_ / "job.RGL", kMatrixWriteEnable, 1);  // as factory project files carry it
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+        const char* held;
+    };
+    const Case cases[] = {
+        {{"write-parameters", "job.RGL"},
+         SIGINT,
+         "The valve may hold a partly written parameter set: write again or read it back."},
+        {{"calibration", "write", "job.RGL"},
+         SIGTERM,
+         "The valve may hold a partly written calibration: write again or read it back."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        fs::remove(log);
+        // The rate test and a dozen telegrams are answered; the next answer is held back for
+        // less than the engine waits for one, so the write is under way when the signal comes.
+        auto valve = emulator({"--delay-after", "12", "--delay", "9000", "--log", log.string()});
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--port", valve->path()});
+        const pid_t pid = start(args);
+        ASSERT_TRUE(seenWhileRunning(pid, log, "held back")) << readFile(log);
+        ::kill(pid, c.signal);
+        const CliRun r = finish(pid);
+        EXPECT_EQ(r.code, 9) << r.err;
+        EXPECT_NE(r.err.find(c.signal == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM"), npos)
+            << r.err;
+        EXPECT_NE(r.err.find(c.held), npos) << r.err;
+    }
+    const CliRun help = cli({"--help"});
+    EXPECT_NE(help.out.find("9  interrupted"), npos) << help.out;
+}
+
+TEST_F(CliTest, CtrlCStopsARecordingOnASilentValveAndASecondEndsItAtOnce)
+{
+    const fs::path log = dir_ / "valve.log";
+    auto valve = emulator({"--silent-after", "5", "--log", log.string()});
+    const fs::path project = newProject("job.RGL");
+    const std::string before = readFile(project);
+    // A roll recording: it runs until it is stopped.
+    const pid_t pid = start({"--port", valve->path(), "record", "job.RGL", "--timeout", "300"});
+    ASSERT_TRUE(seenWhileRunning(pid, log, "stream started")) << readFile(log);
+    ::kill(pid, SIGINT);
+    // The first is answered at once; stopping a silent valve would take the engine's retries.
+    EXPECT_TRUE(seenWhileRunning(pid, dir_ / ".stderr", "once more to quit at once"));
+    ::kill(pid, SIGINT);
+    const CliRun r = finish(pid);
+    EXPECT_EQ(r.code, 9) << r.err;
+    EXPECT_NE(r.err.find("interrupted while stopping the stream"), npos) << r.err;
+    EXPECT_NE(r.err.find("the valve may still be streaming, nothing saved"), npos) << r.err;
+    EXPECT_EQ(readFile(project), before);
+}
+
+TEST_F(CliTest, TwoToolsOnOnePortTellTheLoserItIsBusyNeverThatNoValveAnswers)
+{
+    auto valve = emulator();
+    // However the two starts interleave, the one that does not get the port hears that it is
+    // busy; a valve that answers is never reported as missing.
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        // Each run writes its own standard error.
+        const auto run = [&](const fs::path& err) {
+            return start({"--port", valve->path(), "status"},
+                         [err] { static_cast<void>(std::freopen(err.c_str(), "w", stderr)); });
+        };
+        const fs::path errs[2] = {dir_ / "first.err", dir_ / "second.err"};
+        const pid_t pids[2] = {run(errs[0]), run(errs[1])};
+        for (int i = 0; i < 2; ++i) {
+            const int code = finish(pids[i]).code;
+            const std::string err = readFile(errs[i]);
+            if (code == 0) continue;
+            EXPECT_EQ(code, 2) << err;
+            EXPECT_NE(err.find("is busy"), npos) << err;
+            EXPECT_EQ(err.find("no valve answers"), npos) << err;
+        }
+    }
 }

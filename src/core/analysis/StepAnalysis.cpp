@@ -19,6 +19,9 @@ constexpr unsigned kAnalogChannel1Text = 61;  // "Analog Channel 1" .. 64
 constexpr unsigned kRampModeText = 79;
 constexpr unsigned kTriggerModeText = 80;
 constexpr unsigned kNotStepModeText = 470;
+constexpr unsigned kNotANumberText = 560;
+constexpr unsigned kMissingSamplesText = 561;
+constexpr unsigned kStepAndBackText = 562;
 
 // Samples a setpoint level must hold to count as the step, and the least run of samples
 // that makes a level reached or the band left.
@@ -117,6 +120,31 @@ std::string replaceFirst(std::string text, const std::string& value)
     const std::size_t at = text.find("%1");
     if (at == std::string::npos) return text + " " + value;
     return text.replace(at, 2, value);
+}
+
+std::string replaceSecond(std::string text, const std::string& value)
+{
+    const std::size_t at = text.find("%2");
+    if (at == std::string::npos) return text + " " + value;
+    return text.replace(at, 2, value);
+}
+
+// Where every channel falls to exactly 0 at once and stays there to `n`: the rest of a
+// recording that stopped early is the store's zero fill, not samples. A real step to 0 never
+// looks like that, since the feedback follows the setpoint only after a while. n when none.
+std::size_t stepZeroFillStart(const blocks::SampleStore& store, std::size_t n, std::size_t sc, std::size_t fc)
+{
+    std::size_t start = n;
+    while (start > 0) {
+        const blocks::Sample s = store.sampleAt(start - 1);
+        bool zero = true;
+        for (std::size_t c = 0; c < blocks::SampleStore::Channels; ++c)
+            zero = zero && s.analog[c] == 0.0f && s.binary[c] == 0;
+        if (!zero) break;
+        --start;
+    }
+    if (start == 0 || start == n) return n;
+    return store.analog(sc, start - 1) != 0.0f && store.analog(fc, start - 1) != 0.0f ? start : n;
 }
 
 std::string number(const char* format, double value)
@@ -224,15 +252,33 @@ StepResult StepAnalysis::analyze(const blocks::SampleStore& store, const ScopeSe
     const std::size_t n =
         std::min(options.sampleCount != 0 ? options.sampleCount : blocks::recordLength(setup),
                  blocks::SampleStore::Slots);
-    std::vector<double> setpoint(n);
-    std::vector<double> feedback(n);
+    const double period = blocks::samplePeriod(setup);
+    // A set-up changed after the recording claims samples the valve never sent; the missing
+    // ones would be analysed as a step to 0.
+    if (options.sampleCount == 0 && setup.AcquisitionTimeEchoValid != 0 && setup.AcquisitionTimeEcho >= 0 &&
+        setup.AcquisitionTimeEcho < setup.AcquisitionTime) {
+        StepResult r = channels;
+        r.problem = StepProblem::MissingSamples;
+        r.value = setup.AcquisitionTimeEcho;
+        r.other = setup.AcquisitionTime;
+        return r;
+    }
     const auto sc = static_cast<std::size_t>(channels.figures.setpointChannel);
     const auto fc = static_cast<std::size_t>(channels.figures.feedbackChannel);
+    if (const std::size_t fill = stepZeroFillStart(store, n, sc, fc); fill < n) {
+        StepResult r = channels;
+        r.problem = StepProblem::MissingSamples;
+        r.value = static_cast<double>(fill) * period;
+        r.other = static_cast<double>(n) * period;
+        return r;
+    }
+    std::vector<double> setpoint(n);
+    std::vector<double> feedback(n);
     for (std::size_t i = 0; i < n; ++i) {
         setpoint[i] = store.analog(sc, i);
         feedback[i] = store.analog(fc, i);
     }
-    StepResult r = analyzeTraces(setpoint, feedback, blocks::samplePeriod(setup), options);
+    StepResult r = analyzeTraces(setpoint, feedback, period, options);
     r.figures.setpointChannel = channels.figures.setpointChannel;
     r.figures.feedbackChannel = channels.figures.feedbackChannel;
     return r;
@@ -252,6 +298,15 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
         r.value = static_cast<double>(n);
         return r;
     }
+    // One NaN would make every median and level below meaningless (and the sorted window
+    // of the running median inconsistent).
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(sp[i]) || !std::isfinite(fb[i])) {
+            r.problem = StepProblem::NotANumber;
+            r.value = static_cast<double>(i) * period;
+            return r;
+        }
+    }
 
     // The first samples give the setpoint's level before the step, the last tenth its level
     // after it.
@@ -260,6 +315,19 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
     const double begin = medianOf(sp, 0, kSetpointRun);
     const double end = medianOf(sp, last, n);
     if (std::abs(end - begin) < MinStep) {
+        // The setpoint may still have moved: too late for the last tenth's level to show it,
+        // or away and back again. Only "stays" when it never leaves its level.
+        std::size_t held = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            held = std::abs(sp[i] - begin) >= MinStep ? held + 1 : 0;
+            if (held < kSetpointRun && i + 1 < n) continue;
+            if (held == 0) break;
+            const std::size_t moved = i + 1 - held;
+            r.value = static_cast<double>(moved) * period;
+            r.problem = moved >= last ? StepProblem::StepTooLate : StepProblem::StepAndBack;
+            f.stepTime = r.value;
+            return r;
+        }
         r.problem = StepProblem::NoStep;
         r.value = begin;
         return r;
@@ -403,6 +471,13 @@ std::string StepAnalysis::describe(const StepResult& result, const std::function
             return replaceFirst(text(478), number("%.3f", result.value));
         case StepProblem::FeedbackAlreadyThere:
             return replaceFirst(text(479), number("%.1f", result.value));
+        case StepProblem::NotANumber:
+            return replaceFirst(text(kNotANumberText), number("%.3f", result.value));
+        case StepProblem::MissingSamples:
+            return replaceSecond(replaceFirst(text(kMissingSamplesText), number("%.3f", result.value)),
+                                 number("%.3f", result.other));
+        case StepProblem::StepAndBack:
+            return replaceFirst(text(kStepAndBackText), number("%.3f", result.value));
     }
     return {};
 }

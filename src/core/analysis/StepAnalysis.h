@@ -35,11 +35,15 @@ enum class StepProblem {
     StepAtStart,           // no samples before the step
     StepTooLate,           // value: the step time; it lies in the last tenth
     FeedbackAlreadyThere,  // value: the feedback before the step, percent
+    NotANumber,            // value: the time of the first sample that is no finite number
+    MissingSamples,        // value: seconds of samples the recording holds; other: its set-up's
+    StepAndBack,           // value: the time the setpoint leaves its level, to come back later
 };
 
 struct StepResult {
     StepProblem problem = StepProblem::None;
     double value = 0.0;       // the detail the problem names
+    double other = 0.0;       // a second detail, where the problem names one
     unsigned signalText = 0;  // NoSetpointChannel, NoFeedbackChannel: the shown signal's text
     StepFigures figures;
 

@@ -46,6 +46,23 @@ std::string bad(std::string_view part, const std::string& why)
     return "bad limit \"" + std::string(part) + "\": " + why;
 }
 
+// Limits on one figure that no value meets at once (t63<=0.5,t63>=1) would reject every valve.
+std::string contradiction(const std::vector<StepLimits::Limit>& limits)
+{
+    using Op = StepLimits::Op;
+    for (const StepLimits::Limit& upper : limits) {
+        if (upper.op != Op::Below && upper.op != Op::AtMost) continue;
+        for (const StepLimits::Limit& lower : limits) {
+            if (lower.figure != upper.figure || (lower.op != Op::Above && lower.op != Op::AtLeast)) continue;
+            const bool inclusive = upper.op == Op::AtMost && lower.op == Op::AtLeast;
+            if (lower.bound < upper.bound || (inclusive && lower.bound == upper.bound)) continue;
+            return "contradictory limits \"" + upper.text + "\" and \"" + lower.text +
+                   "\": no value meets both, so every valve would be rejected";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string_view StepLimits::opText(Op op)
@@ -137,13 +154,20 @@ StepLimits::Parsed StepLimits::parse(std::string_view text)
                                          std::string(info->unit) + ")");
             break;
         }
+        // Every figure is 0 or more (the deviation by its size), so a bound below 0 decides
+        // nothing: an upper one rejects every valve, a lower one accepts every value.
         if (bound < 0.0) {
-            result.error = bad(part, "a bound below 0 can never be met");
+            const bool upper = op == Op::Below || op == Op::AtMost;
+            result.error = bad(part, upper ? "a bound below 0 can never be met (" + std::string(info->name) +
+                                                 " is never below 0)"
+                                           : "a bound below 0 is always met (" + std::string(info->name) +
+                                                 " is never below 0), so it checks nothing");
             break;
         }
         result.limits.push_back({info->figure, op, bound, std::string(part)});
         if (comma == std::string_view::npos) break;
     }
+    if (result.ok()) result.error = contradiction(result.limits);
     if (!result.ok()) result.limits.clear();
     return result;
 }

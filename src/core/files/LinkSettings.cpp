@@ -61,7 +61,8 @@ bool LinkSettings::write(const std::string& directory) const
         const std::string& device = portDevices[i].empty() ? defaultDevice(i) : portDevices[i];
         ok = file.set(kDeviceSection, slotName(i), device) && ok;
     }
-    return file.save() && ok;
+    // A value the file cannot hold changes nothing: no other line is rewritten either.
+    return ok && file.save();
 }
 
 }  // namespace pl::files

@@ -462,6 +462,14 @@ constexpr Entry kTable[] = {
     {540, "Reference: %1"},
     {541, "The reference recording could not be read from %1:\n%2"},
     {542, "the file holds %1 bytes; a project file holds %2"},
+    // 560..569: why a recording gives no step figures, beyond 470..479.
+    {560, "The recording holds a value that is no number at %1 s; it cannot be analysed"},
+    {561,
+     "The recording holds samples up to %1 s only, but its set-up claims %2 s: the set-up was changed after "
+     "the recording, or the file is damaged"},
+    {562,
+     "The setpoint steps at %1 s and comes back before the end: a step analysis needs it to stay at its new "
+     "level"},
     {32024, "Pneumalink Software"},
     {57344, "Pneumalink Software"},
     {57345, "Idle"},

@@ -1,7 +1,9 @@
 #include <QAction>
-#include <QSaveFile>
+#include <QBuffer>
+#include <QFile>
 
 #include "Workspace.h"
+#include "files/OutputFile.h"
 #include "files/SampleCsv.h"
 #include "frame/Commands.h"
 #include "frame/DialogHost.h"
@@ -39,13 +41,27 @@ QString dialogCaption(const UiContext& ui, unsigned n)
     return caption;
 }
 
-// Writes the whole file or nothing: a failed export never leaves half a file behind.
+// Writes as every output is written: a file whole or not at all, a device in place, never the
+// open project's own file.
 bool writeWhole(DialogHost& host, const QString& path, const std::function<bool(QIODevice&)>& write)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && write(file) && file.commit()) return true;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QString error;
+    if (buffer.open(QIODevice::WriteOnly) && write(buffer)) {
+        const std::string project = host.ui.workspace().projectInfo.text(blocks::ProjectInfo::Text::FilePath);
+        std::vector<std::string> inputs;
+        if (!project.empty()) inputs.push_back(project);
+        const files::FileWriteResult written = files::OutputFile::write(
+            QFile::encodeName(path).toStdString(),
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), inputs);
+        if (written.ok) return true;
+        error = QString::fromStdString(written.detail);
+    } else {
+        error = buffer.errorString();
+    }
     host.ui.messages().inform(host.owner, host.ui.text(kTitleText),
-                              host.ui.text(kCannotWrite).arg(path, file.errorString()), MessageIcon::Warning);
+                              host.ui.text(kCannotWrite).arg(path, error), MessageIcon::Warning);
     return false;
 }
 

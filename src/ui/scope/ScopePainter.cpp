@@ -4,6 +4,7 @@
 #include <QPen>
 #include <QPolygonF>
 #include <algorithm>
+#include <cmath>
 
 #include "blocks/SampleStore.h"
 #include "blocks/ScopeSetup.h"
@@ -23,6 +24,8 @@ constexpr unsigned kAnalogChannel1Text = 61;  // fallback names: "Analog Channel
 constexpr int kMaxPoints = 5100;
 constexpr int kThinnedPoints = 500;  // about this many points per analog trace while streaming
 constexpr int kMaxBinaryStride = 10;
+// Percent: beyond every scale's edge, yet small enough for a pixel row to hold.
+constexpr float kFarOutside = 1000.0f;
 
 const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
@@ -338,11 +341,16 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
         for (int k = 0; k < 4; ++k) {
             const int base = 680 + 60 * k;
             points.clear();
-            std::int32_t previous = data.store.binary(static_cast<std::size_t>(k), sampleIndex(0));
+            // A binary channel is 0 or 1; anything else a damaged file holds is drawn as 1, inside
+            // the channel's own lane.
+            const auto level = [&](int l) {
+                return data.store.binary(static_cast<std::size_t>(k), sampleIndex(l)) != 0 ? 1 : 0;
+            };
+            std::int32_t previous = level(0);
             points << d.at(S::kPlotLeft, base - 30 * previous);
             // Steps only: a run of equal samples is one horizontal line.
             for (int l = stride; l <= visible; l += stride) {
-                const std::int32_t v = data.store.binary(static_cast<std::size_t>(k), sampleIndex(l));
+                const std::int32_t v = level(l);
                 if (v == previous) continue;
                 points << d.at(xOf(l), base - 30 * previous) << d.at(xOf(l), base - 30 * v);
                 previous = v;
@@ -392,8 +400,17 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
                 if (last != first) points << d.at(column, last);
             };
             for (int l = 0; l <= visible; l += stride) {
-                const int y =
-                    S::analogY(s, c, data.store.analog(static_cast<std::size_t>(c), sampleIndex(l)));
+                const float value = data.store.analog(static_cast<std::size_t>(c), sampleIndex(l));
+                // A sample that is no number is a gap in the trace; a huge one is kept to a
+                // height the clip cuts, so neither wraps to the far edge.
+                if (!std::isfinite(value)) {
+                    flush();
+                    drawTrace(p, points, pen, o.forPaper);
+                    points.clear();
+                    column = -1;
+                    continue;
+                }
+                const int y = S::analogY(s, c, std::clamp(value, -kFarOutside, kFarOutside));
                 const int x = xOf(l);
                 if (x != column) {
                     flush();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -398,6 +399,52 @@ TEST_F(StepRecording, RecordingsWithoutAStepSayWhy)
         {"feedback already there",
          [](StepRecording& t, StepOptions&) { t.fill(kStepIndex, 10.0, 90.0, 90.0); },
          StepProblem::FeedbackAlreadyThere, "90.0 %"},
+        // The setpoint moves, but not as a step that stays: never "does not step".
+        {"step in the last three samples",
+         [](StepRecording& t, StepOptions&) { t.fill(1997, 10.0, 90.0, 10.0); }, StepProblem::StepTooLate,
+         "at 7.988 s"},
+        {"step in the very last sample",
+         [](StepRecording& t, StepOptions&) { t.fill(1999, 10.0, 90.0, 10.0); }, StepProblem::StepTooLate,
+         "at 7.996 s"},
+        {"up and down again",
+         [](StepRecording& t, StepOptions&) {
+             for (std::size_t i = 1000; i < blocks::SampleStore::Slots; ++i) {
+                 blocks::Sample s = t.store->sampleAt(i);
+                 s.analog[0] = 10.0f;
+                 t.store->store(i, s);
+             }
+         },
+         StepProblem::StepAndBack, "steps at 0.800 s and comes back"},
+        // Damaged samples: one NaN would otherwise reach the running median's sorted window.
+        {"feedback holds NaN",
+         [](StepRecording& t, StepOptions&) {
+             blocks::Sample s = t.store->sampleAt(500);
+             s.analog[1] = std::numeric_limits<float>::quiet_NaN();
+             t.store->store(500, s);
+         },
+         StepProblem::NotANumber, "no number at 2.000 s"},
+        {"setpoint holds infinity",
+         [](StepRecording& t, StepOptions&) {
+             blocks::Sample s = t.store->sampleAt(0);
+             s.analog[0] = std::numeric_limits<float>::infinity();
+             t.store->store(0, s);
+         },
+         StepProblem::NotANumber, "no number at 0.000 s"},
+        // A set-up made longer after the recording: the valve confirmed 8 s, the set-up says 20.
+        {"set-up longer than the confirmed recording",
+         [](StepRecording& t, StepOptions&) {
+             t.setup.AcquisitionTimeEcho = 8;
+             t.setup.AcquisitionTimeEchoValid = 1;
+             t.setup.AcquisitionTime = 20;
+         },
+         StepProblem::MissingSamples, "samples up to 8.000 s only, but its set-up claims 20.000 s"},
+        // The same without the echo: from 3 s on every channel holds the store's zero fill.
+        {"recording that ends early",
+         [](StepRecording& t, StepOptions&) {
+             for (std::size_t i = 750; i < blocks::SampleStore::Slots; ++i)
+                 t.store->store(i, blocks::Sample{});
+         },
+         StepProblem::MissingSamples, "samples up to 3.000 s only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,6 +456,17 @@ TEST_F(StepRecording, RecordingsWithoutAStepSayWhy)
         const std::string message = StepAnalysis::describe(r, text::Texts::builtIn);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
+}
+
+TEST_F(StepRecording, AStepDownToZeroIsARecordingNotAZeroFill)
+{
+    // Every channel ends at exactly 0, but the feedback gets there long after the setpoint.
+    fill(kStepIndex, 80.0, 0.0, 80.0);
+    for (std::size_t i = 1500; i < blocks::SampleStore::Slots; ++i) store->store(i, blocks::Sample{});
+    const StepResult r = StepAnalysis::analyze(*store, setup);
+    ASSERT_TRUE(r.ok()) << StepAnalysis::describe(r, text::Texts::builtIn);
+    ASSERT_TRUE(r.figures.t63.has_value());
+    EXPECT_NEAR(*r.figures.t63, 0.25, kPeriod / 4);
 }
 
 TEST(StepAnalysis, SetUpCheckBeforeRecording)

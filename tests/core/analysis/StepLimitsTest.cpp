@@ -54,7 +54,12 @@ TEST(StepLimits, BadExpressionsNameTheBadPart)
         {"overshoot<=5s", "\"5s\" is not a number (overshoot is in % of step)"},
         {"t63<=1e999", "is not a number"},
         {"t63<=nan", "is not a number"},
-        {"overshoot<=-1", "\"overshoot<=-1\": a bound below 0"},
+        {"overshoot<=-1", "\"overshoot<=-1\": a bound below 0 can never be met"},
+        {"overshoot>-1", "\"overshoot>-1\": a bound below 0 is always met"},
+        {"deviation>=-0.5", "always met"},
+        {"t63<=0.5,t63>=1", "contradictory limits \"t63<=0.5\" and \"t63>=1\""},
+        {"T63 < 1 , overshoot<=5, t63>1s", "contradictory limits \"T63 < 1\" and \"t63>1s\""},
+        {"t63<=1,t63>=1,t63<1", "contradictory limits \"t63<1\" and \"t63>=1\""},
         {"t63<=0.8,deviation<=1x", "\"deviation<=1x\""},
     };
     for (const auto& c : cases) {
@@ -63,6 +68,16 @@ TEST(StepLimits, BadExpressionsNameTheBadPart)
         EXPECT_FALSE(p.ok());
         EXPECT_TRUE(p.limits.empty());
         EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
+    }
+}
+
+TEST(StepLimits, LimitsThatLeaveARangeAreKept)
+{
+    // A window on one figure, also one that is a single value, is no contradiction.
+    for (const char* text : {"t63>=0.5,t63<=1", "t63>=1,t63<=1", "overshoot>0,overshoot<5,t63<=0.8"}) {
+        SCOPED_TRACE(text);
+        const StepLimits::Parsed p = StepLimits::parse(text);
+        EXPECT_TRUE(p.ok()) << p.error;
     }
 }
 

@@ -1,0 +1,108 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "files/OutputFile.h"
+
+namespace pl::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "pl-output-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    static void put(const std::string& p, const std::string& text)
+    {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    static std::string content(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static mode_t typeOf(const std::string& p)
+    {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & S_IFMT;
+    }
+
+    std::string dir;
+};
+
+TEST_F(OutputFileTest, ARegularFileIsCreatedOrReplacedWholeUnderTheNameAsGiven)
+{
+    // A name that is not UTF-8 is a name like any other: the file gets exactly these bytes.
+    const std::string odd = path("n\xff.pdf");
+    ASSERT_TRUE(OutputFile::write(odd, "first").ok);
+    EXPECT_EQ(content(odd), "first");
+    EXPECT_FALSE(fs::exists(path("n\xEF\xBF\xBD.pdf")));
+
+    put(path("old.csv"), std::string(1000, 'x'));
+    ASSERT_TRUE(OutputFile::write(path("old.csv"), "short").ok);
+    EXPECT_EQ(content(path("old.csv")), "short");
+    EXPECT_EQ(typeOf(path("old.csv")), static_cast<mode_t>(S_IFREG));
+}
+
+TEST_F(OutputFileTest, AFifoIsWrittenInPlaceAndStaysAFifo)
+{
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reader is open first, so the writer's open does not wait for one.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const FileWriteResult r = OutputFile::write(fifo, "rows\n");
+    EXPECT_TRUE(r.ok) << r.detail;
+    char buffer[16] = {};
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(buffer), "rows\n");
+    ::close(reader);
+    EXPECT_EQ(typeOf(fifo), static_cast<mode_t>(S_IFIFO));
+}
+
+TEST_F(OutputFileTest, AFullDeviceIsAFailureAndStaysADevice)
+{
+    // Reached through a link, as a careless --pdf would; the device refuses every byte.
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    fs::create_symlink("/dev/full", path("full.pdf"));
+    const FileWriteResult r = OutputFile::write(path("full.pdf"), std::string(100000, 'p'));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.detail.find("write"), std::string::npos) << r.detail;
+    EXPECT_EQ(typeOf("/dev/full"), static_cast<mode_t>(S_IFCHR));
+    EXPECT_TRUE(fs::is_symlink(path("full.pdf")));
+}
+
+TEST_F(OutputFileTest, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
+{
+    put(path("job.RGL"), "project");
+    fs::create_hard_link(path("job.RGL"), path("hard.pdf"));
+    fs::create_symlink("job.RGL", path("soft.pdf"));
+    for (const std::string& out : {path("job.RGL"), path("./job.RGL"), path("hard.pdf"), path("soft.pdf")}) {
+        const FileWriteResult r = OutputFile::write(out, "picture", {path("other.RGL"), path("job.RGL")});
+        EXPECT_FALSE(r.ok) << out;
+        EXPECT_NE(r.detail.find("input"), std::string::npos) << r.detail;
+        EXPECT_FALSE(OutputFile::check(out, {path("job.RGL")}).ok) << out;
+    }
+    EXPECT_EQ(content(path("job.RGL")), "project");
+    // Another file, or one that does not exist yet, is nobody's input.
+    EXPECT_TRUE(OutputFile::write(path("new.pdf"), "picture", {path("job.RGL")}).ok);
+    EXPECT_TRUE(OutputFile::check(path("missing.pdf"), {path("job.RGL")}).ok);
+}
+
+}  // namespace
+}  // namespace pl::files
