@@ -2,8 +2,10 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 
 #include "ShownText.h"
@@ -71,6 +73,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
         portName_ = "the built-in simulator";
     } else {
         portName_ = shown_text::value(device);
+        device_ = device;
         // The engine would only report "no valve" for a port it cannot open; say why instead.
         link::PosixSerialPortFactory factory;
         link::OpenFailure failure;
@@ -109,6 +112,15 @@ Outcome DeviceSession::failure(int code)
         partly = text::Texts::builtIn(kPartlyWrittenParameters);
     if ((interrupted & engine::ReqWriteMatrix) != 0) partly = text::Texts::builtIn(kPartlyWrittenCalibration);
     if (!partly.empty()) partly = " - " + partly;
+    // A device that is no longer there (an adapter pulled, a line that hung up) is why the
+    // exchange failed; the telegram is only where it happened.
+    struct stat st {};
+    if (!device_.empty() && ::stat(device_.c_str(), &st) != 0 &&
+        (errno == ENOENT || errno == ENODEV || errno == ENXIO)) {
+        return Outcome::fail(ExitCommunication, command_ + ": the device " + portName_ +
+                                                    " disappeared (unplugged, or its line hung up) at " +
+                                                    mnemonic + partly);
+    }
     switch (code) {
         case engine::NotifySendFailed:
             return Outcome::fail(ExitCommunication, command_ + ": communication error: " + mnemonic +

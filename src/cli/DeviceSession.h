@@ -64,6 +64,7 @@ private:
     Workspace& ws_;
     std::string command_;
     std::string portName_;
+    std::string device_;  // the path opened; empty for the simulator
     CliListener listener_;
     link::SteadyClock clock_;
     std::unique_ptr<engine::EngineHost> host_;

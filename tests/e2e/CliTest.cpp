@@ -1458,3 +1458,16 @@ TEST_F(CliTest, TwoToolsOnOnePortTellTheLoserItIsBusyNeverThatNoValveAnswers)
         }
     }
 }
+
+TEST_F(CliTest, ADeviceThatVanishesIsNamedAsGoneNotAsATelegramFailure)
+{
+    // The line hangs up half way through an answer during the write; the terminal is gone.
+    auto valve = emulator({"--hangup-after", "8"});
+    newProject("job.RGL");
+    const CliRun r = cliOn(*valve, {"write-parameters", "job.RGL"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("the device " + valve->path() + " disappeared (unplugged, or its line hung up)"),
+              npos)
+        << r.err;
+    EXPECT_NE(r.err.find("The valve may hold a partly written parameter set"), npos) << r.err;
+}
