@@ -180,8 +180,12 @@ Outcome DeviceSession::interrupted(int signal)
         held = text::Texts::builtIn(kPartlyWrittenParameters);
     } else if ((running & engine::ReqWriteMatrix) != 0) {
         held = text::Texts::builtIn(kPartlyWrittenCalibration);
+    } else if ((running & (engine::ReqSerialSetpoint | engine::ReqWriteTestFunction | engine::ReqCustomSend |
+                           engine::ReqFactorySend)) != 0) {
+        // One telegram: the valve has taken it or not.
+        held = "The valve may or may not have taken what was sent: read it back.";
     } else {
-        held = "no write to the valve was running";
+        held = "No write to the valve was running.";
     }
     return Outcome::fail(ExitInterrupted, command_ + ": interrupted by " + signalName(signal) + " on " +
                                               portName_ + "; stopped between telegrams. " + held);

@@ -1382,23 +1382,28 @@ TEST_F(CliTest, ASignalEndsAWriteBetweenTelegramsAndSaysWhatTheValveMayHold)
     patchInt32(dir_ / "job.RGL", kMatrixWriteEnable, 1);  // as factory project files carry it
     struct Case {
         std::vector<std::string> args;
+        const char* answered;  // telegrams answered before the one held back
         int signal;
         const char* held;
     };
     const Case cases[] = {
         {{"write-parameters", "job.RGL"},
+         "12",
          SIGINT,
          "The valve may hold a partly written parameter set: write again or read it back."},
         {{"calibration", "write", "job.RGL"},
+         "12",
          SIGTERM,
          "The valve may hold a partly written calibration: write again or read it back."},
+        // The rate test, then the setpoint's one telegram.
+        {{"setpoint", "50"}, "1", SIGINT, "The valve may or may not have taken what was sent: read it back."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         fs::remove(log);
-        // The rate test and a dozen telegrams are answered; the next answer is held back for
-        // less than the engine waits for one, so the write is under way when the signal comes.
-        auto valve = emulator({"--delay-after", "12", "--delay", "9000", "--log", log.string()});
+        // The next answer is held back for less than the engine waits for one, so the write is
+        // under way when the signal comes.
+        auto valve = emulator({"--delay-after", c.answered, "--delay", "9000", "--log", log.string()});
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), {"--port", valve->path()});
         const pid_t pid = start(args);
