@@ -140,6 +140,15 @@ TEST_F(LinkSettingsTest, DevicePathWithLineBreakIsNotWritten)
     back.read(dir.string());
     EXPECT_EQ(back.comPortIndex, 0);
     EXPECT_EQ(back.portDevices[1], "/dev/ttyS1");
+
+    // A refused value changes nothing, not even the slots that were fine.
+    put("[PORT-DEVICES]\r\nCOM3=/dev/ttyUSB3\r\n");
+    LinkSettings mixed;
+    mixed.read(dir.string());
+    mixed.portDevices[0] = "/dev/ttyACM0";
+    mixed.portDevices[1] = "a\nb";
+    EXPECT_FALSE(mixed.write(dir.string()));
+    EXPECT_EQ(content(), "[PORT-DEVICES]\r\nCOM3=/dev/ttyUSB3\r\n");
 }
 
 TEST_F(LinkSettingsTest, ALinkedFileIsRewrittenThroughTheLink)
