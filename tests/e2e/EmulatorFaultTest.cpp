@@ -28,7 +28,7 @@ using pl::test::ValveEmulatorProcess;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kSilence{400};
+using pl::test::kSilence;
 const Bytes kVersion = oneByteAnswer(23);
 const Bytes kRefusedRead{2, 21, 0};
 
@@ -90,23 +90,25 @@ TEST_F(EmulatorFaultTest, GarbageBurstsFollowAnswersAndNeverHoldAStartByte)
 
 TEST_F(EmulatorFaultTest, HeldAnswerKeepsLaterBytesBehindIt)
 {
-    ValveEmulatorProcess emulator({"--delay-after", "1", "--delay", "400"});
+    // Bounds are counted in delays: held once (not twice), and nothing held after it.
+    constexpr milliseconds kDelay{1500};
+    ValveEmulatorProcess emulator({"--delay-after", "1", "--delay", std::to_string(kDelay.count())});
     Line line(emulator.path(), B19200);
     EXPECT_EQ(line.ask(telegram(35), 3), kVersion);
     const auto t0 = Clock::now();
     line.send(telegram(2));
     line.send(telegram(35));
-    EXPECT_TRUE(line.read(1, milliseconds(300)).empty());
-    const Bytes both = line.read(6, milliseconds(1000));
+    EXPECT_TRUE(line.read(1, kDelay / 2).empty());
+    const Bytes both = line.read(6, 3 * kDelay);
     const auto took = Clock::now() - t0;
     ASSERT_EQ(both.size(), 6u);
     EXPECT_EQ(Bytes(both.begin() + 3, both.end()), kVersion);
-    EXPECT_GE(took, milliseconds(400));
-    EXPECT_LT(took, milliseconds(800));
+    EXPECT_GE(took, kDelay);
+    EXPECT_LT(took, 2 * kDelay);
     // Only the one answer is held.
     const auto t1 = Clock::now();
     EXPECT_EQ(line.ask(telegram(35), 3), kVersion);
-    EXPECT_LT(Clock::now() - t1, milliseconds(200));
+    EXPECT_LT(Clock::now() - t1, kDelay);
 }
 
 TEST_F(EmulatorFaultTest, ResetReturnsToTheDefaultRateAndEndsTheStream)

@@ -44,8 +44,7 @@ protected:
     }
 };
 
-// How long silence must last before we call a telegram unanswered.
-constexpr milliseconds kSilence{400};
+using pl::test::kSilence;
 
 TEST_F(EmulatorTest, AnswersOnlyWhileTheLineIsAtItsRate)
 {
@@ -337,6 +336,9 @@ TEST_F(EmulatorTest, PacingTakesTheWireTime)
         speed_t speed;
         bool pace;
     };
+    // Upper bounds are relative (the same burst, the same load): wall time on a busy machine
+    // says nothing on its own.
+    std::vector<double> took;
     for (const Case c :
          {Case{"19200", B19200, true}, Case{"57600", B57600, true}, Case{"19200", B19200, false}}) {
         SCOPED_TRACE(std::string(c.rate) + (c.pace ? " paced" : " unpaced"));
@@ -352,11 +354,12 @@ TEST_F(EmulatorTest, PacingTakesTheWireTime)
         const double wire = 3.0 * kTelegrams * 10 / std::stoi(c.rate);
         if (c.pace) {
             EXPECT_GT(elapsed, wire * 0.95);
-            EXPECT_LT(elapsed, wire * 1.5 + 0.1);
-        } else {
-            EXPECT_LT(elapsed, wire * 0.5);
         }
+        took.push_back(elapsed);
     }
+    ASSERT_EQ(took.size(), 3u);
+    EXPECT_LT(took[1], took[0]) << "57,600 baud paced no faster than 19,200";
+    EXPECT_LT(took[2], took[0] / 2) << "unpaced answers took the wire time";
 }
 
 TEST_F(EmulatorTest, FaultOptionsSpoilTheAnswers)

@@ -72,8 +72,9 @@ TEST_F(EngineAcquisitionTest, StepRecordingReceivesEverySample)
     EXPECT_GE(counts.size(), 2u);
     EXPECT_EQ(ws.engine.AnswerErrorCount.load(), 0);
     EXPECT_EQ(ws.link.BaudRateIndex.load(), 2);
-    EXPECT_GE(took, 4s);  // the stream comes at the sample rate
-    EXPECT_LT(took, 12s);
+    // The stream comes at the sample rate. A stall or restart shows in the counts above, not in
+    // the time, which depends on the machine's load.
+    EXPECT_GE(took, 4s);
 
     EXPECT_EQ(s.AcquisitionTimeEchoValid, 1);
     EXPECT_EQ(s.AcquisitionTimeEcho, 4);

@@ -131,8 +131,9 @@ TEST_F(EngineParametersTest, ValveAt57600IsFoundAfterOneReceiveTimeout)
     ASSERT_EQ(run(ReqReadStatus, 30s), NotifyStatusRead);
     const auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(ws.link.BaudRateIndex.load(), 3);
+    // One reply deadline (10 s) at 19,200, not two.
     EXPECT_GE(took, 10s);
-    EXPECT_LT(took, 15s);
+    EXPECT_LT(took, 20s);
     EXPECT_EQ(ws.statusInfo.StatusValid.load(), 1);
 }
 

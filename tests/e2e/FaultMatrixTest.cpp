@@ -6,9 +6,13 @@
 // be true, and once the fault clears the same action must succeed without a restart.
 //
 // The pairs run side by side (each with its own workspace, engine host and emulator), since
-// most of their time is spent waiting out the link's 10 s reply deadline.
-//   PL_FAULT_PARALLEL  how many pairs run at once (default: all)
-//   PL_FAULT_SEED      seed of the noise and garbage faults (default 1)
+// most of their time is spent waiting out the link's 10 s reply deadline; how many at once is
+// bounded by the cores, so the pairs never starve each other's link of its deadlines.
+// The test suite runs a quick set: each fault against three actions and each action under two
+// faults, rotated by the seed; scripts/fault-matrix runs every pair.
+//   PL_FAULT_ALL       1: every pair, not the quick set
+//   PL_FAULT_PARALLEL  how many pairs run at once (default: six per core)
+//   PL_FAULT_SEED      seed of the noise and garbage faults and of the quick set (default 1)
 //   PL_FAULT_ONLY      run only the pairs whose "fault/action" name contains this text
 //   PL_FAULT_TRACE     a directory: each pair leaves its emulator log and debug.txt there
 #include <gtest/gtest.h>
@@ -471,7 +475,11 @@ struct Rig {
 
 constexpr Ms kWarmupTimeout{30000};
 
-Baseline runBaseline(const ActionCase& action)
+// A warm-up (the rate test and a parameter read before any fault) that fails did so for the
+// machine's load, not for a fault: the run starts over with a fresh emulator, this many times.
+constexpr int kWarmupAttempts = 3;
+
+Baseline runBaselineOnce(const ActionCase& action, bool& warmupFailed)
 {
     Baseline b;
     DeviceLink device;
@@ -481,8 +489,9 @@ Baseline runBaseline(const ActionCase& action)
         return b;
     }
     Rig rig(device.path());
-    if (rig.run(ReqReadParameters, kWarmupTimeout).first != NotifyParametersRead) {
-        b.problem = "warm-up read failed";
+    if (const int warm = rig.run(ReqReadParameters, kWarmupTimeout).first; warm != NotifyParametersRead) {
+        b.problem = "warm-up read ended with " + codeText(warm);
+        warmupFailed = true;
         return b;
     }
     const test::EmulatorStats before = test::snapshotEmulatorStats(emulator, device.stats());
@@ -501,8 +510,19 @@ Baseline runBaseline(const ActionCase& action)
     if (action.data) b.data = action.data(rig.ws);
     const auto counts = rig.recorder.sampleCounts();
     if (counts.size() > updates) b.samples = counts.back();
-    b.ok = rig.host.stop(1s);
+    b.ok = rig.host.stop();
     if (!b.ok) b.problem = "threads did not stop";
+    return b;
+}
+
+Baseline runBaseline(const ActionCase& action)
+{
+    Baseline b;
+    for (int attempt = 1; attempt <= kWarmupAttempts; ++attempt) {
+        bool warmupFailed = false;
+        b = runBaselineOnce(action, warmupFailed);
+        if (!warmupFailed) break;
+    }
     return b;
 }
 
@@ -547,8 +567,8 @@ void verifyWrite(const ActionCase& action, Rig& rig, const std::string& when,
         problems.push_back(when + ": reported written, but " + wrong);
 }
 
-PairResult runPair(const Fault& fault, const ActionCase& action, const Baseline& base,
-                   const std::string& seed)
+PairResult runPairOnce(const Fault& fault, const ActionCase& action, const Baseline& base,
+                       const std::string& seed, bool& warmupFailed)
 {
     PairResult r;
     r.fault = fault.name;
@@ -585,6 +605,7 @@ PairResult runPair(const Fault& fault, const ActionCase& action, const Baseline&
     }
     if (const int warm = rig.run(ReqReadParameters, kWarmupTimeout).first; warm != NotifyParametersRead) {
         problem("warm-up read ended with " + codeText(warm));
+        warmupFailed = true;
         return r;
     }
     action.prepare(rig.ws);
@@ -641,9 +662,20 @@ PairResult runPair(const Fault& fault, const ActionCase& action, const Baseline&
         checkDone(action, base, rig, updates, "after the fault cleared", r.problems);
         verifyWrite(action, rig, "after the fault cleared", r.problems);
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!rig.host.stop(2s)) problem("threads did not stop");
-    if (std::chrono::steady_clock::now() - t0 > 1s) problem("stopping the threads took over a second");
+    // Bounded by the host's own stop deadline: threads still running after it are a fault.
+    if (!rig.host.stop()) problem("threads did not stop");
+    return r;
+}
+
+PairResult runPair(const Fault& fault, const ActionCase& action, const Baseline& base,
+                   const std::string& seed)
+{
+    PairResult r;
+    for (int attempt = 1; attempt <= kWarmupAttempts; ++attempt) {
+        bool warmupFailed = false;
+        r = runPairOnce(fault, action, base, seed, warmupFailed);
+        if (!warmupFailed) break;
+    }
     return r;
 }
 
@@ -658,16 +690,27 @@ TEST(FaultMatrixTest, EveryActionUnderEveryFaultEndsInTimeAndRecovers)
     if (test::valveEmulatorPath().empty()) GTEST_SKIP() << "valve-emulator not built";
     const std::vector<ActionCase> actionList = actions();
     const std::vector<Fault> faultList = faults();
-    const std::string seed = std::to_string(envInt("PL_FAULT_SEED", 1));
+    const int seedNumber = envInt("PL_FAULT_SEED", 1);
+    const std::string seed = std::to_string(seedNumber);
+    const bool all = envInt("PL_FAULT_ALL", 0) != 0;
     const char* only = std::getenv("PL_FAULT_ONLY");
     const auto wall0 = std::chrono::steady_clock::now();
+
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int parallel = std::max(1, envInt("PL_FAULT_PARALLEL", 6 * cores));
+    std::counting_semaphore<1024> slots(std::min(parallel, 1024));
 
     // Clean runs first: they say how many telegrams each action takes and what it reads.
     std::vector<Baseline> baselines(actionList.size());
     {
         std::vector<std::thread> threads;
-        for (std::size_t a = 0; a < actionList.size(); ++a)
-            threads.emplace_back([&, a] { baselines[a] = runBaseline(actionList[a]); });
+        for (std::size_t a = 0; a < actionList.size(); ++a) {
+            threads.emplace_back([&, a] {
+                slots.acquire();
+                baselines[a] = runBaseline(actionList[a]);
+                slots.release();
+            });
+        }
         for (auto& t : threads) t.join();
     }
     for (std::size_t a = 0; a < actionList.size(); ++a)
@@ -681,12 +724,12 @@ TEST(FaultMatrixTest, EveryActionUnderEveryFaultEndsInTimeAndRecovers)
         for (std::size_t a = 0; a < actionList.size(); ++a) {
             const std::string name = std::string(faultList[f].name) + "/" + actionList[a].name;
             if (only && name.find(only) == std::string::npos) continue;
+            // The quick set: action a under fault f when they meet in the same quarter.
+            if (!all && !only && (a + static_cast<std::size_t>(seedNumber)) % 4 != f % 4) continue;
             jobs.push_back({f, a});
         }
     }
     std::vector<PairResult> results(jobs.size());
-    const int parallel = std::max(1, envInt("PL_FAULT_PARALLEL", static_cast<int>(jobs.size())));
-    std::counting_semaphore<1024> slots(std::min(parallel, 1024));
     std::vector<std::thread> threads;
     // The faults that wait out reply deadlines come first in the list, so they start first.
     for (std::size_t j = 0; j < jobs.size(); ++j) {

@@ -17,6 +17,9 @@
 namespace pl::test {
 
 using Bytes = std::vector<std::uint8_t>;
+// How long silence must last before a telegram counts as unanswered.
+inline constexpr std::chrono::milliseconds kSilence{400};
+
 inline Bytes telegram(std::uint8_t code, std::uint8_t value = 0)
 {
     return {2, code, value, static_cast<std::uint8_t>(code + value)};

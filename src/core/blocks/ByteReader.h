@@ -25,7 +25,12 @@ public:
     {
         if (!room(4)) return 0;
         std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | in_[pos_ + static_cast<std::size_t>(i)];
+        if constexpr (std::endian::native == std::endian::little) {
+            // One load: a project holds tens of thousands of these.
+            std::memcpy(&v, in_.data() + pos_, 4);
+        } else {
+            for (int i = 3; i >= 0; --i) v = (v << 8) | in_[pos_ + static_cast<std::size_t>(i)];
+        }
         pos_ += 4;
         return v;
     }

@@ -26,7 +26,13 @@ public:
     void u32(std::uint32_t v)
     {
         if (!room(4)) return;
-        for (int shift = 0; shift < 32; shift += 8) out_[pos_++] = static_cast<std::uint8_t>(v >> shift);
+        if constexpr (std::endian::native == std::endian::little) {
+            // One store: a project holds tens of thousands of these.
+            std::memcpy(out_.data() + pos_, &v, 4);
+            pos_ += 4;
+        } else {
+            for (int shift = 0; shift < 32; shift += 8) out_[pos_++] = static_cast<std::uint8_t>(v >> shift);
+        }
     }
     void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }

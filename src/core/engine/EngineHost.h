@@ -28,8 +28,11 @@ public:
 
     // Starts the threads; does nothing while they run.
     void start();
+    // The longest stop() waits by default for the threads to end.
+    static constexpr std::chrono::milliseconds kStopTimeout{3000};
+
     // Stops the threads (bounded by timeout) and closes the port; true when all threads stopped.
-    bool stop(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+    bool stop(std::chrono::milliseconds timeout = kStopTimeout);
     bool running() const { return threads_.running(); }
     // Requests go through the workspace's EngineControl, which wakes these threads.
     EngineControl& control() { return ws_.control; }

@@ -15,7 +15,11 @@ std::string upper(std::string s)
 
 std::string quoted(const std::string& s)
 {
-    return "\"" + ManPage::escape(s) + "\"";
+    // Appended in place: GCC 12 at -O3 mistakes `"\"" + std::string&&` for an overlapping copy.
+    std::string out(1, '"');
+    out += ManPage::escape(s);
+    out += '"';
+    return out;
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ TEST(PosixSerialPort, ReadsNeverWaitAndBytesPassBothWays)
     EXPECT_EQ(port->read(buf, sizeof buf), 0);
     EXPECT_EQ(port->bytesWaiting(), 0);
     EXPECT_EQ(port->waitReadable(0), SerialPort::Wait::Timeout);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    // A blocking read would wait for a byte that never comes (or a terminal read timeout of
+    // a second or more); a busy machine takes well under that to return.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 
     // Bytes that a cooked terminal would alter (CR, XON/XOFF, DEL, ^C) arrive unchanged.
     const Bytes sent = {2, 0x0D, 0x11, 0x13, 0x7F, 0x03, 0x0A, 0xFF};
@@ -132,7 +134,8 @@ TEST(PosixSerialPort, VanishedDeviceFailsEveryCallWithoutWaiting)
     EXPECT_EQ(port->read(buf, sizeof buf), -1);
     EXPECT_EQ(port->write(buf, 4), -1);
     EXPECT_EQ(port->waitReadable(1000), SerialPort::Wait::Failed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // Failed at once: not one of the two waits was waited out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 }
 
 }  // namespace

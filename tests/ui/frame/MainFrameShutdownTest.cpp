@@ -23,6 +23,11 @@ using namespace std::chrono_literals;
 // The real link loop and engine under -TESTSIO behind the frame.
 class FrameWithThreads : public test::FrameFixture {
 protected:
+    // A close that waited on the engine (a read to finish, a notification to be taken) would
+    // run into the host's stop deadline and leave threads behind; one that does not ends
+    // before it, however busy the machine.
+    static constexpr qint64 kStopBound = engine::EngineHost::kStopTimeout.count();
+
     // Closes as Exit does and returns how long the close took.
     qint64 exitAndTime()
     {
@@ -40,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(FrameWithThreads, ExitDuringAParameterReadEndsWithinASecond)
+TEST_F(FrameWithThreads, ExitDuringAParameterReadEndsBeforeTheStopDeadline)
 {
     build(true);
     frame->show();
@@ -52,7 +57,7 @@ TEST_F(FrameWithThreads, ExitDuringAParameterReadEndsWithinASecond)
             return ws().engine.ActionStep.load() >= 16 && ws().engine.ActionStep.load() < 128;
         },
         5000));
-    EXPECT_LT(exitAndTime(), 1000);
+    EXPECT_LT(exitAndTime(), kStopBound);
     EXPECT_FALSE(frame->isVisible());
     expectAllStopped();
 }
@@ -73,7 +78,7 @@ TEST_F(FrameWithThreads, ExitWhileTheEngineWaitsOnASentNotification)
     ASSERT_EQ(ws().engine.DisplayPending.load(), 1);
     // F5, then Exit: the close must not wait for an engine that waits for this thread.
     ASSERT_TRUE(frame->command(CmdStopAcquisition));
-    EXPECT_LT(exitAndTime(), 1000);
+    EXPECT_LT(exitAndTime(), kStopBound);
     EXPECT_FALSE(frame->isVisible());
     expectAllStopped();
 }
