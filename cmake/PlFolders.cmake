@@ -17,7 +17,7 @@ endfunction()
 
 # One test program per test folder; every TEST in it becomes a CTest test.
 function(pl_folder_tests name folder)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -28,8 +28,12 @@ function(pl_folder_tests name folder)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # CTest starts the costliest tests first, so the long ones do not trail at the end of a run.
+  if(NOT ARG_COST)
+    set(ARG_COST 1)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" COST ${ARG_COST}
     DISCOVERY_TIMEOUT 60)
 endfunction()
