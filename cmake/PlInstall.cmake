@@ -44,6 +44,10 @@ endif()
 install(FILES ${PROJECT_BINARY_DIR}/resources/Lang_dll.DLL DESTINATION ${CMAKE_INSTALL_DATADIR}/pneumalink)
 install(FILES ${pl_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${pl_linux}/copyright ${pl_generated}/changelog.Debian.gz DESTINATION ${pl_docdir})
+# The manual, where the desktop program and the manual pages look for it.
+if(TARGET manual)
+  install(DIRECTORY ${PL_MANUAL_DIR}/ DESTINATION ${pl_docdir}/manual)
+endif()
 install(FILES ${pl_linux}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pneumalink)
 
 set(CPACK_GENERATOR DEB)

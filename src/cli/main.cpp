@@ -119,7 +119,8 @@ int main(int argc, char** argv)
     app.set_version_flag("--version", std::string("pneumalink-cli ") + PL_VERSION,
                          "print the version and exit");
     app.footer(std::string("Examples:\n") + kExamples + "\nFiles:\n  " + kFiles + "\nExit status:\n" +
-               kExitStatus);
+               kExitStatus + "\nMore in the manual: pneumalink-cli help TOPIC\n");
+    const man_page::Notes notes{kExamples, kFiles, kExitStatus};
 
     std::function<Outcome()> action;
 
@@ -283,9 +284,28 @@ int main(int argc, char** argv)
     plotCmd->callback([&] { action = [&] { return report_command::plot(ctx, plotProject, plotPng); }; });
 #endif
 
-    // The build makes the manual page from this very definition; not for users, so not in --help.
+    std::string helpTopic;
+    auto* helpCmd = app.add_subcommand(
+        "help", "show the manual's part on a command, or on options, exit-codes, files or serial-access");
+    helpCmd->add_option("TOPIC", helpTopic, "a command's name, options, exit-codes, files or serial-access");
+    helpCmd->footer(example("pneumalink-cli help record"));
+    helpCmd->callback([&] {
+        action = [&] {
+            std::string out;
+            const bool known = help_topic::print(app, helpTopic, notes, out);
+            std::cout << out;
+            return known ? Outcome::done() : Outcome::fail(ExitUsage, "no help topic " + helpTopic);
+        };
+    });
+
+    // The build makes the manual page and the manual's reference from this very definition; not
+    // for users, so not in --help.
     if (argc == 2 && std::string(argv[1]) == "--man") {
-        std::cout << man_page::render(app, PL_VERSION, {kExamples, kFiles, kExitStatus});
+        std::cout << man_page::render(app, PL_VERSION, notes);
+        return ExitDone;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--manual-html") {
+        std::cout << man_page::html(app, notes);
         return ExitDone;
     }
     try {

@@ -21,7 +21,8 @@ for f in usr/bin/pneumalink usr/bin/pneumalink-cli \
          usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/$id.svg \
          usr/share/man/man1/pneumalink.1.gz usr/share/man/man1/pneumalink-cli.1.gz \
-         usr/share/doc/pneumalink/copyright; do
+         usr/share/doc/pneumalink/copyright usr/share/doc/pneumalink/manual/index.html \
+         usr/share/doc/pneumalink/manual/parameters.html; do
   [ -s "$root/$f" ] || fail "$f is not in the package"
 done
 

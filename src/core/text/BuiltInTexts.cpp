@@ -470,6 +470,12 @@ constexpr Entry kTable[] = {
     {562,
      "The setpoint steps at %1 s and comes back before the end: a step analysis needs it to stay at its new "
      "level"},
+    // 600..604: the program's manual.
+    {600, "Pneumalink Help"},
+    {601, "The manual was not found. It is looked for in:\n"},
+    {602, "Contents"},
+    {603, "Search the manual"},
+    {604, "No section holds all these words."},
     {32024, "Pneumalink Software"},
     {57344, "Pneumalink Software"},
     {57345, "Idle"},

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStatusBar>
@@ -12,6 +13,7 @@
 #include "engine/EngineHost.h"
 #include "files/ProjectFileHooks.h"
 #include "frame/DialogHost.h"
+#include "frame/HelpKeyFilter.h"
 #include "frame/MenuBuilder.h"
 #include "frame/NotificationRouter.h"
 #include "frame/ProjectCommands.h"
@@ -138,6 +140,9 @@ void MainFrame::createWindow()
 
     menus_->installProgramMenu(ui_);
     menus_->createAccelerators();
+    // F1 in the dialogs, where the frame's accelerator does not reach.
+    QCoreApplication::instance()->installEventFilter(
+        new HelpKeyFilter([this](QWidget* pressedIn) { showHelp(toolContext(), pressedIn); }, this));
 
     // The lower bar is created first and sits at the very bottom.
     statusBars_ = new StatusBars(ui_, ScreenClass, font(), this);
@@ -226,7 +231,12 @@ bool MainFrame::frameCommand(int id)
         exitCommand();
         return true;
     }
-    return runToolCommand(id, ToolContext{ui_, this, StartupDirectory, ProgramTimestamp});
+    return runToolCommand(id, toolContext());
+}
+
+ToolContext MainFrame::toolContext()
+{
+    return ToolContext{ui_, this, StartupDirectory, ProgramTimestamp, ManualFolder};
 }
 
 QString MainFrame::titleText() const

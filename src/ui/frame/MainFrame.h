@@ -68,6 +68,8 @@ public:
     bool Closing = false;
     QString StartupDirectory;
     QString ProgramTimestamp;
+    // Where the manual is; empty: beside the program or where it is installed.
+    QString ManualFolder;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,6 +83,7 @@ private:
     void exitCommand();
 
     void shutdownWorkers();
+    ToolContext toolContext();
 
     UiContext& ui_;
     engine::EngineHost* host_;

@@ -69,6 +69,7 @@ std::string DesktopHelp::help(const std::string& version)
         start = end + 1;
     }
     out += std::string("\nFiles:\n  ") + kFiles + "\n\nSerial ports:\n  " + kPermissions + "\n";
+    out += "\nManual:\n  F1 in the program, or /usr/share/doc/pneumalink/manual/index.html\n";
     return out;
 }
 
@@ -88,7 +89,11 @@ std::string DesktopHelp::manPage(const std::string& version)
     page.heading("Serial ports");
     page.paragraph(kPermissions);
     page.heading("See also");
-    page.paragraph("pneumalink-cli(1), the same tool for scripts and production lines.");
+    page.paragraph(
+        "pneumalink-cli(1), the same tool for scripts and production lines. The manual of both programs is "
+        "in "
+        "/usr/share/doc/pneumalink/manual/index.html; the program shows it with F1, at the section of the "
+        "window in front.");
     return page.str();
 }
 

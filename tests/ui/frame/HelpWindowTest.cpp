@@ -52,6 +52,8 @@ TEST_F(HelpWindowTest, HelpShowsTheFileOfTheCurrentDirectoryAsReadOnlyText)
     EXPECT_EQ(text->toPlainText(), "changed");
 }
 
+// Anything named RGL.HLP is the site's help, even when it cannot be shown (without one, F1
+// opens the program's manual).
 TEST_F(HelpWindowTest, AHelpFileThatCannotBeShownIsNamedInAMessage)
 {
     build();
@@ -64,7 +66,6 @@ TEST_F(HelpWindowTest, AHelpFileThatCannotBeShownIsNamedInAMessage)
         QString reason;
     };
     const Case cases[] = {
-        {"missing", [] {}, ""},
         {"directory", [&] { QDir(dir.path()).mkdir("RGL.HLP"); }, "\nIt is not a regular file."},
         // A FIFO would block a reader that opened it; it must not hang the program.
         {"fifo",

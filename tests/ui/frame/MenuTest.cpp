@@ -7,6 +7,7 @@
 
 #include "FrameFixture.h"
 #include "frame/MainFrame.h"
+#include "frame/ManualWindow.h"
 #include "scope/ScopeView.h"
 
 namespace pl::ui {
@@ -130,11 +131,17 @@ TEST_F(MenuTest, AcceleratorKeysRunTheirCommands)
     QTest::keyClick(frame.get(), Qt::Key_F4);
     EXPECT_EQ(request(), engine::ReqStep);
 
-    // No help file in the scratch directory: F1 says so, naming it.
+    // No help file of the site in the scratch directory: F1 opens the program's manual.
     ui.messages.clear();
+    frame->ManualFolder = QStringLiteral(PL_MANUAL_DIR);
     QTest::keyClick(frame.get(), Qt::Key_F1);
-    ASSERT_EQ(ui.messages.shown.size(), 1u);
-    EXPECT_TRUE(ui.messages.shown[0].text.endsWith("/RGL.HLP")) << ui.messages.shown[0].text.toStdString();
+    EXPECT_TRUE(ui.messages.shown.empty());
+    auto* manual = frame->findChild<ManualWindow*>("manualWindow");
+    ASSERT_NE(manual, nullptr);
+    EXPECT_EQ(manual->currentTopic(), "window.html#main-window");
+    manual->close();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
 
     const int focus = frame->scopeView()->focusIndex();
     QTest::keyClick(frame.get(), Qt::Key_Tab);
