@@ -31,6 +31,13 @@ QString manualPageText(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
+// A link followed in the text may leave the address relative to the page before.
+QString manualTopicOf(const QUrl& source)
+{
+    const QString page = QFileInfo(source.path()).fileName();
+    return source.hasFragment() ? page + QLatin1Char('#') + source.fragment() : page;
+}
+
 QString manualPlainText(QString html)
 {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
@@ -94,6 +101,16 @@ ManualWindow::ManualWindow(UiContext& ui, const QString& folder, QWidget* parent
     connect(contents_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { showTopic(item->data(0, Qt::UserRole).toString()); });
     connect(search_, &QLineEdit::textChanged, this, &ManualWindow::runSearch);
+    // The contents follow the text, also where a link in it led.
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& source) {
+        const QString topic = manualTopicOf(source);
+        for (QTreeWidgetItemIterator it(contents_); *it != nullptr; ++it) {
+            if ((*it)->data(0, Qt::UserRole).toString() == topic) {
+                contents_->setCurrentItem(*it);
+                break;
+            }
+        }
+    });
     connect(results_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const QString topic = item->data(Qt::UserRole).toString();
         if (topic.isEmpty()) return;
@@ -173,12 +190,6 @@ void ManualWindow::showTopic(const QString& topic)
                                    (page.isEmpty() ? QString::fromLatin1(kIndexPage) : page));
     if (hash >= 0) url.setFragment(topic.mid(hash + 1));
     browser_->setSource(url);
-    for (QTreeWidgetItemIterator it(contents_); *it != nullptr; ++it) {
-        if ((*it)->data(0, Qt::UserRole).toString() == topic) {
-            contents_->setCurrentItem(*it);
-            break;
-        }
-    }
     show();
     raise();
     activateWindow();
@@ -186,10 +197,7 @@ void ManualWindow::showTopic(const QString& topic)
 
 QString ManualWindow::currentTopic() const
 {
-    const QUrl source = browser_->source();
-    // A link followed in the text may leave the address relative to the page before.
-    const QString page = QFileInfo(source.path()).fileName();
-    return source.hasFragment() ? page + QLatin1Char('#') + source.fragment() : page;
+    return manualTopicOf(browser_->source());
 }
 
 QStringList ManualWindow::search(const QString& words)

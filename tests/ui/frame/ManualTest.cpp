@@ -282,6 +282,8 @@ TEST_F(ManualWindowTest, TheWindowHasContentsLinksAndASearchAndOpensQuickly)
     ASSERT_NE(browser, nullptr);
     browser->setSource(QUrl(QStringLiteral("parameters.html#page-autosafe")));
     EXPECT_EQ(m->currentTopic(), "parameters.html#page-autosafe");
+    ASSERT_NE(contents->currentItem(), nullptr);
+    EXPECT_EQ(contents->currentItem()->data(0, Qt::UserRole).toString(), "parameters.html#page-autosafe");
 
     // F1 again reuses the one window.
     EXPECT_TRUE(frame->command(CmdHelp));
