@@ -1,10 +1,12 @@
 // pneumalink-cli: the valve tool without windows, for scripts and production lines.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "AnalyzeCommand.h"
 #include "CliContext.h"
@@ -293,7 +295,14 @@ int main(int argc, char** argv)
         action = [&] {
             std::string out;
             const bool known = help_topic::print(app, helpTopic, notes, out);
-            std::cout << out;
+            // Through the report, so --json prints one JSON object here as everywhere.
+            std::vector<std::string> lines;
+            for (std::size_t start = 0; start < out.size();) {
+                const std::size_t end = std::min(out.find('\n', start), out.size());
+                lines.push_back(out.substr(start, end - start));
+                start = end + 1;
+            }
+            ctx.report.addJson("Help", out, std::move(lines));
             return known ? Outcome::done() : Outcome::fail(ExitUsage, "no help topic " + helpTopic);
         };
     });

@@ -57,6 +57,8 @@ TEST_F(CliHelpTest, EachTopicPrintsItsPartAndAnUnknownOneListsTheTopics)
         {"help test-function", 0, "test-function write"},
         {"help no-such-topic", 1, "Topics:"},
         {"--help", 0, "pneumalink-cli help TOPIC"},
+        // One JSON object, as every command prints with --json.
+        {"--json help files", 0, "{\n  \"Help\": \"Files:\\n  RGL_com.ini"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
