@@ -7,6 +7,18 @@
 
 namespace pl::blocks {
 
+// The four little-endian bytes at p (one load on a little-endian host).
+inline std::uint32_t loadLittleEndian32(const std::uint8_t* p)
+{
+    std::uint32_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, 4);
+    } else {
+        for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+    }
+    return v;
+}
+
 // Reads little-endian values from a byte span, one after the other. Reading past the end
 // yields 0 and is remembered in ok().
 class ByteReader {
@@ -24,13 +36,7 @@ public:
     std::uint32_t u32()
     {
         if (!room(4)) return 0;
-        std::uint32_t v = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // One load: a project holds tens of thousands of these.
-            std::memcpy(&v, in_.data() + pos_, 4);
-        } else {
-            for (int i = 3; i >= 0; --i) v = (v << 8) | in_[pos_ + static_cast<std::size_t>(i)];
-        }
+        const std::uint32_t v = loadLittleEndian32(in_.data() + pos_);
         pos_ += 4;
         return v;
     }

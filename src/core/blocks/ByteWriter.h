@@ -7,6 +7,16 @@
 
 namespace pl::blocks {
 
+// Stores v at p as four little-endian bytes (one store on a little-endian host).
+inline void storeLittleEndian32(std::uint8_t* p, std::uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 4);
+    } else {
+        for (int shift = 0; shift < 32; shift += 8) *p++ = static_cast<std::uint8_t>(v >> shift);
+    }
+}
+
 // Writes little-endian values into a byte span, one after the other. Writing past the end
 // is a programming error; it is refused (nothing written) and remembered in ok().
 class ByteWriter {
@@ -26,13 +36,8 @@ public:
     void u32(std::uint32_t v)
     {
         if (!room(4)) return;
-        if constexpr (std::endian::native == std::endian::little) {
-            // One store: a project holds tens of thousands of these.
-            std::memcpy(out_.data() + pos_, &v, 4);
-            pos_ += 4;
-        } else {
-            for (int shift = 0; shift < 32; shift += 8) out_[pos_++] = static_cast<std::uint8_t>(v >> shift);
-        }
+        storeLittleEndian32(out_.data() + pos_, v);
+        pos_ += 4;
     }
     void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }

@@ -87,27 +87,32 @@ void SampleStore::repeatLast(std::size_t slot, std::size_t count)
 bool SampleStore::encode(std::span<std::uint8_t> out) const
 {
     if (out.size() < Size) return false;
-    ByteWriter w(out.first(Size));
+    // The size is checked once above: a project saves 40,800 of these words.
+    std::uint8_t* p = out.data();
     for (std::size_t c = 0; c < Channels; ++c) {
-        for (std::size_t i = 0; i < Slots; ++i) w.f32(AnalogSamples[c][i].load(Relaxed));
+        for (std::size_t i = 0; i < Slots; ++i, p += 4)
+            storeLittleEndian32(p, std::bit_cast<std::uint32_t>(AnalogSamples[c][i].load(Relaxed)));
     }
     for (std::size_t c = 0; c < Channels; ++c) {
-        for (std::size_t i = 0; i < Slots; ++i) w.i32(BinarySamples[c][i].load(Relaxed));
+        for (std::size_t i = 0; i < Slots; ++i, p += 4)
+            storeLittleEndian32(p, static_cast<std::uint32_t>(BinarySamples[c][i].load(Relaxed)));
     }
-    return w.ok() && w.position() == Size;
+    return true;
 }
 
 bool SampleStore::decode(std::span<const std::uint8_t> in)
 {
     if (in.size() < Size) return false;
-    ByteReader r(in.first(Size));
+    const std::uint8_t* p = in.data();
     for (std::size_t c = 0; c < Channels; ++c) {
-        for (std::size_t i = 0; i < Slots; ++i) AnalogSamples[c][i].store(r.f32(), Relaxed);
+        for (std::size_t i = 0; i < Slots; ++i, p += 4)
+            AnalogSamples[c][i].store(std::bit_cast<float>(loadLittleEndian32(p)), Relaxed);
     }
     for (std::size_t c = 0; c < Channels; ++c) {
-        for (std::size_t i = 0; i < Slots; ++i) BinarySamples[c][i].store(r.i32(), Relaxed);
+        for (std::size_t i = 0; i < Slots; ++i, p += 4)
+            BinarySamples[c][i].store(static_cast<std::int32_t>(loadLittleEndian32(p)), Relaxed);
     }
-    return r.ok();
+    return true;
 }
 
 float samplePeriod(const ScopeSetup& setup)
