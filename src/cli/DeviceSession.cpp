@@ -2,16 +2,14 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <iostream>
 
 #include "ShownText.h"
-#include "engine/CommandTable.h"
 #include "files/LinkSettings.h"
 #include "link/PosixSerialPortFactory.h"
+#include "session/LinkFailure.h"
 #include "session/ProjectSession.h"
 #include "text/Texts.h"
 
@@ -102,8 +100,6 @@ bool DeviceSession::isFailure(int code) const
 
 Outcome DeviceSession::failure(int code)
 {
-    const std::string mnemonic(
-        engine::CommandTable::mnemonic(static_cast<std::uint8_t>(ws_.engine.CurrentCommand.load())));
     // The telegram named is where the last attempt stopped; a write cut off after the valve
     // took part of it has changed the valve, and the user must hear that first.
     std::string partly;
@@ -112,25 +108,18 @@ Outcome DeviceSession::failure(int code)
         partly = text::Texts::builtIn(kPartlyWrittenParameters);
     if ((interrupted & engine::ReqWriteMatrix) != 0) partly = text::Texts::builtIn(kPartlyWrittenCalibration);
     if (!partly.empty()) partly = " - " + partly;
-    // A device that is no longer there (an adapter pulled, a line that hung up) is why the
-    // exchange failed; the telegram is only where it happened.
-    struct stat st {};
-    if (!device_.empty() && ::stat(device_.c_str(), &st) != 0 &&
-        (errno == ENOENT || errno == ENODEV || errno == ENXIO)) {
-        return Outcome::fail(ExitCommunication, command_ + ": the device " + portName_ +
-                                                    " disappeared (unplugged, or its line hung up) at " +
-                                                    mnemonic + partly);
-    }
+    // The wording is the desktop program's too. A device that is no longer there (an adapter
+    // pulled, a line that hung up) is why the exchange failed; the telegram is only where it
+    // happened.
+    const session::LinkFailure failure =
+        session::LinkFailure::of(ws_, code, portName_, device_, listener_.lastMessage());
+    const std::string said = command_ + ": " + failure.describe(text::Texts::builtIn);
+    if (failure.deviceGone) return Outcome::fail(ExitCommunication, said + partly);
     switch (code) {
         case engine::NotifySendFailed:
-            return Outcome::fail(ExitCommunication, command_ + ": communication error: " + mnemonic +
-                                                        " could not be sent on " + portName_ + partly);
         case engine::NotifyNoAnswer:
-            return Outcome::fail(ExitCommunication, command_ + ": communication error: no answer to " +
-                                                        mnemonic + " on " + portName_ + partly);
         case engine::NotifyBadAnswer:
-            return Outcome::fail(ExitCommunication, command_ + ": communication error: bad answer to " +
-                                                        mnemonic + " on " + portName_ + partly);
+            return Outcome::fail(ExitCommunication, said + partly);
         case engine::NotifyBaudRateError: {
             // The port was free when this command looked, but another program may have taken
             // it before the engine opened it: that is a busy port, not a dead valve.
@@ -140,17 +129,10 @@ Outcome DeviceSession::failure(int code)
                 return Outcome::fail(ExitCommunication,
                                      command_ + ": " + problem.describe(text::Texts::builtIn));
             }
-            const std::string message = listener_.lastMessage();
-            if (!message.empty()) {
-                return Outcome::fail(ExitNotFound, command_ + ": valve on " + portName_ +
-                                                       " refused: " + message + " (reports " +
-                                                       std::to_string(ws_.deviceInfo.FirmwareVersion) + ")");
-            }
-            return Outcome::fail(ExitNotFound,
-                                 command_ + ": no valve answers on " + portName_ + " at 19200 or 57600 baud");
+            return Outcome::fail(ExitNotFound, said);
         }
         case engine::NotifyHardStopFailed:
-            return Outcome::fail(ExitNotFound, command_ + ": hard stop: no valve reached on " + portName_);
+            return Outcome::fail(ExitNotFound, said);
         default:
             return Outcome::fail(ExitCommunication, command_ + ": engine error " + std::to_string(code));
     }

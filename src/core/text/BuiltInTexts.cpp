@@ -126,7 +126,7 @@ constexpr Entry kTable[] = {
     {110, "Week"},
     {111, "Year"},
     {112, "Read Valve Info"},
-    {113, "Communication active. Exit not possible!"},
+    {113, "Communication active. Exit not possible!\nPress F5 (Stop Acquisition) to stop it, then exit."},
     {114, "About - Pneumalink Software "},
     {115, "Program Version"},
     {116, "Status Info"},
@@ -414,6 +414,10 @@ constexpr Entry kTable[] = {
     {441, "Calibration State"},
     {442, "Target"},
     {443, "Valve"},
+    {444, "Calibration 2"},
+    {445, "Copy and Write need a project that allows a calibration write (a factory project file)."},
+    {446, "Write needs the valve's values copied first: press Copy."},
+    {447, "This window only shows the matrices; Read, Write and Copy are in the Calibration window."},
     // 460..479: step response analysis.
     {460, "Dead Time"},
     {461, "Rise Time 10-90 %"},
@@ -452,9 +456,28 @@ constexpr Entry kTable[] = {
     {486, "The serial port %1 cannot be opened: %2."},
     {487, "(missing)"},
     {488, "The working folder %1 cannot be created: %2.\nSettings and projects are kept in %3 instead."},
+    // 489..499: the link's failures, as both programs word them.
+    {489, "Waiting for the valve on %1: no answer for %2 s"},
+    {490, "communication error: %1 could not be sent on %2"},
+    {491, "communication error: no answer to %1 on %2"},
+    {492, "communication error: bad answer to %1 on %2"},
+    {493, "no valve answers on %1 at 19200 or 57600 baud"},
+    {494, "valve on %1 refused: %2 (reports %3)"},
+    {495, "hard stop: no valve reached on %1"},
+    {496,
+     "Is the adapter still plugged in? Plug it back in, choose its port under Project > Serial Port if its "
+     "name changed, then try again."},
+    {497, "The valve stopped answering. Is it powered and is its cable in place? Then try again."},
+    {498,
+     "The line is noisy: check the cable and its screen, and keep it away from motors and power lines. Then "
+     "try again."},
+    {499,
+     "Is the valve powered and connected to this port? Choose its port under Project > Serial Port, or check "
+     "the cable."},
     {500, "The valve may hold a partly written parameter set: write again or read it back."},
     {501, "The valve may hold a partly written calibration: write again or read it back."},
     {502, "Nothing was sent to the valve: a value is outside its range."},
+    {503, "the device %1 disappeared (unplugged, or its line hung up) at %2"},
     // 520..: the printed report.
     {520, "Cannot write the report %1: %2"},
     {521, "PDF document (*.pdf)"},
@@ -462,6 +485,7 @@ constexpr Entry kTable[] = {
     {540, "Reference: %1"},
     {541, "The reference recording could not be read from %1:\n%2"},
     {542, "the file holds %1 bytes; a project file holds %2"},
+    {543, "Recording incomplete: %1 of %2 samples arrived"},
     // 560..569: why a recording gives no step figures, beyond 470..479.
     {560, "The recording holds a value that is no number at %1 s; it cannot be analysed"},
     {561,

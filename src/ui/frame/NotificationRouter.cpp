@@ -6,6 +6,7 @@
 #include "Workspace.h"
 #include "engine/EngineListener.h"
 #include "scope/ScopeView.h"
+#include "session/LinkFailure.h"
 #include "shell/EngineNotificationEvent.h"
 #include "shell/MessageService.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr unsigned kTitleText = 32024;
 constexpr unsigned kCommunicationError = 106;
-constexpr unsigned kBaudRateError = 333;
 constexpr unsigned kFirmwareTooOld = 348;
 constexpr unsigned kPartlyWrittenParameters = 500;
 constexpr unsigned kPartlyWrittenCalibration = 501;
@@ -74,7 +74,10 @@ void NotificationRouter::post(DialogSlotId slot, int code, std::intptr_t detail)
 void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
 {
     // A failed acquisition never sends its stop: the busy cursor goes here too.
-    if (scope_ != nullptr) scope_->unsetCursor();
+    if (scope_ != nullptr) {
+        scope_->unsetCursor();
+        scope_->linkFailed();
+    }
     for (int i = 0; i < kDialogSlotCount; ++i) {
         post(static_cast<S>(i), code, detail);
     }
@@ -85,24 +88,39 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
     if (reopensPort && problem.kind != link::PortProblem::Kind::None) {
         const std::string text = problem.describe([this](unsigned n) { return ui_.text(n).toStdString(); });
         ui_.messages().inform(messageParent_, UiContext::builtIn(kTitleText), QString::fromStdString(text));
-    } else if (code == NotifyBaudRateError) {
-        ui_.messages().inform(messageParent_, UiContext::builtIn(kTitleText),
-                              UiContext::builtIn(kBaudRateError));
-    } else {
-        // A write cut off part-way has changed the valve: say so, not only that the link failed.
-        QString text = ui_.text(kCommunicationError);
-        const std::uint32_t interrupted = ui_.workspace().engine.InterruptedWrite.load();
-        if ((interrupted & ReqWriteParameters) != 0)
-            text += QStringLiteral("\n") + ui_.text(kPartlyWrittenParameters);
-        if ((interrupted & ReqWriteMatrix) != 0)
-            text += QStringLiteral("\n") + ui_.text(kPartlyWrittenCalibration);
-        ui_.messages().inform(messageParent_, ui_.text(kTitleText), text);
+        return;
     }
+    // What happened and on which port, any change a cut-off write left in the valve, then what
+    // to do: the words the command-line tool uses too.
+    Workspace& ws = ui_.workspace();
+    const auto lookup = [this](unsigned n) { return ui_.text(n).toStdString(); };
+    const std::string port = ws.port.devicePath(ws.link.ComPortIndex.load());
+    const bool simulated = (ws.flags.uTestMode.load() & 1) != 0;
+    const session::LinkFailure failure =
+        session::LinkFailure::of(ws, code, port, simulated ? std::string() : port, refusal_);
+    refusal_.clear();
+    // The command-line tool's sentence, here standing on its own.
+    QString text = QString::fromStdString(failure.describe(lookup));
+    if (text.isEmpty()) {
+        text = ui_.text(kCommunicationError);
+    } else {
+        text[0] = text[0].toUpper();
+        text += QLatin1Char('.');
+    }
+    const std::uint32_t interrupted = ws.engine.InterruptedWrite.load();
+    if ((interrupted & ReqWriteParameters) != 0)
+        text += QStringLiteral("\n") + ui_.text(kPartlyWrittenParameters);
+    if ((interrupted & ReqWriteMatrix) != 0)
+        text += QStringLiteral("\n") + ui_.text(kPartlyWrittenCalibration);
+    const std::string advice = failure.advice(lookup);
+    if (!advice.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(advice);
+    ui_.messages().inform(messageParent_, ui_.text(kCommunicationError), text, MessageIcon::Warning);
 }
 
 void NotificationRouter::engineMessage(engine::EngineMessage kind, const std::string& text)
 {
     if (kind == EngineMessage::FirmwareTooOld) {
+        refusal_ = ui_.text(kFirmwareTooOld).toStdString();
         ui_.messages().inform(messageParent_, QString(), ui_.text(kFirmwareTooOld));
     } else {
         ui_.messages().inform(messageParent_, ui_.text(kTitleText), QString::fromStdString(text));

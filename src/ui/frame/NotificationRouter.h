@@ -43,6 +43,8 @@ private:
     UiContext& ui_;
     QWidget* messageParent_;
     ScopeView* scope_ = nullptr;
+    // What the valve said when it refused this program, until the failure that follows names it.
+    std::string refusal_;
     std::array<QPointer<DialogBase>, kDialogSlotCount> slots_;
 };
 

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
+#include <chrono>
 
 #include "Workspace.h"
 #include "session/ValveSetState.h"
@@ -23,11 +24,16 @@ constexpr unsigned kCustom = 130;
 constexpr unsigned kFactory = 132;
 constexpr unsigned kParameterSetLabel = 133;
 constexpr unsigned kNormalSetpoint = 216;
+constexpr unsigned kWaitingForValve = 489;  // "Waiting for the valve on %1: no answer for %2 s"
 
 }  // namespace
 
 StatusBars::StatusBars(UiContext& context, int screenClass, const QFont& windowFont, QObject* parent)
-    : QObject(parent), context_(context), font_(barFontFor(windowFont, screenClass))
+    : QObject(parent), context_(context), font_(barFontFor(windowFont, screenClass)), clock_([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      })
 {
 }
 
@@ -74,6 +80,35 @@ void StatusBars::create(QWidget* parent)
     lower_ =
         makeBar(parent, "lowerStatusBar", "filePane", "parameterSetPane", lowerFile_, lowerParameterSet_);
     upper_ = makeBar(parent, "upperStatusBar", "projectPane", "setpointPane", upperName_, upperSetpoint_);
+    waiting_ = new QLabel(upper_);
+    waiting_->setObjectName(QStringLiteral("waitingPane"));
+    waiting_->setFont(font_);
+    waiting_->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    upper_->addWidget(waiting_, 1);
+    waiting_->hide();
+}
+
+void StatusBars::showWaiting()
+{
+    Workspace& ws = context_.workspace();
+    const std::int64_t now = clock_();
+    // Every byte from the valve moves the ring's write index: a still index is a silent valve.
+    const int ring = ws.link.RingWriteIndex.load();
+    if (ring != lastRingIndex_ || ws.control.idle()) {
+        lastRingIndex_ = ring;
+        lastHeardMs_ = now;
+    }
+    const std::int64_t silent = now - lastHeardMs_;
+    if (waiting_ == nullptr) return;
+    if (silent < kSilentMs) {
+        waiting_->hide();
+        return;
+    }
+    const std::string port = ws.port.devicePath(ws.link.ComPortIndex.load());
+    waiting_->setText(context_.text(kWaitingForValve)
+                          .replace(QStringLiteral("%1"), QString::fromStdString(port))
+                          .replace(QStringLiteral("%2"), QString::number(silent / 1000)));
+    waiting_->show();
 }
 
 void StatusBars::StatusRefresh()
@@ -88,6 +123,7 @@ void StatusBars::StatusRefresh()
         snapshot_.ParameterSetState = valve->parameterSet;
     }
 
+    showWaiting();
     if (upperName_ == nullptr) {
         return;
     }
@@ -119,6 +155,8 @@ QString StatusBars::paneText(Pane pane) const
         case LowerParameterSet:
             label = lowerParameterSet_;
             break;
+        case Waiting:
+            return waiting_ != nullptr && !waiting_->isHidden() ? waiting_->text() : QString();
     }
     return label != nullptr ? label->text() : QString();
 }

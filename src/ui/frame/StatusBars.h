@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -19,7 +20,11 @@ class UiContext;
 class StatusBars : public QObject {
     Q_OBJECT
 public:
-    enum Pane { UpperName, UpperSetpoint, LowerFile, LowerParameterSet };
+    enum Pane { UpperName, UpperSetpoint, LowerFile, LowerParameterSet, Waiting };
+    // Milliseconds of a steady clock; tests replace it.
+    using Clock = std::function<std::int64_t()>;
+    // How long the valve must be silent during a request before the bar says so.
+    static constexpr std::int64_t kSilentMs = 1000;
 
     // What the last refresh read from the shared data.
     struct StatusSnapshot {
@@ -40,6 +45,8 @@ public:
 
     // The status refresh of the one-second timer.
     void StatusRefresh();
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+
     // Clears the snapshot (project reset); the panes keep their texts until the next refresh.
     void resetSnapshot() { snapshot_ = StatusSnapshot{}; }
 
@@ -51,6 +58,9 @@ public:
     static QFont barFontFor(const QFont& windowFont, int screenClass);
 
 private:
+    // While a request waits on a valve that sends nothing: the port and for how long.
+    void showWaiting();
+
     QStatusBar* makeBar(QWidget* parent, const char* name, const char* leftName, const char* rightName,
                         QLabel*& left, QLabel*& right);
 
@@ -63,6 +73,10 @@ private:
     QLabel* upperSetpoint_ = nullptr;
     QLabel* lowerFile_ = nullptr;
     QLabel* lowerParameterSet_ = nullptr;
+    QLabel* waiting_ = nullptr;
+    Clock clock_;
+    int lastRingIndex_ = -1;
+    std::int64_t lastHeardMs_ = 0;
 };
 
 }  // namespace pl::ui

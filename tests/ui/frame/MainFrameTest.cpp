@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -142,16 +143,65 @@ TEST_F(MainFrameTest, CommunicationErrorsGoToEveryOpenDialogThenToTheUser)
 {
     build();
     openAllSlots();
-    for (int code = 1; code <= 8; ++code) {
-        const auto got = deliver(code);
-        ASSERT_EQ(got.size(), 8u) << code;
+    // A port that is there, so the failure is the valve's, not a vanished device's.
+    const QString port = scratch.path() + "/ttyV";
+    QFile device(port);
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, port.toStdString());
+    ws().engine.CurrentCommand.store(108);  // STR
+    // What happened and where, then what to do about it.
+    struct Case {
+        int code;
+        QString said;
+        unsigned advice;  // 0: none
+    };
+    const Case cases[] = {
+        {1, "Communication Error", 0},
+        {3, "Communication error: STR could not be sent on " + port + ".", 496},
+        {4, "Communication error: no answer to STR on " + port + ".", 497},
+        {6, "Communication error: bad answer to STR on " + port + ".", 498},
+        {7, "No valve answers on " + port + " at 19200 or 57600 baud.", 499},
+        {8, "Hard stop: no valve reached on " + port + ".", 499},
+    };
+    for (const Case& c : cases) {
+        const auto got = deliver(c.code);
+        ASSERT_EQ(got.size(), 8u) << c.code;
         for (int slot = 0; slot < 8; ++slot) {
-            EXPECT_EQ(got[static_cast<std::size_t>(slot)], std::make_pair(slot, code));
+            EXPECT_EQ(got[static_cast<std::size_t>(slot)], std::make_pair(slot, c.code));
         }
-        ASSERT_EQ(ui.messages.shown.size(), 1u) << code;
-        EXPECT_EQ(ui.messages.shown[0].caption, "Pneumalink Software");
-        EXPECT_EQ(ui.messages.shown[0].text, code == 7 ? "Baudrate Error" : "Communication Error") << code;
+        ASSERT_EQ(ui.messages.shown.size(), 1u) << c.code;
+        EXPECT_EQ(ui.messages.shown[0].caption, "Communication Error");
+        EXPECT_EQ(ui.messages.shown[0].icon, MessageIcon::Warning);
+        const QString expected = c.advice == 0 ? c.said : c.said + "\n\n" + ui.context.text(c.advice);
+        EXPECT_EQ(ui.messages.shown[0].text, expected) << c.code;
     }
+
+    // The device itself has gone: that is what the user hears, whatever telegram failed.
+    device.remove();
+    deliver(engine::NotifyNoAnswer);
+    ASSERT_EQ(ui.messages.shown.size(), 1u);
+    EXPECT_EQ(ui.messages.shown[0].text, "The device " + port +
+                                             " disappeared (unplugged, or its line hung up) at STR.\n\n" +
+                                             ui.context.text(496));
+}
+
+TEST_F(MainFrameTest, AValveThatRefusesThisProgramIsNamedWithWhatItSaid)
+{
+    build();
+    const QString port = scratch.path() + "/ttyV";
+    QFile device(port);
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, port.toStdString());
+    ws().deviceInfo.FirmwareVersion = 3;
+    frame->router().engineMessage(engine::EngineMessage::FirmwareTooOld, {});
+    ui.messages.clear();
+    deliver(engine::NotifyBaudRateError);
+    ASSERT_EQ(ui.messages.shown.size(), 1u);
+    EXPECT_EQ(ui.messages.shown[0].text,
+              "Valve on " + port + " refused: Controller Firmware must be greater 4 (reports 3).");
+    // The next failure is no refusal.
+    deliver(engine::NotifyBaudRateError);
+    EXPECT_TRUE(ui.messages.shown[0].text.startsWith("No valve answers on " + port));
 }
 
 TEST_F(MainFrameTest, AWriteCutOffPartWayIsNamedInTheCommunicationError)
@@ -171,7 +221,8 @@ TEST_F(MainFrameTest, AWriteCutOffPartWayIsNamedInTheCommunicationError)
         ws().engine.InterruptedWrite.store(c.interrupted);
         deliver(engine::NotifyNoAnswer);
         ASSERT_EQ(ui.messages.shown.size(), 1u);
-        EXPECT_EQ(ui.messages.shown[0].text, QString("Communication Error") + c.added);
+        EXPECT_TRUE(ui.messages.shown[0].text.contains(QString(".") + c.added + "\n\n"))
+            << ui.messages.shown[0].text.toStdString();
     }
 }
 
@@ -347,7 +398,8 @@ TEST_F(MainFrameTest, ExitIsRefusedWhileAnAcquisitionRunsAndAllowedAfterStop)
     ui.messages.clear();
     frame->command(CmdExit);
     QCoreApplication::processEvents();
-    ASSERT_EQ(ui.messages.texts(), QStringList{"Communication active. Exit not possible!"});
+    ASSERT_EQ(ui.messages.texts(), QStringList{"Communication active. Exit not possible!\n"
+                                               "Press F5 (Stop Acquisition) to stop it, then exit."});
     EXPECT_EQ(ui.messages.shown[0].caption, "Pneumalink Software");
     EXPECT_TRUE(frame->isVisible());
 

@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "FrameFixture.h"
+#include "Workspace.h"
 #include "core/text/PeImageBuilder.h"
+#include "engine/EngineState.h"
 #include "frame/MainFrame.h"
 #include "frame/StatusBars.h"
 
@@ -48,6 +50,31 @@ TEST_F(StatusBarTest, TheOneSecondTimerRefreshes)
     EXPECT_TRUE(test::waitFor(
         [&] { return frame->statusBars()->paneText(StatusBars::UpperName) == QString("Project: UNKNOWN"); },
         2500));
+}
+
+TEST_F(StatusBarTest, ASilentValveDuringARequestIsShownWithItsPortAndHowLong)
+{
+    build();
+    for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, "/dev/ttyUSB3");
+    std::int64_t now = 0;
+    StatusBars* bars = frame->statusBars();
+    bars->setClock([&] { return now; });
+    const auto waitingAt = [&](std::int64_t ms) {
+        now = ms;
+        bars->StatusRefresh();
+        return bars->paneText(StatusBars::Waiting);
+    };
+    EXPECT_EQ(waitingAt(0), "");
+    EXPECT_EQ(waitingAt(5000), "") << "idle: nothing is awaited";
+    ws().control.request(engine::ReqReadParameters);
+    EXPECT_EQ(waitingAt(5000 + StatusBars::kSilentMs - 1), "");
+    EXPECT_EQ(waitingAt(8200), "Waiting for the valve on /dev/ttyUSB3: no answer for 3 s");
+    // A byte from the valve: it is not silent.
+    ws().link.RingWriteIndex.store(ws().link.RingWriteIndex.load() + 1);
+    EXPECT_EQ(waitingAt(8300), "");
+    EXPECT_EQ(waitingAt(9400), "Waiting for the valve on /dev/ttyUSB3: no answer for 1 s");
+    ws().control.cancel();
+    EXPECT_EQ(waitingAt(12000), "");
 }
 
 TEST_F(StatusBarTest, StatesFollowTheParameterSetLastRead)
