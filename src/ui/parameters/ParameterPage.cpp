@@ -48,6 +48,23 @@ void tag(QWidget* w, int controlId, const QString& name)
     if (controlId != 0) w->setProperty("controlId", controlId);
 }
 
+// A caption as a sentence names it: without its shortcut mark, colon and line breaks.
+QString pageCaptionAsNamed(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text = text.simplified();
+    while (text.endsWith(QLatin1Char(':'))) text.chop(1);
+    return text.trimmed();
+}
+
+QString pageCaptionShownBy(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w)) return pageCaptionAsNamed(label->text());
+    if (const auto* box = qobject_cast<const QGroupBox*>(w)) return pageCaptionAsNamed(box->title());
+    return {};
+}
+
 // Wide enough for the longest text a box of this field shows.
 int boxWidth(const QWidget* w, int characters)
 {
@@ -344,6 +361,26 @@ void ParameterPage::open()
     updateEnabling();
 }
 
+bool ParameterPage::valveSettled() const
+{
+    // A running action may be filling the valve's set: it is read only once the engine is done.
+    return ui_.workspace().control.engineIdle();
+}
+
+void ParameterPage::refreshValve()
+{
+    if (!open_ || !valveSettled()) return;
+    for (Controls& c : controls_) showValve(c);
+}
+
+void ParameterPage::showValve(Controls& c)
+{
+    if (!valveSettled()) return;
+    if (c.def->kind == Kind::Group) markGroup(c);
+    c.device->setText(deviceText(*c.field));
+    markDevice(c);
+}
+
 bool ParameterPage::readValid() const
 {
     return ui_.workspace().deviceParameterSet.READ_VALID == 1;
@@ -393,18 +430,17 @@ void ParameterPage::refreshField(Controls& c)
             for (std::size_t i = 0; i < c.buttons.size(); ++i) {
                 if (c.buttons[i] != nullptr) c.buttons[i]->setChecked(static_cast<std::int32_t>(i) == index);
             }
-            markGroup(c);
             break;
         }
         case Kind::Value:
             break;
     }
-    c.device->setText(deviceText(f));
-    markDevice(c);
+    showValve(c);
 }
 
 void ParameterPage::markGroup(const Controls& c)
 {
+    if (!valveSettled()) return;
     const blocks::ParameterSet& device = ui_.workspace().deviceParameterSet;
     const std::int32_t reported = device.*c.field->intField;
     const bool differs = reported != working_.*c.field->intField;
@@ -418,6 +454,7 @@ void ParameterPage::markGroup(const Controls& c)
 void ParameterPage::markDevice(const Controls& c)
 {
     // Groups mark the valve's button; every other field marks its box with the valve's value.
+    if (!valveSettled()) return;
     const bool marks = c.def->kind == Kind::Number || c.def->kind == Kind::List;
     const bool differs = marks && readValid() &&
                          values::shownValuesDiffer(*c.field, working_, ui_.workspace().deviceParameterSet);
@@ -604,6 +641,38 @@ Widget* ParameterPage::part(std::string_view name, Widget* Controls::*member) co
 QLabel* ParameterPage::label(std::string_view name) const
 {
     return qobject_cast<QLabel*>(part(name, &Controls::caption));
+}
+
+QString ParameterPage::placeOf(std::string_view name) const
+{
+    const Controls* c = controls(name);
+    if (c == nullptr) return {};
+    const QString separator = QStringLiteral(" \u203a ");
+    QString place = pageCaptionShownBy(c->caption);
+    if (c->def->frame >= 0) {
+        const FrameDef& frame = def_.frames[static_cast<std::size_t>(c->def->frame)];
+        const auto* box = findChild<QGroupBox*>(QStringLiteral("frame%1").arg(frame.caption.id));
+        const QString framed = box != nullptr ? pageCaptionAsNamed(box->title()) : QString();
+        if (!framed.isEmpty()) place = place.isEmpty() ? framed : framed + separator + place;
+    }
+    return place;
+}
+
+bool ParameterPage::focusField(std::string_view name)
+{
+    const Controls* c = controls(name);
+    if (c == nullptr) return false;
+    QWidget* target = c->edit != nullptr ? static_cast<QWidget*>(c->edit) : c->list;
+    if (target == nullptr && !c->buttons.empty()) {
+        target = c->buttons.front();
+        for (ColoredButton* b : c->buttons) {
+            if (b->isChecked()) target = b;
+        }
+    }
+    if (target == nullptr || !target->isEnabled()) return false;
+    target->setFocus(Qt::OtherFocusReason);
+    if (c->edit != nullptr) c->edit->selectAll();
+    return target->hasFocus() || !isVisible();
 }
 
 QWidget* ParameterPage::caption(std::string_view name) const

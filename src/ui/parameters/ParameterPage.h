@@ -52,6 +52,9 @@ public:
 
     // Shows the working copy in the controls and the valve's values in the read-only boxes.
     void refresh();
+    // Shows the valve's values and marks the fields that differ, leaving the edited ones as
+    // they are; nothing while the engine may still be filling the valve's set.
+    void refreshValve();
     // Runs every field's store step, so that the working copy holds what the controls show.
     void gather();
     // Locks every control while a request is pending or the Factory setting is shown; otherwise
@@ -73,6 +76,12 @@ public:
     QComboBox* list(std::string_view name) const;
     ColoredButton* button(std::string_view name, int index) const;
     QWidget* caption(std::string_view name) const;
+
+    // Where the user finds the field on this page: "frame › caption", or only the caption
+    // when it stands in no frame; empty when the page has no such field.
+    QString placeOf(std::string_view name) const;
+    // Gives the field's box (or its chosen button) the focus; false when it cannot take it.
+    bool focusField(std::string_view name);
 
     // Language string N as the pages take it.
     QString text(unsigned n) const;
@@ -100,6 +109,8 @@ private:
     void buildValue(Controls& c, QBoxLayout* into);
 
     void refreshField(Controls& c);
+    void showValve(Controls& c);
+    bool valveSettled() const;
     void markGroup(const Controls& c);
     void markDevice(const Controls& c);
     QString deviceText(const blocks::ParameterField& f) const;

@@ -2,10 +2,13 @@
 
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTabBar>
+#include <algorithm>
 
 #include "Workspace.h"
 #include "parameters/AnalogPage.h"
 #include "parameters/AutosafePage.h"
+#include "parameters/ColorRef.h"
 #include "parameters/ControlPage.h"
 #include "parameters/DigitalInputPage.h"
 #include "parameters/DisplayKeysPage.h"
@@ -68,6 +71,11 @@ void ParameterSheet::focusFirstField()
     if (QLineEdit* offset = page(0)->edit("FORWARD_OFFSET")) offset->setFocus(Qt::OtherFocusReason);
 }
 
+void ParameterSheet::refreshValveAll()
+{
+    for (ParameterPage* p : pages_) p->refreshValve();
+}
+
 void ParameterSheet::gatherAll()
 {
     for (ParameterPage* p : pages_) p->gather();
@@ -81,6 +89,49 @@ void ParameterSheet::updateEnablingAll()
 void ParameterSheet::openAll()
 {
     for (ParameterPage* p : pages_) p->open();
+}
+
+void ParameterSheet::markPages(const std::vector<std::string_view>& fields)
+{
+    for (int i = 0; i < kPageCount; ++i) {
+        const bool marked = std::any_of(fields.begin(), fields.end(),
+                                        [&](std::string_view f) { return page(i)->field(f) != nullptr; });
+        if (marked == pageMarked(i)) continue;
+        tabBar()->setProperty(qPrintable(QStringLiteral("marked%1").arg(i)), marked);
+        tabBar()->setTabTextColor(i, marked ? colorFromRef(kColorRed) : QColor());
+    }
+}
+
+bool ParameterSheet::pageMarked(int index) const
+{
+    return tabBar()->property(qPrintable(QStringLiteral("marked%1").arg(index))).toBool();
+}
+
+QString ParameterSheet::placeOf(std::string_view field) const
+{
+    for (int i = 0; i < kPageCount; ++i) {
+        const QString place = page(i)->placeOf(field);
+        if (place.isEmpty()) continue;
+        QString tab = tabText(i);
+        tab.remove(QLatin1Char('&'));
+        return tab + QStringLiteral(" \u203a ") + place;
+    }
+    return {};
+}
+
+bool ParameterSheet::showField(std::string_view field)
+{
+    for (int i = 0; i < kPageCount; ++i) {
+        if (page(i)->field(field) == nullptr) continue;
+        setCurrentIndex(i);
+        page(i)->open();
+        if (auto* scroll = qobject_cast<QScrollArea*>(widget(i))) {
+            if (QWidget* box = page(i)->edit(field)) scroll->ensureWidgetVisible(box);
+        }
+        page(i)->focusField(field);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace pl::ui

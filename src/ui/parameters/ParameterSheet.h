@@ -1,5 +1,6 @@
 #pragma once
 #include <QTabWidget>
+#include <string_view>
 #include <vector>
 
 namespace pl::blocks {
@@ -27,9 +28,20 @@ public:
     void refreshAll();
     void focusFirstField();
     void gatherAll();
+    void refreshValveAll();
     void updateEnablingAll();
     // Opens every page as if each tab had been shown.
     void openAll();
+
+    // Marks the tabs of the pages that show one of the fields, in the red of a changed value,
+    // and clears the others' marks.
+    void markPages(const std::vector<std::string_view>& fields);
+    bool pageMarked(int index) const;
+
+    // Where the user finds a field: "page › frame › caption"; empty when no page shows it.
+    QString placeOf(std::string_view field) const;
+    // Shows the page holding the field and gives its box the focus; false when no page holds it.
+    bool showField(std::string_view field);
 
 signals:
     void stored();

@@ -43,6 +43,8 @@ constexpr std::int32_t kFactorySetting = 1;
 constexpr std::uint32_t kFactoryBits = 0x80000 | engine::ReqReadParameters;
 constexpr std::uint32_t kCustomBits = 0x100000 | engine::ReqReadParameters;
 constexpr std::uint32_t kTransferBits = engine::ReqReadParameters | engine::ReqWriteParameters;
+// The sends that read the current set while they run.
+constexpr std::uint32_t kSendBits = engine::ReqWriteParameters | 0x80000 | 0x100000;
 
 QPushButton* pushButton(const QString& text, const char* name, QWidget* parent)
 {
@@ -59,6 +61,7 @@ ParametersDialog::ParametersDialog(UiContext& ui, QWidget* owner) : DialogBase(k
     setObjectName("parametersDialog");
     Workspace& ws = ui.workspace();
     working_ = ws.parameterSet;
+    handedBack_ = ws.parameterSet;
     sheet_ = new ParameterSheet(ui, working_, this);
     connect(sheet_, &ParameterSheet::stored, this, &ParametersDialog::showDifferences);
 
@@ -136,10 +139,25 @@ ParametersDialog::~ParametersDialog()
     sheet_ = nullptr;
 }
 
+bool ParametersDialog::valveSettled() const
+{
+    // While an action runs the engine may be filling the valve's set.
+    return context().workspace().control.engineIdle();
+}
+
+bool ParametersDialog::closeAllowed() const
+{
+    // A send reads the current set until its last step: no hand-back meanwhile, nor while a
+    // cancelled one finishes its step.
+    const engine::EngineControl& control = context().workspace().control;
+    return !control.pending(kSendBits) && !(control.idle() && !control.engineIdle());
+}
+
 void ParametersDialog::showSetting()
 {
     factory_->setChecked(working_.PARAMETER_SETTING == kFactorySetting);
     custom_->setChecked(working_.PARAMETER_SETTING == kCustomSetting);
+    if (!valveSettled()) return;
     // Marked like a radio group of the pages: the valve's setting turns red when it differs.
     const blocks::ParameterSet& device = context().workspace().deviceParameterSet;
     const bool differs = device.READ_VALID == 1 && device.PARAMETER_SETTING != working_.PARAMETER_SETTING;
@@ -152,20 +170,29 @@ void ParametersDialog::showSetting()
 void ParametersDialog::handBack(bool comparing)
 {
     blocks::ParameterSet& current = context().workspace().parameterSet;
-    if (comparing && !blocks::sameBits(working_, current)) setModified();
+    // A page may write the current set itself (the control structure does, for the scope
+    // set-up): that counts as a change too, though the copies then agree.
+    if (comparing && (!blocks::sameBits(working_, current) || !blocks::sameBits(current, handedBack_)))
+        setModified();
     current = working_;
+    handedBack_ = current;
 }
 
 void ParametersDialog::showDifferences()
 {
+    if (!valveSettled()) return;
     const blocks::ParameterSet& device = context().workspace().deviceParameterSet;
     if (device.READ_VALID != 1) {
         differences_->setText(text(kNotReadYet));
         differences_->setAutoFillBackground(false);
+        sheet_->markPages({});
         return;
     }
     const auto found =
         values::parameterDifferences(working_, device, [this](unsigned n) { return text(n).toStdString(); });
+    std::vector<std::string_view> fields;
+    for (const values::ParameterDifference& d : found) fields.emplace_back(d.parameter->name);
+    sheet_->markPages(fields);
     const auto count = static_cast<qsizetype>(found.size());
     if (count == 0) {
         differences_->setText(text(kNoValueDiffers));
@@ -185,10 +212,13 @@ void ParametersDialog::updateButtons()
 {
     const Workspace& ws = context().workspace();
     const bool idle = ws.control.idle();
+    const bool settled = valveSettled();
+    if (!settled) shownSettled_ = false;
     readButton_->setEnabled(idle);
     writeButton_->setEnabled(idle && working_.PARAMETER_SETTING != kFactorySetting && ws.writeEnable);
     copyButton_->setEnabled(
-        idle && (ws.deviceParameterSet.READ_VALID == 1 || working_.PARAMETER_SETTING == kFactorySetting));
+        settled && (ws.deviceParameterSet.READ_VALID == 1 || working_.PARAMETER_SETTING == kFactorySetting));
+    closeButton_->setEnabled(closeAllowed());
     factory_->setEnabled(idle);
     custom_->setEnabled(idle);
     sheet_->updateEnablingAll();
@@ -216,9 +246,14 @@ void ParametersDialog::write()
         handBack(true);
         // A value from a damaged file that the pages never clamped is not sent.
         if (const auto bad = session::requestParameterWrite(ws)) {
+            // Named as the pages show it, and shown, so the user can put it right at once.
+            values::OutOfRange shown = *bad;
+            const QString place = sheet_->placeOf(bad->field);
+            if (!place.isEmpty()) shown.field = place.toStdString();
             context().messages().inform(
                 this, text(kTitle),
-                text(kNothingSent) + QStringLiteral("\n") + QString::fromStdString(bad->describe()));
+                text(kNothingSent) + QStringLiteral("\n") + QString::fromStdString(shown.describe()));
+            sheet_->showField(bad->field);
         }
     }
     updateButtons();
@@ -227,6 +262,7 @@ void ParametersDialog::write()
 void ParametersDialog::copy()
 {
     Workspace& ws = context().workspace();
+    if (!valveSettled()) return;
     blocks::copyFromDevice(ws.deviceParameterSet, ws.parameterSet, working_);
     setModified();
     sheet_->refreshAll();
@@ -262,6 +298,7 @@ void ParametersDialog::choose(std::int32_t setting, std::uint32_t bits)
 
 void ParametersDialog::reject()
 {
+    if (!closeAllowed()) return;
     sheet_->gatherAll();
     handBack(true);
     endWaitCursor();
@@ -271,6 +308,9 @@ void ParametersDialog::reject()
 void ParametersDialog::engineNotification(int code, std::intptr_t)
 {
     Workspace& ws = context().workspace();
+    // The engine may not have left its last step yet: what this shows of the valve's set is
+    // shown again once it has.
+    if (!valveSettled()) shownSettled_ = false;
     if (code == engine::NotifyParametersRead) {
         working_.PARAMETER_SETTING = ws.deviceParameterSet.PARAMETER_SETTING;
         showSetting();
@@ -288,6 +328,15 @@ void ParametersDialog::engineNotification(int code, std::intptr_t)
 
 void ParametersDialog::tickCursor()
 {
+    // What was left unshown while the engine worked is shown once it is done.
+    const bool settled = valveSettled();
+    if (settled && !shownSettled_) {
+        sheet_->refreshValveAll();
+        showSetting();
+        updateButtons();
+    }
+    shownSettled_ = settled;
+    closeButton_->setEnabled(closeAllowed());
     if (context().workspace().control.pending(kTransferBits)) {
         if (!waiting_) {
             QApplication::setOverrideCursor(Qt::WaitCursor);

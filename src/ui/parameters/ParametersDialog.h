@@ -54,9 +54,12 @@ private:
     void handBack(bool comparing);
     void showDifferences();
     void tickCursor();
+    bool valveSettled() const;
+    bool closeAllowed() const;
     void endWaitCursor();
 
     blocks::ParameterSet working_;
+    blocks::ParameterSet handedBack_;  // the current set as this dialog last left it
     ParameterSheet* sheet_ = nullptr;
     QPushButton* readButton_ = nullptr;
     QPushButton* writeButton_ = nullptr;
@@ -69,6 +72,7 @@ private:
     QTimer* buttonTimer_ = nullptr;
     QTimer* cursorTimer_ = nullptr;
     bool waiting_ = false;
+    bool shownSettled_ = true;  // the engine was idle at the last tick
 };
 
 }  // namespace pl::ui

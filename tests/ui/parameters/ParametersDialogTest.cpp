@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QTabBar>
 #include <QTimer>
 #include <functional>
 
@@ -150,18 +151,46 @@ TEST_F(ParametersFixture, AWriteIsReadBackAndTheReadRefreshesThePages)
     EXPECT_TRUE(dialog->findChild<ColoredButton*>("factory")->isChecked());
 }
 
-TEST_F(ParametersFixture, AWriteOfAValueOutOfRangeIsRefusedWithTheField)
+TEST_F(ParametersFixture, AWriteOfAValueOutOfRangeIsRefusedAndTheFieldShown)
 {
-    ws().writeEnable = true;
-    ws().parameterSet.CONTROLLER_STRUCTURE = 9;  // from a damaged file; no page button holds it
-    open();
-    ui.messages.clear();
-    QTest::mouseClick(button("write"), Qt::LeftButton);
-    EXPECT_EQ(ws().control.requests(), 0u);
-    ASSERT_EQ(ui.messages.shown.size(), 1u);
-    EXPECT_EQ(ui.messages.shown[0].text,
-              "Nothing was sent to the valve: a value is outside its range.\n"
-              "CONTROLLER_STRUCTURE holds 9, outside 0 .. 7");
+    // Values from a damaged file that no page control ever stored.
+    struct Case {
+        void (*damage)(blocks::ParameterSet&);
+        Page page;
+        const char* field;
+        const char* described;
+    };
+    const Case cases[] = {
+        {[](auto& s) { s.CONTROLLER_STRUCTURE = 9; }, Control, "CONTROLLER_STRUCTURE",
+         "Control \u203a Controller Structure holds 9, outside 0 .. 7"},
+        {[](auto& s) { s.ANALOG_IN_2_SIGNAL = 64; }, Analog, "ANALOG_IN_2_SIGNAL",
+         "Analog IN/OUT \u203a Analog IN 2 \u203a Analog In 2 Signal holds 64, outside 0 .. 2"},
+        {[](auto& s) { s.DELAY_TIME = 99; }, Autosafe, "DELAY_TIME",
+         "Autosafe \u203a Autosafe Timing \u203a Delay Time / sec holds 99, outside 0 .. 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ws().writeEnable = true;
+        ws().parameterSet = blocks::builtInDefaults();
+        c.damage(ws().parameterSet);
+        open();
+        dialog->sheet()->setCurrentIndex(Error);  // the field is elsewhere
+        ui.messages.clear();
+        QTest::mouseClick(button("write"), Qt::LeftButton);
+        EXPECT_EQ(ws().control.requests(), 0u);
+        ASSERT_EQ(ui.messages.shown.size(), 1u);
+        EXPECT_EQ(ui.messages.shown[0].text,
+                  "Nothing was sent to the valve: a value is outside its range.\n" +
+                      QString::fromUtf8(c.described));
+        EXPECT_EQ(dialog->sheet()->currentIndex(), c.page);
+        QWidget* focused = QApplication::focusWidget();
+        ParameterPage& p = page(c.page);
+        const bool onField =
+            focused != nullptr &&
+            (focused == p.edit(c.field) || focused == p.list(c.field) || focused == p.button(c.field, 0));
+        EXPECT_TRUE(onField) << (focused ? focused->objectName().toStdString() : "nothing focused");
+        dialog.reset();
+    }
 }
 
 TEST_F(ParametersFixture, ButtonsPressedWhileARequestIsPendingDoNothing)
@@ -175,6 +204,77 @@ TEST_F(ParametersFixture, ButtonsPressedWhileARequestIsPendingDoNothing)
     EXPECT_EQ(ws().control.requests(), engine::ReqReadStatus);
     EXPECT_TRUE(blocks::sameBits(ws().parameterSet, before));
     EXPECT_TRUE(ws().writeEnable);
+}
+
+TEST_F(ParametersFixture, CloseWaitsWhileASendReadsTheCurrentSet)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t bits;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"write", engine::ReqWriteParameters, false},
+        {"factory", kFactoryBits, false},
+        {"custom", kCustomBits, false},
+        {"read", engine::ReqReadParameters, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ws().parameterSet = blocks::builtInDefaults();
+        const blocks::ParameterSet before = ws().parameterSet;
+        open(false);
+        type(Control, "FORWARD_OFFSET", "12");
+        ws().control.request(c.bits);
+        dialog->updateButtons();
+        EXPECT_EQ(button("close")->isEnabled(), c.closes);
+        dialog->reject();
+        EXPECT_EQ(dialog->isVisible(), !c.closes);
+        EXPECT_EQ(blocks::sameBits(ws().parameterSet, before), !c.closes) << "handed back";
+        ws().control.cancel();
+        if (!c.closes) {
+            // Once the send is over the edits go back as always.
+            ASSERT_TRUE(waitFor([&] { return button("close")->isEnabled(); },
+                                50 * ParametersDialog::kCursorIntervalMs));
+            dialog->reject();
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(ws().parameterSet.FORWARD_OFFSET, 12);
+        }
+        dialog.reset();
+    }
+}
+
+TEST_F(ParametersFixture, ValveValuesThatArriveWhileTheEngineWorksAreShownWhenItIsDone)
+{
+    open(false);
+    ws().control.request(engine::ReqReadParameters);
+    // The read has filled the set but the engine has not left it yet.
+    valveRead().PROPORTIONAL_GAIN = 2.5f;
+    notify(dialog.get(), engine::NotifyParametersRead);
+    dialog->updateButtons();
+    EXPECT_EQ(page(Control).device("PROPORTIONAL_GAIN")->text(), " -- ");
+    EXPECT_FALSE(button("copy")->isEnabled());
+
+    ws().control.withdraw(engine::ReqReadParameters);
+    ASSERT_TRUE(waitFor([&] { return page(Control).device("PROPORTIONAL_GAIN")->text() == "2.5"; },
+                        50 * ParametersDialog::kCursorIntervalMs));
+    EXPECT_TRUE(button("copy")->isEnabled());
+}
+
+TEST_F(ParametersFixture, TabsOfPagesWithDifferencesAreMarked)
+{
+    open();
+    valveRead().PROPORTIONAL_GAIN = 2.5f;
+    ws().deviceParameterSet.ANALOG_IN_2_SIGNAL = 2;
+    dialog->updateButtons();
+    for (int i = 0; i < ParameterSheet::kPageCount; ++i) {
+        const bool expected = i == Control || i == Analog;
+        EXPECT_EQ(dialog->sheet()->pageMarked(i), expected) << i;
+        EXPECT_EQ(dialog->sheet()->tabBar()->tabTextColor(i) == QColor(Qt::red), expected) << i;
+    }
+    // Taking the valve's values clears every mark.
+    QTest::mouseClick(button("copy"), Qt::LeftButton);
+    for (int i = 0; i < ParameterSheet::kPageCount; ++i) EXPECT_FALSE(dialog->sheet()->pageMarked(i)) << i;
 }
 
 TEST_F(ParametersFixture, TheWaitCursorShowsWhileATransferRuns)
@@ -244,6 +344,12 @@ TEST_F(ParametersCommand, ClosingMarksTheProjectModifiedOnlyWhenTheSetChanged)
          },
          false},
         {"a set without a slave gain gets one", 0.0f, [](auto&, ParametersDialog&) {}, true},
+        // The choice reaches the current set at once, so both copies agree at Close.
+        {"only Cascaded control chosen", 0.5f,
+         [](auto&, ParametersDialog& d) {
+             QTest::mouseClick(d.sheet()->page(Control)->button("CONTROLLER_STRUCTURE", 6), Qt::LeftButton);
+         },
+         true},
     };
     build();
     for (const Case& c : cases) {
