@@ -10,13 +10,17 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Workspace.h"
 #include "blocks/CalibrationDifferences.h"
 #include "engine/EngineListener.h"
 #include "engine/EngineState.h"
+#include "shell/MessageService.h"
 #include "text/Texts.h"
+#include "values/RangeCheck.h"
 
 namespace pl::ui {
 
@@ -50,6 +54,11 @@ constexpr unsigned kTargetDiffers = 440;
 constexpr unsigned kCalibrationState = 441;
 constexpr unsigned kTargetHeading = 442;
 constexpr unsigned kEchoHeading = 443;
+constexpr unsigned kCalibrationNothingSent = 502;
+constexpr unsigned kCalibration2Title = 444;
+constexpr unsigned kNeedsWriteEnable = 445;
+constexpr unsigned kNeedsCopy = 446;
+constexpr unsigned kMatricesOnly = 447;
 
 // The matrix radios: their own captions and the language strings that replace them.
 struct MatrixRadio {
@@ -175,7 +184,9 @@ CalibrationDialog::CalibrationDialog(Kind kind, UiContext& ui, QWidget* parent)
     setObjectName(kind == Kind::Calibration         ? "calibrationDialog"
                   : kind == Kind::CalibrationMatrix ? "calibrationMatrixDialog"
                                                     : "calibrationSettingsDialog");
-    translateTitle(kind == Kind::CalibrationMatrix ? kMatrixTitle : kCalibrationTitle);
+    translateTitle(kind == Kind::CalibrationMatrix     ? kMatrixTitle
+                   : kind == Kind::CalibrationSettings ? kCalibration2Title
+                                                       : kCalibrationTitle);
 
     auto* columns = new QHBoxLayout;
     if (hasMatrices()) {
@@ -197,6 +208,13 @@ CalibrationDialog::CalibrationDialog(Kind kind, UiContext& ui, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
+    if (hasMatrices()) {
+        // Why Write or Copy cannot be pressed, and what makes them usable.
+        hint_ = new QLabel(this);
+        hint_->setObjectName("buttonHint");
+        hint_->setWordWrap(true);
+        layout->addWidget(hint_);
+    }
     layout->addLayout(buttons);
 
     enablingTimer_ = new QTimer(this);
@@ -612,8 +630,57 @@ void CalibrationDialog::transfer(std::uint32_t request)
     if (!ws.control.idle()) return;
     collect();
     copyBack();
+    // A value the fields never clamped (from a damaged file) would reach the valve as its low
+    // byte: nothing goes out then, and the value is shown where it can be put right.
+    if (request == engine::ReqWriteMatrix) {
+        if (auto bad = values::firstOutOfRange(ws.calibrationData)) {
+            refuseWrite(*bad);
+            applyEnabling();
+            return;
+        }
+    }
     ws.control.request(request);
     applyEnabling();
+}
+
+void CalibrationDialog::refuseWrite(values::OutOfRange bad)
+{
+    const QString separator = QStringLiteral(" \u203a ");
+    QLineEdit* box = nullptr;
+    const auto plain = [](QString caption) { return caption.remove(QLatin1Char('&')).simplified(); };
+    unsigned row = 0;
+    unsigned element = 0;
+    if (std::sscanf(bad.field.c_str(), "MatrixTarget[%u][%u]", &row, &element) == 2 &&
+        row < CalibrationData::Rows && element < CalibrationData::RowValues) {
+        const auto matrix = static_cast<int>(row) / kRanges;
+        const auto range = static_cast<int>(row) % kRanges;
+        working_.SelectedMatrix = matrix;
+        working_.SelectedTemperatureRange = range;
+        refresh();
+        QString place = plain(matrixButtons_[matrix]->text());
+        if (CalibrationData::hasTemperatureRanges(matrix)) place += separator + rangeCaption(range);
+        place += separator + valueLabel(kind_, matrix, range, static_cast<int>(element)).trimmed();
+        bad.field = place.toStdString();
+        box = targets_[element];
+    } else {
+        const std::pair<const char*, std::pair<QLabel*, QLineEdit*>> named[] = {
+            {"OffsetDacTarget", {offsetLabel_, offsetTarget_}},
+            {"SpanDacTarget", {spanLabel_, spanTarget_}},
+            {"OutsideTemperatureTarget", {outsideLabel_, outsideTarget_}},
+        };
+        for (const auto& [field, controls] : named) {
+            if (bad.field != field || controls.first == nullptr) continue;
+            bad.field = plain(controls.first->text()).toStdString();
+            box = controls.second;
+        }
+    }
+    context().messages().inform(
+        this, windowTitle(),
+        text(kCalibrationNothingSent) + QStringLiteral("\n") + QString::fromStdString(bad.describe()));
+    if (box != nullptr && box->isEnabled()) {
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+    }
 }
 
 void CalibrationDialog::copyEchoes()
@@ -676,6 +743,9 @@ void CalibrationDialog::applyEnabling()
             enableIf(read_, idle);
             enableIf(copy_, copyOffered);
             enableIf(write_, copyOffered && ws.calibrationCopyDone);
+            showHint(!ws.calibrationData.matrixWriteEnable() ? kNeedsWriteEnable
+                     : !ws.calibrationCopyDone               ? kNeedsCopy
+                                                             : 0);
             enableIf(outsideTarget_, idle);
             enableIf(close_, !transfer);
             enableIf(offsetTarget_, !transfer);
@@ -687,12 +757,20 @@ void CalibrationDialog::applyEnabling()
             enableIf(write_, false);
             enableIf(copy_, false);
             enableIf(close_, true);
+            showHint(kMatricesOnly);
             break;
         case Kind::CalibrationSettings:
             enableIf(outsideTarget_, idle);
             enableIf(close_, true);
             break;
     }
+}
+
+void CalibrationDialog::showHint(unsigned textNumber)
+{
+    if (hint_ == nullptr) return;
+    hint_->setVisible(textNumber != 0);
+    if (textNumber != 0) hint_->setText(text(textNumber));
 }
 
 void CalibrationDialog::engineNotification(int code, std::intptr_t /*detail*/)

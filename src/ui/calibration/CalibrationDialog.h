@@ -5,6 +5,7 @@
 
 #include "blocks/CalibrationData.h"
 #include "shell/DialogBase.h"
+#include "values/RangeCheck.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -92,8 +93,12 @@ private:
 
     // Read or Write: the copy goes back to the block, then the engine transfers the matrices.
     void transfer(std::uint32_t request);
+    // Tells why a write sent nothing, naming the value as the dialog shows it, and shows it.
+    void refuseWrite(values::OutOfRange bad);
     void copyEchoes();
     bool closeAllowed() const;
+    // Shows the text that says what enables Write and Copy; 0 hides it.
+    void showHint(unsigned textNumber);
     void closeDialog();
 
     Kind kind_;
@@ -137,6 +142,7 @@ private:
     QPushButton* write_ = nullptr;  // 1256
     QPushButton* copy_ = nullptr;   // 1753
     QPushButton* close_ = nullptr;  // Cancel
+    QLabel* hint_ = nullptr;
 };
 
 }  // namespace pl::ui

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,17 +236,21 @@ TEST_F(CalibrationDialogTest, AValueShownButNotTouchedKeepsTheBlocksNumber)
 
 TEST_F(CalibrationDialogTest, CopyAndWriteFollowTheWriteEnableAndTheCopyDoneFlag)
 {
+    // The dialog says what a disabled Copy or Write needs.
+    const QString needsProject = ctx.context.text(445);
+    const QString needsCopy = ctx.context.text(446);
     struct Case {
         bool writeEnable;
         bool copyDone;
         bool copy;
         bool write;
+        QString hint;
     };
     const Case cases[] = {
-        {false, false, false, false},
-        {false, true, false, false},
-        {true, false, true, false},
-        {true, true, true, true},
+        {false, false, false, false, needsProject},
+        {false, true, false, false, needsProject},
+        {true, false, true, false, needsCopy},
+        {true, true, true, true, {}},
     };
     for (const Case& c : cases) {
         block.setMatrixWriteEnable(c.writeEnable);
@@ -254,9 +259,15 @@ TEST_F(CalibrationDialogTest, CopyAndWriteFollowTheWriteEnableAndTheCopyDoneFlag
         EXPECT_TRUE(button(d.get(), "read")->isEnabled());
         EXPECT_EQ(button(d.get(), "copy")->isEnabled(), c.copy) << c.writeEnable << c.copyDone;
         EXPECT_EQ(button(d.get(), "write")->isEnabled(), c.write) << c.writeEnable << c.copyDone;
-        // The matrix dialog never offers them.
+        auto* hint = child<QLabel>(d.get(), "buttonHint");
+        EXPECT_EQ(hint->isVisible(), !c.hint.isEmpty()) << c.writeEnable << c.copyDone;
+        if (!c.hint.isEmpty()) {
+            EXPECT_EQ(hint->text(), c.hint);
+        }
+        // The matrix dialog never offers them, and says where they are.
         auto m = open(Kind::CalibrationMatrix);
         for (const char* name : {"read", "write", "copy"}) EXPECT_FALSE(button(m.get(), name)->isEnabled());
+        EXPECT_EQ(child<QLabel>(m.get(), "buttonHint")->text(), ctx.context.text(447));
     }
 }
 
@@ -488,6 +499,49 @@ TEST_F(CalibrationDialogTest, ReadAndWriteCopyBackAndAskTheEngine)
     ws.control.cancel();
 }
 
+TEST_F(CalibrationDialogTest, AWriteOfAValueOutOfRangeSendsNothingAndShowsTheValue)
+{
+    // Values from a damaged file that no field ever clamped, shown or not.
+    struct Case {
+        void (*damage)(blocks::CalibrationData&);
+        const char* described;
+        const char* box;
+        int matrix;
+    };
+    const Case cases[] = {
+        {[](auto& c) { c.MatrixTarget[0][3] = 300; }, "Setpoint \u203a 40 % holds 300, outside 0 .. 255",
+         "target3", 0},
+        {[](auto& c) { c.MatrixTarget[73][2] = -1; },
+         "Sensor Span \u203a 10 \u00b0C ... 19 \u00b0C \u203a 12 \u00b0C holds -1, outside 0 .. 255",
+         "target2", 7},
+        {[](auto& c) { c.OffsetDacTarget = 5000; }, "Offset DAC holds 5000, outside 0 .. 4095",
+         "offsetTarget", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.described);
+        block = blocks::CalibrationData{};
+        block.setMatrixWriteEnable(true);
+        c.damage(block);
+        ws.calibrationCopyDone = true;
+        ctx.messages.clear();
+        auto d = open(Kind::Calibration);
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        radio(d.get(), "matrixDisplay")->click();  // another matrix is shown
+        button(d.get(), "write")->click();
+        EXPECT_EQ(ws.control.requests(), 0u);
+        ASSERT_EQ(ctx.messages.shown.size(), 1u);
+        EXPECT_EQ(ctx.messages.shown[0].text,
+                  "Nothing was sent to the valve: a value is outside its range.\n" +
+                      QString::fromUtf8(c.described));
+        if (c.matrix >= 0) {
+            EXPECT_EQ(d->workingCopy().SelectedMatrix, c.matrix);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), edit(d.get(), c.box));
+        button(d.get(), "close")->click();
+    }
+}
+
 TEST_F(CalibrationDialogTest, AWrittenMatrixIsReadBackAndEchoesAppear)
 {
     auto d = open(Kind::Calibration);
@@ -539,7 +593,7 @@ TEST_F(CalibrationDialogTest, TitlesAndTheLanguageLibrarysCaptions)
     EXPECT_EQ(button(d.get(), "close")->text(), "Close");
     EXPECT_EQ(child<QGroupBox>(d.get(), "valuesGroup")->title(), "Calibration Matrix Values");
     EXPECT_EQ(open(Kind::CalibrationMatrix)->windowTitle(), "Calibration Matrix");
-    EXPECT_EQ(open(Kind::CalibrationSettings)->windowTitle(), "Calibration");
+    EXPECT_EQ(open(Kind::CalibrationSettings)->windowTitle(), "Calibration 2");
 
     ASSERT_TRUE(ws.texts.loadLibrary(PL_LANG_DLL));
     auto translated = open(Kind::Calibration);
