@@ -131,7 +131,15 @@ void SerialSetpointDialog::applyEnabling()
     field_->setEnabled(idle);
     transmit_->setEnabled(idle);
     switchOffButton_->setEnabled(idle && (active || switchOff_ == SwitchOff::Unconfirmed));
-    close_->setEnabled(!active);
+    close_->setEnabled(closeAllowed());
+}
+
+bool SerialSetpointDialog::closeAllowed() const
+{
+    // Off counts once the valve has confirmed it, or once a failed switch-off is shown with
+    // its retry: until then the valve may still be following the serial setpoint.
+    if (context().workspace().operatingValues.SerialSetpointActive == 1) return false;
+    return switchOff_ == SwitchOff::None || switchOff_ == SwitchOff::Unconfirmed;
 }
 
 void SerialSetpointDialog::setpointEdited(float value)
@@ -174,7 +182,7 @@ void SerialSetpointDialog::switchOff()
 void SerialSetpointDialog::reject()
 {
     blocks::OperatingValues& values = context().workspace().operatingValues;
-    if (values.SerialSetpointActive == 1) return;
+    if (!closeAllowed()) return;
     values.SerialSetpointActive = 0;
     if (values.SerialSetpoint != openedSetpoint_) Modified = 1;
     DialogBase::reject();

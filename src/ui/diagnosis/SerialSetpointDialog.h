@@ -38,8 +38,10 @@ public:
     void transmit();
     void switchOff();
 
-    // Close, Escape and the window's close button: only while the setpoint is off.
+    // Close, Escape and the window's close button: only once the valve has confirmed Off, or
+    // after a failed switch-off has been shown.
     void reject() override;
+    bool closeAllowed() const;
 
 protected:
     void engineNotification(int code, std::intptr_t detail) override;

@@ -204,6 +204,14 @@ void ValveInfoDialog::readValveInfo()
     applyEnabling();
 }
 
+void ValveInfoDialog::showEvent(QShowEvent* event)
+{
+    DialogBase::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    if (context().workspace().deviceInfo.DeviceInfoValid == 0) readValveInfo();
+}
+
 QString ValveInfoDialog::clipboardText() const
 {
     ClipboardText out(windowTitle());

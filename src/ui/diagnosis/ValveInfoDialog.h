@@ -31,8 +31,12 @@ public:
 
 protected:
     void engineNotification(int code, std::intptr_t detail) override;
+    // The first showing reads the valve when the link is idle and the record holds nothing;
+    // a record loaded with a project stays until the user asks for a new one.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    bool shownOnce_ = false;
     struct Field {
         QString label;  // group and caption, as the clipboard names it
         QLineEdit* edit;

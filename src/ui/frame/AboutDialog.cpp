@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,6 +25,8 @@ AboutDialog::AboutDialog(UiContext& ui, const QString& timestamp, QWidget* paren
 
     auto* product = new QLabel(ui.text(32024), this);
     product->setObjectName("product");
+    // Every line centred, as one block under the icon.
+    product->setAlignment(Qt::AlignCenter);
 
     auto* versionLabel = new QLabel(ui.text(115), this);
     versionLabel->setObjectName("versionLabel");
@@ -45,13 +46,13 @@ AboutDialog::AboutDialog(UiContext& ui, const QString& timestamp, QWidget* paren
     ok->setObjectName("ok");
     ok->setText(ui.text(7));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-
-    auto* head = new QHBoxLayout;
-    head->addWidget(icon);
-    head->addWidget(product, 1);
+    buttons->setCenterButtons(true);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setVisible(!icon->pixmap().isNull());
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(head);
+    layout->addWidget(icon);
+    layout->addWidget(product);
     layout->addWidget(versionLabel);
     layout->addWidget(release);
     layout->addWidget(stamp);

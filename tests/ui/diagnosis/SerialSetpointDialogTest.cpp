@@ -162,9 +162,13 @@ TEST_F(SerialSetpointDialogTest, CloseOnlyWhileOffAndTheEngineDecidesWhatIsEnabl
     EXPECT_EQ(values().SerialSetpointActive, 0);
     EXPECT_EQ(ws().control.requests(), engine::ReqSerialSetpoint);
     EXPECT_TRUE(c.off->isChecked());
-    EXPECT_TRUE(c.close->isEnabled());
+    // Until the valve confirms Off it may still follow the setpoint: the window stays.
+    EXPECT_FALSE(c.close->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
     sent();
     EXPECT_FALSE(c.switchOff->isEnabled());
+    EXPECT_TRUE(c.close->isEnabled());
     EXPECT_EQ(dialog.switchOffAfterError(), SwitchOff::None);
 
     c.close->click();
@@ -198,7 +202,7 @@ TEST_F(SerialSetpointDialogTest, EngineErrorWhileOnSwitchesTheValveOffAndSaysSoW
 
     failed();
     EXPECT_TRUE(c.off->isChecked());
-    EXPECT_TRUE(c.close->isEnabled());
+    EXPECT_FALSE(c.close->isEnabled()) << "the window's own switch-off is not confirmed yet";
     // The window tells the valve to let go: the switch-off is on its way.
     EXPECT_EQ(values().SerialSetpointActive, 0);
     EXPECT_EQ(ws().control.requests(), engine::ReqSerialSetpoint);

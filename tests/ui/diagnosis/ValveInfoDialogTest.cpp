@@ -151,6 +151,35 @@ TEST_F(ValveInfoDialogTest, ReadOnlyWhileTheEngineIsIdle)
     router.setSlot(DialogSlotId::ValveInfo, nullptr);
 }
 
+TEST_F(ValveInfoDialogTest, OpeningReadsTheValveOnlyWhenIdleAndNothingIsKnown)
+{
+    struct Case {
+        const char* what;
+        bool known;
+        std::uint32_t pending;
+        std::uint32_t after;
+    };
+    const Case cases[] = {
+        {"nothing known, idle", false, 0, engine::ReqReadDeviceInfo},
+        {"a record from the project", true, 0, 0},
+        {"the link is busy", false, engine::ReqReadParameters, engine::ReqReadParameters},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ws().deviceInfo = c.known ? sample(0xA000, 1500, 0x15) : blocks::DeviceInfo{};
+        ws().control.cancel();
+        if (c.pending != 0) ws().control.request(c.pending);
+        ValveInfoDialog dialog(ctx.context);
+        EXPECT_EQ(ws().control.requests(), c.pending) << "not before it is shown";
+        dialog.show();
+        EXPECT_EQ(ws().control.requests(), c.after);
+        dialog.hide();
+        dialog.show();
+        EXPECT_EQ(ws().control.requests(), c.after) << "once only";
+    }
+    ws().control.cancel();
+}
+
 TEST_F(ValveInfoDialogTest, CopyPutsLabelAndValueLinesOnTheClipboard)
 {
     ws().deviceInfo = sample(0xA000, 1500, 0x15);
@@ -189,10 +218,8 @@ TEST_F(ValveInfoWithEngine, MenuOpensTheDialogAndReadFillsIt)
     const bool opened = test::whileOpen<ValveInfoDialog>(*frame, CmdValveInfo, [&](ValveInfoDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Valve Info");
         EXPECT_EQ(frame->router().dialog(DialogSlotId::ValveInfo), &d);
-        EXPECT_EQ(shownFields(d).at("serialNumber"), " -- ");
-        test::picture(d, "valve-info-empty");
-        d.findChild<QPushButton*>("readValveInfo")->click();
-        // The notification that completes the read fills the fields and frees the button.
+        // Nothing read yet: the window reads the valve as it opens. The notification that
+        // completes the read fills the fields and frees the button.
         ASSERT_TRUE(test::waitFor([&] { return shownFields(d).at("serialNumber") != " -- "; }, 5000));
         EXPECT_TRUE(ws().control.idle());
         EXPECT_TRUE(d.findChild<QPushButton*>("readValveInfo")->isEnabled());

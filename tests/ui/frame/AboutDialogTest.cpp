@@ -24,6 +24,16 @@ TEST(AboutDialogTest, ShowsReleaseAndTimestamp)
     auto* stamp = dialog.findChild<QLabel*>("timestamp");
     EXPECT_EQ(stamp->text(), "20260102 030405");
     EXPECT_FALSE(stamp->isHidden());
+    // One centred block: every line and the button stand in the middle.
+    dialog.show();
+    const int middle = dialog.width() / 2;
+    for (const QLabel* line : dialog.findChildren<QLabel*>()) {
+        if (line->isHidden()) continue;
+        EXPECT_TRUE(line->alignment() & Qt::AlignHCenter) << line->objectName().toStdString();
+        EXPECT_NEAR(line->geometry().center().x(), middle, 2) << line->objectName().toStdString();
+    }
+    const QPushButton* ok = dialog.findChild<QPushButton*>("ok");
+    EXPECT_NEAR(ok->mapTo(&dialog, ok->rect().center()).x(), middle, 2);
 }
 
 TEST(AboutDialogTest, EmptyTimestampIsHidden)
