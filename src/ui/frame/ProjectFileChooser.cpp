@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "widgets/FileDialogSize.h"
+
 namespace pl::ui {
 
 QString QtProjectFileChooser::chooseOpen(QWidget* owner, const QString& caption, const QString& filter,
@@ -11,6 +13,7 @@ QString QtProjectFileChooser::chooseOpen(QWidget* owner, const QString& caption,
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    FileDialogSize::apply(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -24,6 +27,7 @@ QString QtProjectFileChooser::chooseSave(QWidget* owner, const QString& caption,
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (!initialPath.isEmpty()) dialog.selectFile(initialPath);
+    FileDialogSize::apply(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }

@@ -12,6 +12,7 @@
 #include "report/ReportPainter.h"
 #include "report/ReportPdf.h"
 #include "scope/ScopeView.h"
+#include "shell/Application.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 
@@ -103,6 +104,11 @@ bool PrintCommands::exportReportPdf(DialogHost& host, PrintPrompts& prompts)
     if (!suggested.isEmpty()) {
         const QFileInfo project(suggested);
         suggested = project.dir().filePath(project.completeBaseName() + QStringLiteral(".pdf"));
+    } else {
+        // A project never saved suggests the working folder, where its files go too.
+        suggested =
+            QDir(Application::workingDirectory())
+                .filePath(QString::fromLatin1(report::ReportPdf::kDocumentName) + QStringLiteral(".pdf"));
     }
     QString caption = host.ui.text(kExportReport);
     while (caption.endsWith(QChar(0x2026)) || caption.endsWith(QLatin1Char('.'))) caption.chop(1);

@@ -5,6 +5,7 @@
 #include <QPrinter>
 
 #include "print/SelectPrintDialog.h"
+#include "widgets/FileDialogSize.h"
 
 namespace pl::ui {
 
@@ -34,6 +35,7 @@ QString QtPrintPrompts::choosePdfFile(QWidget* owner, const QString& caption, co
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    FileDialogSize::apply(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "text/Texts.h"
+#include "widgets/FileDialogSize.h"
 
 namespace pl::ui {
 
@@ -33,6 +34,7 @@ std::optional<ScopeExportChooser::Target> QtScopeExportChooser::choose(QWidget* 
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    FileDialogSize::apply(dialog);
 
     auto* range = new QComboBox(&dialog);
     range->setObjectName(QStringLiteral("exportRange"));

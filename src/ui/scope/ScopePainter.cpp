@@ -1,5 +1,6 @@
 #include "scope/ScopePainter.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -20,12 +21,14 @@ using List = blocks::ScopeSignalNames::List;
 using S = ScopeScale;
 
 constexpr unsigned kReadoutTimeText = 101;
+constexpr unsigned kIncompleteText = 543;
 constexpr unsigned kAnalogChannel1Text = 61;  // fallback names: "Analog Channel 1".., "Binary Channel 1"..
 constexpr int kMaxPoints = 5100;
 constexpr int kThinnedPoints = 500;  // about this many points per analog trace while streaming
 constexpr int kMaxBinaryStride = 10;
 // Percent: beyond every scale's edge, yet small enough for a pixel row to hold.
 constexpr float kFarOutside = 1000.0f;
+constexpr int kPaperStrokeRoom = 50;  // logical width left of a channel name for its stroke
 
 const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
@@ -118,6 +121,7 @@ ScopePictureTexts ScopePictureTexts::lookUp(const blocks::ScopeSetup& setup,
         out.binaryNames[i] = QString::fromStdString(texts.get(static_cast<unsigned>(numbers[4 + i])));
     }
     out.readoutTime = QString::fromStdString(texts.get(static_cast<unsigned>(numbers[8])));
+    out.incomplete = QString::fromStdString(texts.get(kIncompleteText));
     out.analogOff[2] = names.isNone(List::AnalogChannel3, setup.AnalogChannel3Signal);
     out.analogOff[3] = names.isNone(List::AnalogChannel4, setup.AnalogChannel4Signal);
     return out;
@@ -159,12 +163,41 @@ const std::array<QColor, 4>& ScopePainter::channelColours()
     return colours;
 }
 
-QTransform ScopePainter::viewMapping(QSize client)
+double ScopePainter::viewScale(QSize client)
 {
     const double w = std::max(client.width(), 1);
     const double h = std::max(client.height(), 1);
-    return QTransform::fromScale(w / std::max(w, double{S::kLogicalWidth}),
-                                 h / std::max(h, double{S::kLogicalHeight}));
+    return std::min(w / S::kLogicalWidth, h / S::kLogicalHeight);
+}
+
+QTransform ScopePainter::viewMapping(QSize client)
+{
+    const double scale = viewScale(client);
+    // Whole device pixels for the offset, so lines stay sharp.
+    const double dx = std::floor((std::max(client.width(), 1) - S::kLogicalWidth * scale) / 2);
+    const double dy = std::floor((std::max(client.height(), 1) - S::kLogicalHeight * scale) / 2);
+    return QTransform(scale, 0, 0, scale, dx, dy);
+}
+
+QFont ScopePainter::fittedFont(const QFont& font, const QRectF& field, const QString& text)
+{
+    if (text.isEmpty()) return font;
+    const QFontMetricsF metrics(font);
+    // A pixel of room each side, as the field's border takes one.
+    const double room = field.width() - 2;
+    const double width = metrics.horizontalAdvance(text);
+    const double height = metrics.height();
+    double factor = 1.0;
+    if (width > room && width > 0) factor = room / width;
+    if (height > field.height() && height > 0) factor = std::min(factor, field.height() / height);
+    if (factor >= 1.0) return font;
+    QFont smaller = font;
+    if (font.pixelSize() > 0) {
+        smaller.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * factor))));
+    } else {
+        smaller.setPointSizeF(std::max(1.0, font.pointSizeF() * factor));
+    }
+    return smaller;
 }
 
 QRect ScopePainter::markerRect(const ScopeViewState& state, bool trigger)
@@ -220,14 +253,20 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
     const int row2 = 58 - lh / 3;
     const int nameRows[4][2] = {{400, row1}, {400, row2}, {990, row1}, {990, row2}};
     for (int i = 0; i < 4; ++i) {
-        field(nameRows[i][0], nameRows[i][1], nameRows[i][0] + 230, nameRows[i][1] + lh,
+        // On paper the name makes room for a stroke in its channel's line style.
+        const int left = nameRows[i][0] + (o.forPaper ? kPaperStrokeRoom : 0);
+        if (o.forPaper) {
+            field(nameRows[i][0], nameRows[i][1], left, nameRows[i][1] + lh, QString(), kBlack, kWhite,
+                  false);
+        }
+        field(left, nameRows[i][1], nameRows[i][0] + 230, nameRows[i][1] + lh,
               QStringLiteral("Ch%1: %2").arg(i + 1).arg(data.texts.analogNames[i]), colour(colours[i]),
               kWhite, false);
     }
 
-    // Unit and time scale under the last band (the last time may run into the unit's
-    // field, so the unit goes first), then the band names.
-    field(1180, 848, 1230, 848 + lh, QStringLiteral("t/s"), kBlack, kWhite, false);
+    // Unit and time scale under the last band, the unit right of the last time, then the
+    // band names.
+    field(1192, 848, 1228, 848 + lh, QStringLiteral("t/s"), kBlack, kWhite, false);
     const int n = S::divisionCount(s);
     const int f3 = 180;
     for (int i = 0; i <= n && i < S::kMaxTimeFields; ++i) {
@@ -240,6 +279,14 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
         field(210, f + 650, 390, f + 650 + lh,
               QStringLiteral("Ch%1: %2").arg(k + 1).arg(data.texts.binaryNames[k]), colour(kRed), kWhite,
               false);
+    }
+    // A recording cut off by the link says so under its traces.
+    if (s.ReceivedSamples >= 0) {
+        const QString text =
+            QString(data.texts.incomplete)
+                .replace(QStringLiteral("%1"), QString::number(s.ReceivedSamples))
+                .replace(QStringLiteral("%2"), QString::number(blocks::recordLength(data.setup)));
+        field(430, 612, 1100, 612 + lh, text, colour(kRed), kWhite, true);
     }
     return fields;
 }
@@ -319,7 +366,24 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
             p.drawRect(r.adjusted(0, 0, -1, -1));
         }
         p.setPen(field.textColour);
-        p.drawText(r, Qt::AlignCenter, field.text);
+        p.setFont(fittedFont(o.labelFont, r, field.text));
+        p.drawText(r, Qt::AlignCenter | Qt::TextDontClip, field.text);
+    }
+    p.setFont(o.labelFont);
+
+    // On paper the four analog traces differ only by their line style: each name gets a
+    // short stroke of its trace.
+    const Qt::PenStyle paperStyles[4] = {Qt::SolidLine, Qt::DotLine, Qt::DashLine, Qt::DashDotLine};
+    if (o.forPaper) {
+        const int lh = s.LabelHeight;
+        const int strokeRows[4][2] = {
+            {400, 23 - lh / 3}, {400, 58 - lh / 3}, {990, 23 - lh / 3}, {990, 58 - lh / 3}};
+        for (int c = 0; c < 4; ++c) {
+            if (data.texts.analogOff[static_cast<std::size_t>(c)]) continue;
+            p.setPen(solidPen(kBlack, 1, paperStyles[c]));
+            const int y = strokeRows[c][1] + lh / 2;
+            d.line(strokeRows[c][0] + 5, y, strokeRows[c][0] + kPaperStrokeRoom - 5, y);
+        }
     }
 
     // Traces: the samples of the window, thinned while the engine streams.
@@ -330,11 +394,18 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
     auto sampleIndex = [&](int l) {
         return std::min(first + static_cast<std::size_t>(l), blocks::SampleStore::LastSlot);
     };
+    // The last point drawn: the window's end, or the last sample a cut-off recording received
+    // (counted from the start; a trigger recording's order is its own, so it is drawn whole).
+    int lastPoint = visible;
+    if (s.ReceivedSamples >= 0 && !trigger) {
+        const auto received = static_cast<std::size_t>(s.ReceivedSamples);
+        lastPoint = received <= first ? -1 : std::min(visible, static_cast<int>(received - first) - 1);
+    }
     auto xOf = [&](int l) { return S::kPlotLeft + static_cast<int>(l * pps + 0.5); };
     QPolygonF points;
     points.reserve(2 * kMaxPoints + 2);
 
-    if (drawTraces) {
+    if (drawTraces && lastPoint >= 0) {
         const int stride = o.thinTraces ? std::clamp((visible + 1) / kThinnedPoints, 1, kMaxBinaryStride) : 1;
         QPen pen = solidPen(o.forPaper ? kBlack : kRed, o.forPaper ? 8 : (o.thinTraces ? 1 : 3));
         pen.setJoinStyle(Qt::BevelJoin);
@@ -349,13 +420,13 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
             std::int32_t previous = level(0);
             points << d.at(S::kPlotLeft, base - 30 * previous);
             // Steps only: a run of equal samples is one horizontal line.
-            for (int l = stride; l <= visible; l += stride) {
+            for (int l = stride; l <= lastPoint; l += stride) {
                 const std::int32_t v = level(l);
                 if (v == previous) continue;
                 points << d.at(xOf(l), base - 30 * previous) << d.at(xOf(l), base - 30 * v);
                 previous = v;
             }
-            points << d.at(xOf(visible - (visible % stride)), base - 30 * previous);
+            points << d.at(xOf(lastPoint - (lastPoint % stride)), base - 30 * previous);
             drawTrace(p, points, pen, o.forPaper);
         }
     }
@@ -376,13 +447,12 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
     if (o.underlay) o.underlay(p, toDevice, s);
 
     // Analog traces, channel 1 on top.
-    if (drawTraces) {
+    if (drawTraces && lastPoint >= 0) {
         const QRectF plot =
             d.rect(QRect(QPoint(S::kHitLeft, S::kHitTop), QPoint(S::kHitRight - 1, S::kHitBottom - 1)));
         p.save();
         p.setClipRect(plot.adjusted(-30, 0, 0, 0), Qt::IntersectClip);
         const int stride = o.thinTraces ? std::max((visible + 1) / kThinnedPoints, 1) : 1;
-        const Qt::PenStyle paperStyles[4] = {Qt::SolidLine, Qt::DotLine, Qt::DashLine, Qt::DashDotLine};
         for (int c = 3; c >= 0; --c) {
             if (data.texts.analogOff[static_cast<std::size_t>(c)]) continue;
             QPen pen = o.forPaper ? solidPen(kBlack, 1, paperStyles[c])
@@ -399,7 +469,7 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
                 if (high != first && high != last && high != low) points << d.at(column, high);
                 if (last != first) points << d.at(column, last);
             };
-            for (int l = 0; l <= visible; l += stride) {
+            for (int l = 0; l <= lastPoint; l += stride) {
                 const float value = data.store.analog(static_cast<std::size_t>(c), sampleIndex(l));
                 // A sample that is no number is a gap in the trace; a huge one is kept to a
                 // height the clip cuts, so neither wraps to the far edge.

@@ -31,6 +31,7 @@ struct ScopePictureTexts {
     std::array<QString, 4> analogNames;  // signal name of each analog channel
     std::array<QString, 4> binaryNames;  // signal name of each binary channel
     std::array<bool, 4> analogOff{};     // the channel shows "none" and is not drawn
+    QString incomplete;                  // "Recording incomplete: %1 of %2 samples arrived"
 
     // Looks the names up through the language lookup.
     static ScopePictureTexts lookUp(const blocks::ScopeSetup& setup, const blocks::ScopeSignalNames& names,
@@ -86,9 +87,15 @@ public:
 
     static const std::array<QColor, 4>& channelColours();
 
-    // The mapping of a client area: logical (max(width, 1280), max(height, 960)) onto it, so
-    // a smaller area shows the whole picture scaled down and a larger one shows it 1:1.
+    // The mapping of a client area: the whole picture scaled by one factor both ways (its
+    // proportions kept) to fill the area as far as it can, centred in it.
     static QTransform viewMapping(QSize client);
+    // That factor: 1 for a 1280 x 960 area.
+    static double viewScale(QSize client);
+
+    // The font a text field is drawn in: the label font, made smaller where the text would
+    // not fit the field's device rectangle, so no text is ever cut.
+    static QFont fittedFont(const QFont& font, const QRectF& field, const QString& text);
 
     // Draws the picture. The painter draws in device units; toDevice maps the logical units.
     static void paint(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state,

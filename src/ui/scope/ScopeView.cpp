@@ -66,13 +66,11 @@ ScopeView::ScopeView(Workspace& workspace, QWidget* parent)
     readout_->setObjectName(QStringLiteral("readoutTime"));
     readout_->setAlignment(Qt::AlignCenter);
     readout_->setFrame(true);
-    readout_->setFont(ScopePaintOptions::screenFont(smallScreen()));
     readout_->installEventFilter(this);
     connect(readout_, &QLineEdit::returnPressed, this, &ScopeView::applyTypedReadout);
 
     zoomBack_ = new QPushButton(QString::fromStdString(ws_.texts.get(kZoomBackText)), this);
     zoomBack_->setObjectName(QStringLiteral("zoomBack"));
-    zoomBack_->setFont(ScopePaintOptions::screenFont(smallScreen()));
     connect(zoomBack_, &QPushButton::clicked, this, [this] {
         focusIndex_ = kFocusZoomBack;
         zoomBack();
@@ -115,6 +113,7 @@ void ScopeView::recomputeTimeScale()
 
 void ScopeView::resetView()
 {
+    state_.ReceivedSamples = -1;
     recomputeTimeScale();
     ScopeZoom::reset(state_, acquisitionTime());
     readReadoutValues();
@@ -137,6 +136,8 @@ void ScopeView::prepareAcquisition()
     resetView();
     state_.ProgressX = 0;
     state_.LastProgressX = 0;
+    recording_ = true;
+    samplesArrived_ = 0;
     // The figures belonged to the recording now being replaced.
     step_->clear();
     if (triggerMode()) {
@@ -234,9 +235,34 @@ void ScopeView::addLayers(ScopePaintOptions& options, bool recording) const
     options.overlay = [this, own, figures](QPainter& p, const QTransform& t, const ScopeViewState& s) {
         StepOverlay layer = *step_;
         layer.setFiguresShown(figures);
-        layer.paint(p, t, s, [this](unsigned n) { return QString::fromStdString(ws_.texts.get(n)); });
+        layer.paint(
+            p, t, s, [this](unsigned n) { return QString::fromStdString(ws_.texts.get(n)); },
+            [this, &s](const QRectF& box) { return traceHits(s, box); });
         if (own) own(p, t, s);
     };
+}
+
+int ScopeView::traceHits(const ScopeViewState& s, const QRectF& box) const
+{
+    // About one point per plot column of every channel drawn, enough to tell a free corner.
+    const int visible = ScopeScale::visibleSamples(s);
+    const std::size_t first = ScopeScale::firstVisibleIndex(s, triggerMode(), acquisitionTime());
+    const double pps = ScopeScale::pixelsPerSample(s);
+    const int stride = std::max(1, visible / ScopeScale::kPlotWidth);
+    const ScopePictureTexts& texts = pictureTexts();
+    int hits = 0;
+    for (int c = 0; c < 4; ++c) {
+        if (texts.analogOff[static_cast<std::size_t>(c)]) continue;
+        for (int l = 0; l <= visible; l += stride) {
+            const std::size_t index =
+                std::min(first + static_cast<std::size_t>(l), blocks::SampleStore::LastSlot);
+            const QPointF point(
+                ScopeScale::kPlotLeft + l * pps,
+                ScopeScale::analogY(s, c, ws_.sampleStore.analog(static_cast<std::size_t>(c), index)));
+            if (box.contains(point)) ++hits;
+        }
+    }
+    return hits;
 }
 
 void ScopeView::setExportChooser(ScopeExportChooser* chooser)
@@ -260,12 +286,21 @@ const ScopePictureTexts& ScopeView::pictureTexts() const
     return texts_;
 }
 
+QFont ScopeView::scaledFont(double pixelRatio) const
+{
+    // The labels grow and shrink with the picture, as its fields do.
+    QFont font = ScopePaintOptions::screenFont(smallScreen());
+    const double scale = ScopePainter::viewScale(size()) * pixelRatio;
+    font.setPixelSize(std::max(6, static_cast<int>(std::lround(font.pixelSize() * scale))));
+    return font;
+}
+
 ScopePaintOptions ScopeView::paintOptions() const
 {
     ScopePaintOptions options;
     options.acquisitionRequested = acquisitionRequested();
     options.thinTraces = ws_.engine.AcquisitionRunning.load() != 0;
-    options.labelFont = ScopePaintOptions::screenFont(smallScreen());
+    options.labelFont = scaledFont(devicePixelRatioF());
     addLayers(options, options.acquisitionRequested);
     return options;
 }
@@ -300,9 +335,18 @@ QPoint ScopeView::toLogical(const QPoint& device) const
     return QPoint(static_cast<int>(p.x()), static_cast<int>(p.y()));
 }
 
-void ScopeView::repaintLogical(const QRect& logical)
+void ScopeView::repaintLogical(std::initializer_list<QRect> logical)
 {
-    repaint(toDevice(logical).adjusted(-1, -1, 1, 1));
+    // One paint for all the areas, so the off-screen picture is drawn once.
+    QRegion region;
+    for (const QRect& r : logical) region += toDevice(r).adjusted(-1, -1, 1, 1);
+    repaint(region);
+}
+
+QRect ScopeView::readoutValuesRect()
+{
+    // The value boxes of the readout panel, from the first analog to the last binary one.
+    return QRect(QPoint(20, 50), QPoint(250, 910));
 }
 
 void ScopeView::engineNotification(int code, std::intptr_t detail)
@@ -316,21 +360,34 @@ void ScopeView::engineNotification(int code, std::intptr_t detail)
             p = static_cast<int>(std::clamp(raw, 0.0, static_cast<double>(kProgressWidth)));
         }
         state_.ProgressX = p;
+        samplesArrived_ = static_cast<int>(std::clamp<std::intptr_t>(detail, 0, blocks::SampleStore::Slots));
         const int from = state_.LastProgressX < p ? state_.LastProgressX + 423 : 420;
-        repaintLogical(QRect(QPoint(from, 95), QPoint(p + 442, 935)));
+        const QRect strip(QPoint(from, 95), QPoint(p + 442, 935));
+        // The values at the cursor change as samples arrive under it.
+        readReadoutValues();
         if (p < state_.LastProgressX) {
             // The recording wrapped: the end of the old bar goes too.
-            repaintLogical(QRect(QPoint(1120, 100), QPoint(1150, 935)));
+            repaintLogical({strip, QRect(QPoint(1120, 100), QPoint(1150, 935)), readoutValuesRect()});
+        } else {
+            repaintLogical({strip, readoutValuesRect()});
         }
         state_.LastProgressX = state_.ProgressX;
-        readReadoutValues();
         // A hidden view paints nothing; the engine must still be free to announce the next update.
         ws_.engine.DisplayPending.store(0);
     } else if (code == engine::NotifyAcquisitionStopped) {
+        recording_ = false;
         readReadoutValues();
         refreshAnalysis();
         update();
     }
+}
+
+void ScopeView::linkFailed()
+{
+    if (!recording_) return;
+    recording_ = false;
+    state_.ReceivedSamples = samplesArrived_;
+    update();
 }
 
 bool ScopeView::handleCommand(int command)
@@ -459,6 +516,7 @@ void ScopeView::mouseReleaseEvent(QMouseEvent* event)
     if (!zoomRect_.isNull()) update(zoomRect_.adjusted(-1, -1, 1, 1));
     zoomRect_ = QRect();
     readReadoutValues();
+    update(toDevice(readoutValuesRect()).adjusted(-1, -1, 1, 1));
 }
 
 void ScopeView::updateZoomRect(const QPoint& device)
@@ -485,8 +543,8 @@ void ScopeView::moveReadout(int deviceX)
     const int x = toLogical(QPoint(deviceX, 0)).x();
     state_.ReadoutTime = ScopeZoom::readoutAt(state_, triggerMode(), x);
     readReadoutValues();
-    // Plot, bands and marker at once; the readout panel follows with the next full paint.
-    repaintLogical(QRect(QPoint(400, 100), QPoint(1230, 922)));
+    // Plot, bands, marker and the panel's values at once.
+    repaintLogical({QRect(QPoint(400, 100), QPoint(1230, 922)), readoutValuesRect()});
     syncControls();
 }
 
@@ -515,6 +573,9 @@ void ScopeView::resizeEvent(QResizeEvent* event)
 void ScopeView::placeControls()
 {
     const int lh = state_.LabelHeight;
+    const QFont font = scaledFont(1.0);
+    readout_->setFont(font);
+    zoomBack_->setFont(font);
     readout_->setGeometry(toDevice(logicalRect(80, 535, 200, 535 + lh)));
     zoomBack_->setGeometry(toDevice(logicalRect(20, 890, 220, 950)));
 }
@@ -549,9 +610,13 @@ void ScopeView::paintEvent(QPaintEvent* event)
     }
     markerRect_ = ScopePainter::markerRect(state_, triggerMode());
 
-    QRegion dirty = event->region();
-    if (image_.size() != size()) {
-        image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // The picture is drawn in the screen's own pixels, so a high-density screen shows it sharp.
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
+    const QTransform toPixels = QTransform::fromScale(ratio, ratio);
+    QRegion dirty = toPixels.map(event->region());
+    if (image_.size() != pixels) {
+        image_ = QImage(pixels, QImage::Format_RGB32);
         dirty = QRegion(image_.rect());
     }
     {
@@ -559,10 +624,10 @@ void ScopeView::paintEvent(QPaintEvent* event)
         offscreen.setClipRegion(dirty);
         offscreen.fillRect(image_.rect(), kBackground);
         const ScopePictureData data{ws_.sampleStore, ws_.scopeSetup, pictureTexts()};
-        ScopePainter::paint(offscreen, ScopePainter::viewMapping(size()), state_, data, options);
+        ScopePainter::paint(offscreen, ScopePainter::viewMapping(size()) * toPixels, state_, data, options);
     }
     QPainter screen(this);
-    for (const QRect& r : event->region()) screen.drawImage(r, image_, r);
+    for (const QRect& r : event->region()) screen.drawImage(QRectF(r), image_, toPixels.mapRect(QRectF(r)));
     if (zoomDragging_ && !zoomRect_.isNull()) {
         screen.setPen(QPen(Qt::black, 0));
         screen.setBrush(Qt::NoBrush);

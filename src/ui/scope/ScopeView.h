@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "scope/ScopePainter.h"
@@ -62,6 +63,8 @@ public:
     // Engine notifications routed here by the main frame: 48 (samples stored, detail = sample
     // count) and 49 (acquisition stopped).
     void engineNotification(int code, std::intptr_t detail);
+    // The link failed: a recording under way keeps only the samples that arrived.
+    void linkFailed();
 
     // Tab, Shift+Tab and Enter of the main window's accelerators; false for other commands.
     bool handleCommand(int command);
@@ -124,20 +127,27 @@ private:
     bool triggerMode() const;
     float acquisitionTime() const;
     ScopePaintOptions paintOptions() const;
+    // The label font at the view's scale, for a device of the given pixel ratio.
+    QFont scaledFont(double pixelRatio) const;
     // The overlay and underlay hooks of every picture the view draws.
     void addLayers(ScopePaintOptions& options, bool recording) const;
+    // Trace points of the picture inside a logical rectangle, where the legend would hide them.
+    int traceHits(const ScopeViewState& state, const QRectF& box) const;
     void placeControls();
     void syncControls();
     void giveFocus();
     void applyTypedReadout();
     void moveReadout(int deviceX);
     void updateZoomRect(const QPoint& device);
-    void repaintLogical(const QRect& logical);
+    void repaintLogical(std::initializer_list<QRect> logical);
+    static QRect readoutValuesRect();
     QRect hitRect() const;
     void updateHoverCursor(const QPoint& device);
 
     Workspace& ws_;
     ScopeViewState state_;
+    bool recording_ = false;  // prepared, and neither stopped nor failed yet
+    int samplesArrived_ = 0;  // as the last sample notification counted them
     int focusIndex_ = kFocusReadout;
     QImage image_;  // the off-screen picture, the size of the client area
     mutable ScopePictureTexts texts_;

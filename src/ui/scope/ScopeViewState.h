@@ -26,6 +26,9 @@ struct ScopeViewState {
     int LastProgressX = 0;
     // Height of every text field in logical units: 40 on small screens, else 30.
     int LabelHeight = 30;
+    // A recording cut off by a failed link holds only this many samples from its start; the
+    // rest was never received and is not drawn. -1: the recording is whole.
+    int ReceivedSamples = -1;
 };
 
 }  // namespace pl::ui

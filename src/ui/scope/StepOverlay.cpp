@@ -5,6 +5,8 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "scope/ScopeScale.h"
 
@@ -27,6 +29,7 @@ const QColor kLegendBackground(255, 255, 255, 225);
 
 // Logical edges of the legend: inside the plot, clear of its right-hand axis.
 constexpr int kLegendRight = 1122;
+constexpr int kLegendLeft = 438;
 constexpr int kLegendTop = 108;
 constexpr int kLegendBottom = 592;
 constexpr int kLegendMessageWidth = 330;
@@ -84,14 +87,14 @@ double StepOverlay::timeX(const ScopeViewState& state, double seconds, std::size
 }
 
 void StepOverlay::paint(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state,
-                        const TextLookup& text) const
+                        const TextLookup& text, const TraceHits& hits) const
 {
     painter.save();
     painter.setWorldTransform(QTransform());
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (figuresShown_ && hasResult_ && result_.ok()) paintMarks(painter, toDevice, state, text);
     const QStringList lines = legendLines(text);
-    if (!lines.isEmpty()) paintLegend(painter, toDevice, lines);
+    if (!lines.isEmpty()) paintLegend(painter, toDevice, lines, hits);
     painter.restore();
 }
 
@@ -133,17 +136,28 @@ void StepOverlay::paintMarks(QPainter& painter, const QTransform& toDevice, cons
         std::optional<double> time;
         unsigned label;
     } marks[] = {{m.deadTime, kDeadTimeText}, {m.t63, kT63Text}, {m.settling, kSettlingText}};
+    struct MarkLabel {
+        QPointF top;
+        QString text;
+        int row;
+    };
+    std::vector<MarkLabel> labels;
     int row = 0;
     for (const auto& mark : marks) {
         if (!mark.time) continue;
         const double x = timeX(s, *mark.time, first);
         painter.setPen(cosmeticPen(kMarkColour, Qt::DashLine));
         painter.drawLine(at(x, S::kPlotTop), at(x, S::kPlotBottom));
-        const QPointF top = at(x, S::kPlotTop);
-        painter.setPen(kMarkColour);
-        painter.drawText(QPointF(top.x() + 3, top.y() + metrics.ascent() + 2 + row * metrics.height()),
-                         text(mark.label));
+        labels.push_back({at(x, S::kPlotTop), text(mark.label), row});
         ++row;
+    }
+    // The names go over every line, on their own ground, so no dashed line runs through one.
+    for (const MarkLabel& label : labels) {
+        const QRectF box(label.top.x() + 2, label.top.y() + 2 + label.row * metrics.height(),
+                         metrics.horizontalAdvance(label.text) + 2, metrics.height());
+        painter.fillRect(box, kLegendBackground);
+        painter.setPen(kMarkColour);
+        painter.drawText(QPointF(box.left() + 1, box.top() + metrics.ascent()), label.text);
     }
 
     // T63 on the feedback trace.
@@ -157,7 +171,8 @@ void StepOverlay::paintMarks(QPainter& painter, const QTransform& toDevice, cons
     painter.setClipping(false);
 }
 
-void StepOverlay::paintLegend(QPainter& painter, const QTransform& toDevice, const QStringList& lines) const
+void StepOverlay::paintLegend(QPainter& painter, const QTransform& toDevice, const QStringList& lines,
+                              const TraceHits& hits) const
 {
     QFont font = painter.font();
     font.setPixelSize(std::max(8, font.pixelSize() * 15 / 16));
@@ -197,12 +212,34 @@ void StepOverlay::paintLegend(QPainter& painter, const QTransform& toDevice, con
     }
 
     // A step up settles at the top right, so its legend goes to the bottom right; everything
-    // else to the top right.
+    // else to the top right. Where the traces run through that corner, the corner of the plot
+    // they cross least.
     const bool bottom = result_.ok() && figuresShown_ && hasResult_ && result_.figures.step > 0;
-    const QPointF corner = toDevice.map(QPointF(kLegendRight, bottom ? kLegendBottom : kLegendTop));
-    QRectF box(corner.x() - width - 2 * pad, bottom ? corner.y() - height - 2 * pad : corner.y(),
-               width + 2 * pad, height + 2 * pad);
-    box = QRectF(std::round(box.left()), std::round(box.top()), box.width(), box.height());
+    const double boxWidth = width + 2 * pad;
+    const double boxHeight = height + 2 * pad;
+    const auto boxAt = [&](bool right, bool low) {
+        const QPointF corner =
+            toDevice.map(QPointF(right ? kLegendRight : kLegendLeft, low ? kLegendBottom : kLegendTop));
+        const QRectF r(right ? corner.x() - boxWidth : corner.x(), low ? corner.y() - boxHeight : corner.y(),
+                       boxWidth, boxHeight);
+        return QRectF(std::round(r.left()), std::round(r.top()), r.width(), r.height());
+    };
+    const std::pair<bool, bool> corners[] = {
+        {true, bottom}, {true, !bottom}, {false, bottom}, {false, !bottom}};
+    QRectF box = boxAt(true, bottom);
+    if (hits) {
+        const QTransform toLogical = toDevice.inverted();
+        int fewest = -1;
+        for (const auto& [right, low] : corners) {
+            const QRectF candidate = boxAt(right, low);
+            const int n = hits(toLogical.mapRect(candidate));
+            if (fewest < 0 || n < fewest) {
+                fewest = n;
+                box = candidate;
+            }
+            if (n == 0) break;
+        }
+    }
 
     painter.setPen(cosmeticPen(QColor(0, 0, 0)));
     painter.setBrush(kLegendBackground);

@@ -8,6 +8,7 @@
 #include "scope/ScopeViewState.h"
 
 class QPainter;
+class QRectF;
 
 namespace pl::ui {
 
@@ -18,6 +19,8 @@ namespace pl::ui {
 class StepOverlay {
 public:
     using TextLookup = std::function<QString(unsigned)>;
+    // How many trace points lie in a logical rectangle: the legend goes where it hides fewest.
+    using TraceHits = std::function<int(const QRectF& logical)>;
 
     // Recomputes the figures of a recording.
     void update(const blocks::SampleStore& store, const blocks::ScopeSetup& setup);
@@ -43,12 +46,13 @@ public:
     static double timeX(const ScopeViewState& state, double seconds, std::size_t firstVisible);
 
     void paint(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state,
-               const TextLookup& text) const;
+               const TextLookup& text, const TraceHits& hits = {}) const;
 
 private:
     void paintMarks(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state,
                     const TextLookup& text) const;
-    void paintLegend(QPainter& painter, const QTransform& toDevice, const QStringList& lines) const;
+    void paintLegend(QPainter& painter, const QTransform& toDevice, const QStringList& lines,
+                     const TraceHits& hits) const;
 
     analysis::StepResult result_;
     bool hasResult_ = false;

@@ -108,10 +108,12 @@ public:
         if (portraitDefault) printer.setPageOrientation(QPageLayout::Portrait);
         return printerAnswer;
     }
-    QString choosePdfFile(QWidget*, const QString&, const QString&, const QString&) override
+    QString choosePdfFile(QWidget*, const QString&, const QString&, const QString& suggested) override
     {
+        lastSuggested = suggested;
         return pdfPath;
     }
+    QString lastSuggested;
 };
 
 class PrintTest : public ::testing::Test {
@@ -282,6 +284,26 @@ TEST_F(PrintTest, ExportWritesTheSameReportAndAFailureLeavesNothing)
     EXPECT_TRUE(ui.messages.shown[0].text.startsWith(QStringLiteral("Cannot write the report ")));
     EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files | QDir::Hidden).size(),
               2);  // report.pdf, printed.pdf
+}
+
+TEST_F(PrintTest, ExportSuggestsTheProjectsFolderOrElseTheWorkingFolder)
+{
+    struct Case {
+        const char* project;
+        QString suggested;
+    };
+    const Case cases[] = {
+        {"/data/valves/v7.RGL", QStringLiteral("/data/valves/v7.pdf")},
+        {"", QDir::current().filePath(QStringLiteral("KEM-Print.pdf"))},
+    };
+    prompts.selection = 1;
+    for (const Case& c : cases) {
+        std::fill(std::begin(ws.projectInfo.FilePath), std::end(ws.projectInfo.FilePath), 0);
+        ASSERT_TRUE(ws.projectInfo.setText(blocks::ProjectInfo::Text::FilePath, c.project));
+        prompts.pdfPath.clear();  // cancelled: nothing is written
+        PrintCommands::exportReportPdf(host, prompts);
+        EXPECT_EQ(prompts.lastSuggested, c.suggested) << c.project;
+    }
 }
 
 TEST_F(PrintTest, SelectPrintDialogOpensWithTheLastChoiceAndMapsOk)

@@ -1,6 +1,10 @@
 // The picture at the pixel level: what a technician reads off it must sit where the values say.
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "ScopeFixture.h"
 #include "scope/ScopeScale.h"
@@ -161,7 +165,7 @@ TEST_F(PainterTest, CursorLineStandsAtTheReadoutTime)
     }
 }
 
-TEST_F(PainterTest, ClientAreaSizeScalesDownButNeverUp)
+TEST_F(PainterTest, ThePictureKeepsItsProportionsAndFillsTheAreaCentred)
 {
     const QImage full = render();
     // Half size: the whole picture, at half scale; the frame's right edge (x 1229) at 614.
@@ -170,14 +174,52 @@ TEST_F(PainterTest, ClientAreaSizeScalesDownButNeverUp)
     EXPECT_EQ(at(half, 639, 479), kWhite);
     EXPECT_EQ(at(half, 302, 620 / 2), at(full, 604, 620));  // the base line's neighbourhood follows
 
-    // Larger: 1:1 in the top-left corner, grey around it.
+    // Larger in proportion: scaled up, no grey left; the frame's right edge near 1230 x 1.25.
     const QImage large = render(QSize(1600, 1200));
-    EXPECT_EQ(at(large, 1229, 500), kBlack);
-    EXPECT_EQ(at(large, 1400, 500), kGrey);
-    EXPECT_EQ(at(large, 100, 1100), kGrey);
+    int edge = 1520;
+    while (edge < 1560 && at(large, edge, 500) != kBlack) ++edge;
+    EXPECT_NEAR(edge, 1537, 1);
+    EXPECT_EQ(at(large, 1590, 500), kWhite);
+    EXPECT_EQ(at(large, 10, 1190), kWhite);
+
+    // Wider than 4:3: the picture 1:1 in the middle, the grey split both sides.
+    const QImage wide = render(QSize(1600, 960));
+    EXPECT_EQ(at(wide, 100, 500), kGrey);
+    EXPECT_EQ(at(wide, 1500, 500), kGrey);
     for (int x : {400, 780, 1130}) {
         for (int y : {100, 326, 600, 680, 860})
-            EXPECT_EQ(large.pixel(x, y), full.pixel(x, y)) << x << "," << y;
+            EXPECT_EQ(wide.pixel(x + 160, y), full.pixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(PainterTest, NoLabelIsCutAtAnyWindowSize)
+{
+    fillStep();
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 960), QSize(1600, 1000), QSize(1920, 1080)}) {
+        // The view's font grows and shrinks with the picture.
+        QFont font = ScopePaintOptions::screenFont(false);
+        font.setPixelSize(static_cast<int>(std::lround(16 * ScopePainter::viewScale(size))));
+        options.labelFont = font;
+        pictureTexts = texts();
+        const ScopePictureData data{ws->sampleStore, ws->scopeSetup, pictureTexts};
+        const QTransform mapping = ScopePainter::viewMapping(size);
+        for (const ScopePainter::TextField& f : ScopePainter::textFields(state, data, options)) {
+            const QRectF r = mapping.mapRect(QRectF(f.logical));
+            const QFontMetricsF metrics(ScopePainter::fittedFont(font, r, f.text));
+            EXPECT_LE(metrics.horizontalAdvance(f.text), r.width())
+                << f.text.toStdString() << " at " << size.width() << "x" << size.height();
+            EXPECT_LE(metrics.height(), r.height() + 0.5) << f.text.toStdString();
+        }
+    }
+    // The unit stands clear of the last time on the scale.
+    const auto fields =
+        ScopePainter::textFields(state, {ws->sampleStore, ws->scopeSetup, pictureTexts}, options);
+    const auto unit =
+        std::find_if(fields.begin(), fields.end(), [](const auto& f) { return f.text == "t/s"; });
+    ASSERT_NE(unit, fields.end());
+    for (const auto& f : fields) {
+        if (&f == &*unit || f.logical.top() <= 800) continue;
+        EXPECT_FALSE(f.logical.intersects(unit->logical)) << f.text.toStdString();
     }
 }
 
@@ -211,6 +253,40 @@ TEST_F(PainterTest, PaperPictureIsBlackAndWhite)
         }
     }
     EXPECT_EQ(coloured, 0);
+}
+
+TEST_F(PainterTest, OnPaperEachChannelNameHasAStrokeOfItsTrace)
+{
+    fillStep();
+    ws->scopeSetup.AnalogChannel4Signal = 4;  // "none": no trace, no stroke
+    ASSERT_TRUE(texts().analogOff[3]);
+    options.forPaper = true;
+    const QImage image = render();
+    // The strokes' rows: channels 1 and 3 above, 2 and 4 below, at the left of each name.
+    const int lh = state.LabelHeight;
+    struct Stroke {
+        int x;
+        int y;
+    };
+    const Stroke strokes[4] = {{400, 23 - lh / 3 + lh / 2},
+                               {400, 58 - lh / 3 + lh / 2},
+                               {990, 23 - lh / 3 + lh / 2},
+                               {990, 58 - lh / 3 + lh / 2}};
+    std::array<int, 4> black{};
+    std::array<int, 4> gaps{};
+    for (int c = 0; c < 4; ++c) {
+        for (int x = strokes[c].x + 5; x < strokes[c].x + 45; ++x) {
+            (QColor(image.pixel(x, strokes[c].y)) == QColor(Qt::black) ? black : gaps)[c]++;
+        }
+    }
+    EXPECT_EQ(gaps[0], 0) << "channel 1 is solid";
+    EXPECT_GT(black[1], 0);
+    EXPECT_GT(gaps[1], 0) << "channel 2 is dotted";
+    EXPECT_GT(black[2], 0);
+    EXPECT_GT(gaps[2], 0) << "channel 3 is dashed";
+    EXPECT_EQ(black[3], 0) << "channel 4 is switched off";
+    // The names moved right of their strokes, off them.
+    EXPECT_EQ(QColor(image.pixel(strokes[0].x + 47, strokes[0].y)), QColor(Qt::white));
 }
 
 TEST_F(PainterTest, OverlayIsDrawnLastInTheSameMapping)

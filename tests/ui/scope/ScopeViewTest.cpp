@@ -6,8 +6,11 @@
 #include <QFocusEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 #include "FrameFixture.h"
 #include "UiTestContext.h"
@@ -16,6 +19,7 @@
 #include "frame/Commands.h"
 #include "frame/DialogHost.h"
 #include "scope/ScopeExportChooser.h"
+#include "scope/ScopeScale.h"
 #include "scope/ScopeView.h"
 #include "shell/EngineNotificationEvent.h"
 
@@ -115,6 +119,59 @@ TEST_F(ScopeViewTest, ReadoutCursorIsDraggedAndReadsTheSamples)
     EXPECT_EQ(view->state().WindowEnd, 20.0f);  // no zoom came of it
 }
 
+// Collects what the view repaints: what lies outside was left as the screen showed it.
+class PaintedRegion : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(ScopeViewTest, ReadoutPanelValuesAreRepaintedWheneverTheyChange)
+{
+    // The panel's value boxes: channel 1 at the top, binary 4 at the bottom.
+    const QRect firstValue(80, 85, 120, 30);
+    const QRect lastBinary(80, 830, 120, 30);
+    QApplication::processEvents();
+    PaintedRegion spy;
+    view->installEventFilter(&spy);
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"cursor dragged",
+         [&] {
+             QTest::mousePress(view.get(), Qt::LeftButton, {}, {780, 900});
+             QTest::mouseMove(view.get(), {605, 700});
+         }},
+        {"cursor released",
+         [&] {
+             QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {605, 700});
+             QApplication::processEvents();
+         }},
+        {"samples arrived during a recording",
+         [&] {
+             ws().control.request(engine::ReqStep);
+             view->prepareAcquisition();
+             QApplication::processEvents();
+             spy.painted = QRegion();
+             view->engineNotification(engine::NotifySamples, 1250);
+             ws().control.cancel();
+         }},
+    };
+    for (const Case& c : cases) {
+        spy.painted = QRegion();
+        c.act();
+        EXPECT_TRUE((QRegion(firstValue) - spy.painted).isEmpty()) << c.what;
+        EXPECT_TRUE((QRegion(lastBinary) - spy.painted).isEmpty()) << c.what;
+    }
+}
+
 TEST_F(ScopeViewTest, DuringAnAcquisitionTheMouseChangesNothing)
 {
     ws().control.request(engine::ReqStep);
@@ -175,6 +232,41 @@ TEST_F(ScopeViewTest, SampleNotificationsRepaintAndReleaseTheEngine)
     QApplication::processEvents();
     EXPECT_EQ(view->state().ProgressX, 0);
     EXPECT_EQ(QColor(view->grab().toImage().pixel(608, 400)), QColor(255, 255, 255));
+}
+
+TEST_F(ScopeViewTest, ARecordingCutOffByTheLinkDrawsOnlyWhatArrived)
+{
+    ws().control.request(engine::ReqStep);
+    view->prepareAcquisition();
+    blocks::Sample s;
+    s.analog[0] = 50.0f;
+    for (std::size_t i = 0; i < 1250; ++i) ws().sampleStore.store(i, s);
+    view->engineNotification(engine::NotifySamples, 1250);  // a quarter of 20 s, then the link fails
+    ws().control.cancel();
+    view->linkFailed();
+    EXPECT_EQ(view->state().ReceivedSamples, 1250);
+
+    const QImage shown = view->grab().toImage();
+    const int zeroRow = ScopeScale::analogY(view->state(), 0, 0.0f);
+    const int halfRow = ScopeScale::analogY(view->state(), 0, 50.0f);
+    const QColor cyan(0, 255, 255);
+    EXPECT_EQ(QColor(shown.pixel(500, halfRow)), cyan) << "what arrived is drawn";
+    for (int x = 620; x < 1120; x += 25) {
+        EXPECT_NE(QColor(shown.pixel(x, zeroRow)), cyan) << "nothing at 0 % where nothing arrived, x " << x;
+        EXPECT_NE(QColor(shown.pixel(x, halfRow)), cyan) << x;
+    }
+    const ScopePictureData data{ws().sampleStore, ws().scopeSetup, view->pictureTexts()};
+    const auto fields = ScopePainter::textFields(view->state(), data, ScopePaintOptions{});
+    EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [](const ScopePainter::TextField& f) {
+        return f.text == "Recording incomplete: 1250 of 5000 samples arrived";
+    }));
+
+    // The next recording starts whole again; a failure while none runs changes nothing.
+    view->prepareAcquisition();
+    EXPECT_EQ(view->state().ReceivedSamples, -1);
+    view->engineNotification(engine::NotifyAcquisitionStopped, 0);
+    view->linkFailed();
+    EXPECT_EQ(view->state().ReceivedSamples, -1);
 }
 
 TEST_F(ScopeViewTest, ExportsThePictureAndTheData)

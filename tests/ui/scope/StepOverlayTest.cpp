@@ -333,6 +333,30 @@ TEST_F(ScopeLayersTest, FiguresAndReferenceShareThePicture)
     EXPECT_TRUE(pale);
 }
 
+TEST_F(ScopeLayersTest, TheLegendGoesToACornerTheTracesLeaveFree)
+{
+    host.scope = view.get();
+    // Both traces run along the top, through the legend's usual corner.
+    for (std::size_t i = 0; i < 5000; ++i) {
+        blocks::Sample s;
+        s.analog[0] = 95.0f;
+        s.analog[1] = 95.0f;
+        ws().sampleStore.store(i, s);
+    }
+    chooser.next = writeProject("Before repair", 30.0f);
+    ASSERT_TRUE(loadReference(host));
+    const QImage image = picture();
+    const int y95 = ScopeScale::unipolarY(view->state(), 95.0f);
+    // The traces stay in sight where the legend would have covered them.
+    EXPECT_EQ(QColor(image.pixel(1100, y95)), QColor(0, 255, 255));
+    // The legend's frame stands at the bottom right instead.
+    bool framed = false;
+    for (int x = 1110; x <= 1125 && !framed; ++x) {
+        for (int y = 560; y <= 595 && !framed; ++y) framed = QColor(image.pixel(x, y)) == QColor(0, 0, 0);
+    }
+    EXPECT_TRUE(framed);
+}
+
 TEST_F(ScopeLayersTest, AnUnreadableReferenceChangesNothing)
 {
     host.scope = view.get();
