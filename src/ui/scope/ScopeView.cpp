@@ -27,7 +27,8 @@ namespace pl::ui {
 
 namespace {
 
-const QColor kBackground(192, 192, 192);
+// Around the picture where the window's proportions differ from its own: the picture's paper.
+const QColor kBackground(255, 255, 255);
 const QColor kWhite(255, 255, 255);
 const QColor kGrey(192, 192, 192);
 

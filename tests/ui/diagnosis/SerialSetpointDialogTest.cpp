@@ -274,9 +274,10 @@ TEST_F(SerialSetpointWithEngine, TransmitOffCloseAndNoExitWhileOn)
             EXPECT_EQ(ui.messages.shown[0].text, ui.context.text(421));
 
             c.switchOff->click();
-            ASSERT_TRUE(test::waitFor([&] { return ws().control.idle(); }, 5000));
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(c.close->isEnabled());
+            EXPECT_FALSE(c.close->isEnabled()) << "not before the valve confirmed Off";
+            // The valve's confirmation frees Close.
+            ASSERT_TRUE(test::waitFor([&] { return c.close->isEnabled(); }, 5000));
+            EXPECT_TRUE(ws().control.idle());
             test::picture(d, "serial-setpoint-off");
             c.close->click();
         });
