@@ -652,9 +652,11 @@ PairResult runPairOnce(const Fault& fault, const ActionCase& action, const Basel
     const Ms recoveryBound = base.duration + 2 * kReplyDeadline + 5s;
     const auto [again, againTook] = rig.run(action.bits, recoveryBound);
     // The action's clean time is the slower of the clean run and this one, which ran under
-    // the load of the pairs beside it; the deadline the fault calls for is added to that.
+    // the load of the pairs beside it; the deadlines the fault calls for are added to that.
+    // A busy machine wakes each wait a little late, so half a reply deadline is allowed on
+    // top: a reply deadline waited once too often still shows.
     const Ms clean = again == action.done ? std::max(base.duration, againTook) : base.duration;
-    r.bound = fault.bound(clean) + 1s;
+    r.bound = fault.bound(clean) + kReplyDeadline / 2;
     if (r.took > r.bound) problem("took " + seconds(r.took) + ", more than " + seconds(r.bound));
     if (again != action.done) {
         problem("after the fault cleared: ended with " + codeText(again));
