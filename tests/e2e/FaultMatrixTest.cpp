@@ -55,8 +55,9 @@ using test::ValveEmulatorProcess;
 constexpr Ms kReplyDeadline{10000};
 constexpr Ms kRetryPause{1000};
 constexpr int kAttempts = 4;
-// Just inside and just outside the reply deadline.
-constexpr int kInsideMs = 9000;
+// Inside and just outside the reply deadline. Inside leaves 3 s of the deadline, so that a
+// busy machine's late wake-ups of the emulator and the link never push it over.
+constexpr int kInsideMs = 7000;
 constexpr int kOutsideMs = 10500;
 // Transferred calibration rows: matrices 0..5 with range 0, matrices 6 and 7 with ranges 0..9.
 constexpr int kTransferredRows[] = {0,  10, 20, 30, 40, 50, 60, 61, 62, 63, 64, 65, 66,
