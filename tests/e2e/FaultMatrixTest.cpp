@@ -480,6 +480,19 @@ constexpr Ms kWarmupTimeout{30000};
 // machine's load, not for a fault: the run starts over with a fresh emulator, this many times.
 constexpr int kWarmupAttempts = 3;
 
+// Calls run(warmupFailed) until its warm-up holds or the attempts are spent; the last result.
+template <class Run>
+auto retryingTheWarmup(Run run)
+{
+    bool warmupFailed = false;
+    auto result = run(warmupFailed);
+    for (int attempt = 2; warmupFailed && attempt <= kWarmupAttempts; ++attempt) {
+        warmupFailed = false;
+        result = run(warmupFailed);
+    }
+    return result;
+}
+
 Baseline runBaselineOnce(const ActionCase& action, bool& warmupFailed)
 {
     Baseline b;
@@ -518,13 +531,7 @@ Baseline runBaselineOnce(const ActionCase& action, bool& warmupFailed)
 
 Baseline runBaseline(const ActionCase& action)
 {
-    Baseline b;
-    for (int attempt = 1; attempt <= kWarmupAttempts; ++attempt) {
-        bool warmupFailed = false;
-        b = runBaselineOnce(action, warmupFailed);
-        if (!warmupFailed) break;
-    }
-    return b;
+    return retryingTheWarmup([&](bool& warmupFailed) { return runBaselineOnce(action, warmupFailed); });
 }
 
 struct PairResult {
@@ -673,13 +680,8 @@ PairResult runPairOnce(const Fault& fault, const ActionCase& action, const Basel
 PairResult runPair(const Fault& fault, const ActionCase& action, const Baseline& base,
                    const std::string& seed)
 {
-    PairResult r;
-    for (int attempt = 1; attempt <= kWarmupAttempts; ++attempt) {
-        bool warmupFailed = false;
-        r = runPairOnce(fault, action, base, seed, warmupFailed);
-        if (!warmupFailed) break;
-    }
-    return r;
+    return retryingTheWarmup(
+        [&](bool& warmupFailed) { return runPairOnce(fault, action, base, seed, warmupFailed); });
 }
 
 int envInt(const char* name, int fallback)
