@@ -22,6 +22,7 @@
 #include "scope/ScopePainter.h"
 #include "scope/ScopeView.h"
 #include "scope/ScopeZoom.h"
+#include "session/ValveSession.h"
 #include "shell/EngineBridge.h"
 #include "shell/UiContext.h"
 #include "support/ValveEmulatorProcess.h"
@@ -125,7 +126,8 @@ void paintBenchmark()
 
     // The widget: picture, copy to the window and the two controls.
     state.FullTime = state.WindowEnd = 20.0f;
-    ScopeView view(ws);
+    session::ValveSession session(ws);
+    ScopeView view(ws, session);
     ws.scopeSetup.AcquisitionTime = 20;
     view.resize(1280, 960);
     view.resetView();

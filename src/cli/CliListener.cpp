@@ -1,5 +1,6 @@
 #include "CliListener.h"
 
+#include "session/ValveSession.h"
 #include "text/Texts.h"
 
 namespace pl::cli {
@@ -14,7 +15,7 @@ void CliListener::notify(int code, std::intptr_t detail, engine::Delivery)
     if (code == engine::NotifySamples) {
         if (hook) hook(static_cast<int>(detail));
         // Nothing is drawn here: the update is taken, so the engine may announce the next one.
-        displayPending_.store(0);
+        session_.displayTaken();
     }
     std::lock_guard lock(mutex_);
     events_.push_back({code, detail});

@@ -11,6 +11,10 @@
 
 #include "engine/EngineListener.h"
 
+namespace pl::session {
+class ValveSession;
+}
+
 namespace pl::cli {
 
 // Receives the engine's notifications on the action thread and hands them to the command,
@@ -26,7 +30,7 @@ public:
     // Called on the action thread for every sample notification (48), before it is queued.
     using SamplesHook = std::function<void(int sampleCount)>;
 
-    explicit CliListener(std::atomic<int>& displayPending) : displayPending_(displayPending) {}
+    explicit CliListener(session::ValveSession& session) : session_(session) {}
 
     void notify(int code, std::intptr_t detail, engine::Delivery delivery) override;
     void message(engine::EngineMessage kind, std::string_view text) override;
@@ -40,7 +44,7 @@ public:
     std::string lastMessage();
 
 private:
-    std::atomic<int>& displayPending_;
+    session::ValveSession& session_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Event> events_;

@@ -13,7 +13,6 @@
 #include "engine/CommandTable.h"
 #include "engine/EngineState.h"
 #include "engine/ParameterCodec.h"
-#include "session/ParameterWrite.h"
 #include "values/RangeCheck.h"
 #include "values/ValueRules.h"
 
@@ -98,18 +97,20 @@ Outcome device_commands::writeParameters(CliContext& ctx, const std::string& pat
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
 
-    for (const ParameterRow& row : ParameterCodec::rows()) {
-        if (readIgnoresSomeAnswers(row)) ws.deviceParameterSet.*row.intField = kNotTaken;
-    }
+    const auto markUntaken = [&ws] {
+        for (const ParameterRow& row : ParameterCodec::rows()) {
+            if (readIgnoresSomeAnswers(row)) ws.deviceParameterSet.*row.intField = kNotTaken;
+        }
+    };
     // The dispatcher runs the write before the read.
-    if (const auto bad = session::requestParameterWrite(ws, engine::ReqReadParameters))
+    if (const auto bad = session.valve().writeParameters(engine::ReqReadParameters, markUntaken))
         return refused(command, path, *bad);
     const auto deadline = std::chrono::steady_clock::now() + DeviceSession::kDefaultTimeout;
     if (Outcome o = session.waitFor(engine::NotifyParametersWritten, deadline); !o.ok()) return o;
     if (Outcome o = session.waitFor(engine::NotifyParametersRead, deadline); !o.ok()) return o;
 
-    const int sentMode = ws.engine.TestFunctionMode.load();
-    const int echoMode = ws.engine.TestFunctionModeEcho.load();
+    const int sentMode = session.valve().testFunctionMode();
+    const int echoMode = session.valve().testFunctionEcho().mode;
     Report::Json mismatches = Report::Json::array();
     std::vector<std::string> lines;
     std::string names;
@@ -225,9 +226,10 @@ Outcome device_commands::testFunctionRead(CliContext& ctx)
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok())
         return o;
-    const int echo = ws.engine.TestFunctionModeEcho.load();
+    const session::TestFunctionEcho got = session.valve().testFunctionEcho();
+    const int echo = got.mode;
     ctx.report.add("TestFunctionModeEcho", echo, std::to_string(echo) + " (" + testFunctionName(echo) + ")");
-    ctx.report.addInt("TestFunctionEchoValid", ws.engine.TestFunctionEchoValid.load());
+    ctx.report.addInt("TestFunctionEchoValid", got.valid ? 1 : 0);
     return Outcome::done();
 }
 
@@ -256,15 +258,14 @@ Outcome device_commands::testFunctionWrite(CliContext& ctx, int mode, const std:
     ws.parameterSet.CONTROLLER_STRUCTURE = ws.deviceParameterSet.CONTROLLER_STRUCTURE;
     ws.parameterSet.SETPOINT_RANGE_DETECTION = ws.deviceParameterSet.SETPOINT_RANGE_DETECTION;
     ws.parameterSet.AUTO_ZERO_FEEDBACK = ws.deviceParameterSet.AUTO_ZERO_FEEDBACK;
-    ws.engine.TestFunctionMode.store(mode);
-    ws.engine.TestFunctionValue.store(value);
+    session.valve().setTestFunction(mode, value);
     if (Outcome o = session.perform(engine::ReqWriteTestFunction, engine::NotifyTestFunctionWritten);
         !o.ok()) {
         return o;
     }
     if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok())
         return o;
-    const int echo = ws.engine.TestFunctionModeEcho.load();
+    const int echo = session.valve().testFunctionEcho().mode;
     ctx.report.add("TestFunctionMode", mode, std::to_string(mode) + " (" + testFunctionName(mode) + ")");
     ctx.report.addFloat("TestFunctionValue", value, "%1.1f");
     ctx.report.add("TestFunctionModeEcho", echo, std::to_string(echo) + " (" + testFunctionName(echo) + ")");
@@ -305,8 +306,12 @@ Outcome device_commands::calibration(CliContext& ctx, bool write, const std::str
         std::cerr << command << ": writing " << rows.size() << " matrix rows (" << rowList << "), offset DAC "
                   << c.OffsetDacTarget << ", span DAC " << c.SpanDacTarget << " and outside temperature "
                   << c.OutsideTemperatureTarget << " °C to " << session.portName() << '\n';
-        if (Outcome o = session.perform(engine::ReqWriteMatrix, engine::NotifyMatrixWritten); !o.ok())
+        if (const auto bad = session.valve().writeCalibration()) return refused(command, path, *bad);
+        const auto deadline = std::chrono::steady_clock::now() + DeviceSession::kDefaultTimeout;
+        if (Outcome o = session.waitFor(engine::NotifyMatrixWritten, deadline); !o.ok()) {
+            session.valve().cancel();
             return o;
+        }
         ctx.report.addJson("MatrixRowsWritten", rows, {"MatrixRowsWritten=" + rowList});
         ctx.report.addInt("OffsetDacTarget", c.OffsetDacTarget);
         ctx.report.addInt("SpanDacTarget", c.SpanDacTarget);

@@ -35,7 +35,7 @@ sigset_t stopSignals()
 namespace pl::cli {
 
 DeviceSession::DeviceSession(Workspace& ws, std::string command)
-    : ws_(ws), command_(std::move(command)), listener_(ws.engine.DisplayPending)
+    : ws_(ws), valve_(ws), command_(std::move(command)), listener_(valve_)
 {
 }
 
@@ -64,14 +64,13 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
     host_ = std::make_unique<engine::EngineHost>(ws_, listener_, clock_);
     settings.comPortIndex = slot;
     settings.portDevices[static_cast<std::size_t>(slot)] = device;
-    session::applyLinkSettings(ws_, settings);
+    valve_.link().apply(settings);
 
     if (options.testsio) {
         ws_.flags.uTestMode.fetch_or(1);
         portName_ = "the built-in simulator";
     } else {
         portName_ = shown_text::value(device);
-        device_ = device;
         // The engine would only report "no valve" for a port it cannot open; say why instead.
         link::PosixSerialPortFactory factory;
         link::OpenFailure failure;
@@ -88,7 +87,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
 
 void DeviceSession::request(std::uint32_t bits)
 {
-    ws_.control.request(bits);
+    valve_.request(bits);
 }
 
 bool DeviceSession::isFailure(int code) const
@@ -102,17 +101,12 @@ Outcome DeviceSession::failure(int code)
 {
     // The telegram named is where the last attempt stopped; a write cut off after the valve
     // took part of it has changed the valve, and the user must hear that first.
-    std::string partly;
-    const std::uint32_t interrupted = ws_.engine.InterruptedWrite.load();
-    if ((interrupted & engine::ReqWriteParameters) != 0)
-        partly = text::Texts::builtIn(kPartlyWrittenParameters);
-    if ((interrupted & engine::ReqWriteMatrix) != 0) partly = text::Texts::builtIn(kPartlyWrittenCalibration);
+    std::string partly = valve_.partlyWritten(text::Texts::builtIn);
     if (!partly.empty()) partly = " - " + partly;
     // The wording is the desktop program's too. A device that is no longer there (an adapter
     // pulled, a line that hung up) is why the exchange failed; the telegram is only where it
     // happened.
-    const session::LinkFailure failure =
-        session::LinkFailure::of(ws_, code, portName_, device_, listener_.lastMessage());
+    const session::LinkFailure failure = valve_.failure(code, portName_, listener_.lastMessage());
     const std::string said = command_ + ": " + failure.describe(text::Texts::builtIn);
     if (failure.deviceGone) return Outcome::fail(ExitCommunication, said + partly);
     switch (code) {
@@ -123,7 +117,7 @@ Outcome DeviceSession::failure(int code)
         case engine::NotifyBaudRateError: {
             // The port was free when this command looked, but another program may have taken
             // it before the engine opened it: that is a busy port, not a dead valve.
-            if (link::PortProblem problem = ws_.port.lastOpenProblem();
+            if (link::PortProblem problem = valve_.lastOpenProblem();
                 problem.kind != link::PortProblem::Kind::None) {
                 problem.device = portName_;
                 return Outcome::fail(ExitCommunication,
@@ -155,8 +149,8 @@ Outcome DeviceSession::interrupted(int signal)
 {
     // What was asked of the engine when the signal came: a write still running has changed
     // part of the valve.
-    const std::uint32_t running = ws_.control.requests();
-    ws_.control.cancelAndWait(kCancelBound);
+    const std::uint32_t running = valve_.requests();
+    valve_.cancelAndWait(kCancelBound);
     std::string held;
     if ((running & engine::ReqWriteParameters) != 0) {
         held = text::Texts::builtIn(kPartlyWrittenParameters);
@@ -182,6 +176,12 @@ Outcome DeviceSession::waitFor(int doneCode, std::chrono::steady_clock::time_poi
             interruptible_ ? std::min(deadline, std::chrono::steady_clock::now() + kSignalPoll) : deadline;
         const std::optional<CliListener::Event> event = listener_.next(until);
         if (event) {
+            // The session sees every notification first: the reads before a write are its own.
+            const session::Observed seen = valve_.observe(event->code);
+            if (seen.kind == session::Observed::Kind::Refused)
+                return Outcome::fail(ExitNoBackup,
+                                     command_ + ": " + seen.text + "; nothing was written to the valve");
+            if (seen.kind == session::Observed::Kind::Held) continue;
             // What has happened is told first: a write that has just completed is not called
             // partly written.
             if (event->code == doneCode) return Outcome::done();
@@ -203,7 +203,7 @@ Outcome DeviceSession::perform(std::uint32_t bits, int doneCode, std::chrono::se
     request(bits);
     Outcome outcome = waitFor(doneCode, std::chrono::steady_clock::now() + timeout);
     // A request left behind (timeout) must not run on after the command has given up.
-    if (!outcome.ok()) ws_.control.cancel();
+    if (!outcome.ok()) valve_.cancel();
     return outcome;
 }
 

@@ -11,12 +11,13 @@
 #include "Workspace.h"
 #include "engine/EngineHost.h"
 #include "link/Clock.h"
+#include "session/ValveSession.h"
 
 namespace pl::cli {
 
-// The valve side of a command: the engine host on its threads, and the waiting for the
-// notification that ends each request. Like a dialog, it only sets request bits and reads
-// the records the engine filled; it never builds a telegram.
+// The valve side of a command: the core's session with the valve, the engine host on its
+// threads, and the waiting for the notification that ends each request. Like a dialog, it asks
+// the session for work and reads the records the engine filled; it never builds a telegram.
 class DeviceSession {
 public:
     static constexpr std::chrono::seconds kDefaultTimeout{180};
@@ -57,14 +58,15 @@ public:
     bool isFailure(int code) const;
 
     CliListener& listener() { return listener_; }
+    session::ValveSession& valve() { return valve_; }
     const std::string& portName() const { return portName_; }
     const std::string& command() const { return command_; }
 
 private:
     Workspace& ws_;
+    session::ValveSession valve_;
     std::string command_;
     std::string portName_;
-    std::string device_;  // the path opened; empty for the simulator
     CliListener listener_;
     link::SteadyClock clock_;
     std::unique_ptr<engine::EngineHost> host_;

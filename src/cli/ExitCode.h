@@ -20,6 +20,7 @@ enum ExitCode : int {
     // Refusals before anything is sent. Numbered apart from the codes of single commands.
     ExitNotEnabled = 10,  // the project does not allow the write (calibration: MatrixWriteEnable)
     ExitBadValue = 11,    // the project holds a value that is no number or out of its range
+    ExitNoBackup = 12,    // the valve's values could not be backed up before a write
 };
 
 // What a command ends with: an exit code and, unless done, the one line for standard error.

@@ -53,20 +53,10 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     if (options.mode == "step") setup.AcquisitionMode = ScopeSetup::StepMode;
     if (options.mode == "ramp") setup.AcquisitionMode = ScopeSetup::RampMode;
     if (options.mode == "trigger") setup.AcquisitionMode = ScopeSetup::TriggerMode;
-    std::uint32_t bits = 0;
-    switch (setup.AcquisitionMode) {
-        case ScopeSetup::StepMode:
-            bits = engine::ReqStep;
-            break;
-        case ScopeSetup::RampMode:
-            bits = engine::ReqRamp;
-            break;
-        case ScopeSetup::TriggerMode:
-            bits = engine::ReqRollTrigger;
-            break;
-        default:
-            return Outcome::fail(ExitUsage, command + ": " + options.path + " holds acquisition mode " +
-                                                std::to_string(setup.AcquisitionMode) + "; give --mode");
+    if (setup.AcquisitionMode != ScopeSetup::StepMode && setup.AcquisitionMode != ScopeSetup::RampMode &&
+        setup.AcquisitionMode != ScopeSetup::TriggerMode) {
+        return Outcome::fail(ExitUsage, command + ": " + options.path + " holds acquisition mode " +
+                                            std::to_string(setup.AcquisitionMode) + "; give --mode");
     }
     // A set-up out of its range would start a recording that ends at once or never (no time,
     // or 68 years): refuse it before anything goes to the valve.
@@ -106,11 +96,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     session.listener().setSamplesHook([&progress, length, trigger](int count) {
         progress.update(static_cast<std::size_t>(std::max(count, 0)), trigger ? 0 : length);
     });
-    ws.trace.write(trigger ? " Acquisition Roll / Trigger Mode started"
-                           : (bits == engine::ReqStep ? " Acquisition Step Mode started"
-                                                      : " Acquisition Ramp Mode started"),
-                   link::TraceInfo, PL_TRACE_AT);
-    session.request(bits);
+    session.valve().startAcquisition();
     bool timedOut = false;
     int signal = 0;
     const auto deadline = std::chrono::steady_clock::now() +
@@ -131,8 +117,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     // wait ends it at once.
     bool abandoned = false;
     const auto stopStream = [&]() {
-        ws.control.stopAcquisition();
-        ws.trace.write(" Acquisition stopped", link::TraceInfo, PL_TRACE_AT);
+        session.valve().stopAcquisition();
         const auto stopDeadline = std::chrono::steady_clock::now() + kStopTimeout;
         bool stopTimedOut = false;
         while (true) {
@@ -141,7 +126,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
             if (!stopTimedOut || std::chrono::steady_clock::now() >= stopDeadline) return stopped;
             if (session.takeSignal() != 0) {
                 abandoned = true;
-                ws.control.cancelAndWait();
+                session.valve().cancelAndWait();
                 return Outcome::fail(ExitInterrupted,
                                      command + ": interrupted while stopping the stream on " +
                                          session.portName() +

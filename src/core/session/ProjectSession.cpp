@@ -18,21 +18,14 @@ void startNewProject(Workspace& ws, std::string_view unknownName, files::Project
     ws.parameterSet = ws.profileDefaults;
 }
 
-void applyLinkSettings(Workspace& ws, const files::LinkSettings& settings)
-{
-    ws.link.ComPortIndex.store(settings.comPortIndex);
-    ws.link.BaudRateIndex.store(0);
-    for (int slot = 0; slot < files::LinkSettings::kSlotCount; ++slot) {
-        ws.port.setDevicePath(slot, settings.portDevices[static_cast<std::size_t>(slot)]);
-    }
-}
-
-files::ProfileProblem loadLinkSettings(Workspace& ws, const std::string& directory, bool writeBack)
+files::ProfileProblem loadLinkSettings(ValveSession& session, const std::string& directory, bool writeBack)
 {
     files::LinkSettings settings;
     settings.read(directory);
     if (writeBack) settings.write(directory);
-    applyLinkSettings(ws, settings);
+    session.link().apply(settings);
+    session.link().noteWritten(directory);
+    session.followLinkSettings(directory);
     return settings.problem;
 }
 

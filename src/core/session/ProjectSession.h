@@ -5,6 +5,7 @@
 #include "Workspace.h"
 #include "files/LinkSettings.h"
 #include "files/ProjectFileHooks.h"
+#include "session/ValveSession.h"
 
 namespace pl::session {
 
@@ -14,14 +15,11 @@ namespace pl::session {
 // starts from the parameter profile's defaults with Write not yet offered.
 void startNewProject(Workspace& ws, std::string_view unknownName, files::ProjectFileHooks& hooks);
 
-// Puts the port slot and the devices of the link settings into the link. The baud rate is
-// found again by the next request.
-void applyLinkSettings(Workspace& ws, const files::LinkSettings& settings);
-
-// Reads the link settings of `directory` and applies them; `writeBack` rewrites the file (the
-// desktop does, so the user finds every key). Returns why the file could not be used, for the
-// caller to report; such a file is never rewritten.
-files::ProfileProblem loadLinkSettings(Workspace& ws, const std::string& directory, bool writeBack);
+// Reads the link settings of `directory` into the session's link selection, which from then
+// on follows a change of the file; `writeBack` rewrites the file (the desktop does, so the
+// user finds every key). Returns why the file could not be used, for the caller to report;
+// such a file is never rewritten.
+files::ProfileProblem loadLinkSettings(ValveSession& session, const std::string& directory, bool writeBack);
 
 // Reads the parameter profile of `directory` into the show flags and defaults and makes the
 // defaults the current set; `writeBack` rewrites the file with every key (the desktop does).

@@ -18,6 +18,7 @@
 #include "blocks/CalibrationDifferences.h"
 #include "engine/EngineListener.h"
 #include "engine/EngineState.h"
+#include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "text/Texts.h"
 #include "values/RangeCheck.h"
@@ -626,20 +627,16 @@ void CalibrationDialog::copyBack()
 
 void CalibrationDialog::transfer(std::uint32_t request)
 {
-    Workspace& ws = context().workspace();
-    if (!ws.control.idle()) return;
+    if (!context().session().idle()) return;
     collect();
     copyBack();
     // A value the fields never clamped (from a damaged file) would reach the valve as its low
     // byte: nothing goes out then, and the value is shown where it can be put right.
     if (request == engine::ReqWriteMatrix) {
-        if (auto bad = values::firstOutOfRange(ws.calibrationData)) {
-            refuseWrite(*bad);
-            applyEnabling();
-            return;
-        }
+        if (auto bad = context().session().writeCalibration()) refuseWrite(*bad);
+    } else {
+        context().session().request(request);
     }
-    ws.control.request(request);
     applyEnabling();
 }
 
@@ -686,7 +683,7 @@ void CalibrationDialog::refuseWrite(values::OutOfRange bad)
 void CalibrationDialog::copyEchoes()
 {
     Workspace& ws = context().workspace();
-    if (!ws.control.idle()) return;
+    if (!context().session().idle()) return;
     collect();
     // The valve's answers become the targets in the block itself; edits not yet sent go.
     ws.calibrationData.takeValidEchoes();
@@ -705,7 +702,7 @@ bool CalibrationDialog::closeAllowed() const
 {
     // The engine fills the block during a matrix transfer: no copy back meanwhile.
     return kind_ != Kind::Calibration ||
-           !context().workspace().control.pending(engine::ReqReadMatrix | engine::ReqWriteMatrix);
+           !context().session().pending(engine::ReqReadMatrix | engine::ReqWriteMatrix);
 }
 
 void CalibrationDialog::closeDialog()
@@ -727,7 +724,7 @@ void CalibrationDialog::reject()
 void CalibrationDialog::applyEnabling()
 {
     const Workspace& ws = context().workspace();
-    const bool idle = ws.control.idle();
+    const bool idle = context().session().idle();
     const bool ranged =
         CalibrationData::hasTemperatureRanges(static_cast<std::int32_t>(working_.shownRow()) / kRanges);
 
@@ -738,7 +735,7 @@ void CalibrationDialog::applyEnabling()
     }
     switch (kind_) {
         case Kind::Calibration: {
-            const bool transfer = ws.control.pending(engine::ReqReadMatrix | engine::ReqWriteMatrix);
+            const bool transfer = context().session().pending(engine::ReqReadMatrix | engine::ReqWriteMatrix);
             const bool copyOffered = idle && ws.calibrationData.matrixWriteEnable();
             enableIf(read_, idle);
             enableIf(copy_, copyOffered);
@@ -780,10 +777,10 @@ void CalibrationDialog::engineNotification(int code, std::intptr_t /*detail*/)
         working_ = ws.calibrationData;
         refresh();
         // Read back what was just written, so its echoes appear.
-        if (kind_ == Kind::Calibration && code == engine::NotifyMatrixWritten && ws.control.idle()) {
+        if (kind_ == Kind::Calibration && code == engine::NotifyMatrixWritten && context().session().idle()) {
             collect();
             copyBack();
-            ws.control.request(engine::ReqReadMatrix);
+            context().session().request(engine::ReqReadMatrix);
         }
     }
     applyEnabling();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Workspace.h"
+#include "session/ValveSession.h"
 
 namespace pl::ui {
 
@@ -105,18 +106,18 @@ DebugDialog::DebugDialog(UiContext& ui, QWidget* parent) : DialogBase(kResourceI
     showTab(0);
 }
 
-DebugDialog::Words DebugDialog::readWords(const Workspace& ws)
+DebugDialog::Words DebugDialog::readWords(const session::StatusSnapshot& s)
 {
     Words w{};
-    w[0] = ws.link.PublishedLinkStep.load();
-    w[1] = static_cast<std::int32_t>(ws.control.requests());
-    w[2] = ws.link.PublishedSendState.load();
-    w[3] = ws.link.PublishedReceiveState.load();
-    w[4] = ws.link.PublishedReceiveRetryCount.load();
-    w[6] = ws.engine.ActionStep.load();
-    w[7] = ws.engine.AnswerErrorCount.load();
-    w[8] = ws.engine.RestartStep.load();
-    w[9] = ws.engine.CurrentCommand.load();
+    w[0] = s.linkStep;
+    w[1] = static_cast<std::int32_t>(s.requests);
+    w[2] = s.sendState;
+    w[3] = s.receiveState;
+    w[4] = s.receiveRetryCount;
+    w[6] = s.actionStep;
+    w[7] = s.answerErrorCount;
+    w[8] = s.restartStep;
+    w[9] = s.currentCommand;
     return w;
 }
 
@@ -139,14 +140,14 @@ void DebugDialog::showTab(int tab)
 
 void DebugDialog::refresh()
 {
-    const Words now = readWords(context().workspace());
+    const Words now = readWords(context().session().status());
     if (lastSeen_ && *lastSeen_ == now) return;
     drawValues(false);
 }
 
 void DebugDialog::drawValues(bool all)
 {
-    const Words now = readWords(context().workspace());
+    const Words now = readWords(context().session().status());
     lastSeen_ = now;
     for (int k = 0; k < kRowsPerTab; ++k) {
         const std::int32_t v = now[firstRow_ + k];

@@ -9,8 +9,8 @@ class QLabel;
 class QTabBar;
 class QTimer;
 
-namespace pl {
-struct Workspace;
+namespace pl::session {
+struct StatusSnapshot;
 }
 
 namespace pl::ui {
@@ -27,7 +27,7 @@ public:
     explicit DebugDialog(UiContext& ui, QWidget* parent = nullptr);
 
     // The thirty words as the dialog shows them; rows without a source read 0.
-    static Words readWords(const Workspace& ws);
+    static Words readWords(const session::StatusSnapshot& status);
 
     // Resource number of the dialog.
     static constexpr int kResourceId = 103;

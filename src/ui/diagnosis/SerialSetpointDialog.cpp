@@ -14,6 +14,7 @@
 #include "diagnosis/DialogTimer.h"
 #include "diagnosis/DisplayOnly.h"
 #include "engine/EngineListener.h"
+#include "session/ValveSession.h"
 #include "values/ValueRules.h"
 #include "widgets/SpinButton.h"
 
@@ -126,7 +127,7 @@ void SerialSetpointDialog::refresh()
 void SerialSetpointDialog::applyEnabling()
 {
     const Workspace& ws = context().workspace();
-    const bool idle = ws.control.idle();
+    const bool idle = context().session().idle();
     const bool active = ws.operatingValues.SerialSetpointActive == 1;
     field_->setEnabled(idle);
     transmit_->setEnabled(idle);
@@ -146,17 +147,17 @@ void SerialSetpointDialog::setpointEdited(float value)
 {
     Workspace& ws = context().workspace();
     // While a transfer runs the engine reads the value; the field is disabled then anyway.
-    if (ws.control.idle()) ws.operatingValues.SerialSetpoint = value;
+    if (context().session().idle()) ws.operatingValues.SerialSetpoint = value;
 }
 
 void SerialSetpointDialog::transmit()
 {
     Workspace& ws = context().workspace();
-    if (!ws.control.idle()) return;
+    if (!context().session().idle()) return;
     field_->readText();
     ws.operatingValues.SerialSetpointActive = 1;
     switchOff_ = SwitchOff::None;
-    ws.control.request(engine::ReqSerialSetpoint);
+    context().session().request(engine::ReqSerialSetpoint);
     on_->setChecked(true);
     off_->setChecked(false);
     showSwitchOffNote();
@@ -167,12 +168,12 @@ void SerialSetpointDialog::switchOff()
 {
     Workspace& ws = context().workspace();
     const bool active = ws.operatingValues.SerialSetpointActive == 1;
-    if (!ws.control.idle() || !(active || switchOff_ == SwitchOff::Unconfirmed)) return;
+    if (!context().session().idle() || !(active || switchOff_ == SwitchOff::Unconfirmed)) return;
     field_->readText();
     ws.operatingValues.SerialSetpointActive = 0;
     switchOff_ = switchOff_ == SwitchOff::None || switchOff_ == SwitchOff::Requested ? SwitchOff::Requested
                                                                                      : SwitchOff::AfterError;
-    ws.control.request(engine::ReqSerialSetpoint);
+    context().session().request(engine::ReqSerialSetpoint);
     off_->setChecked(true);
     on_->setChecked(false);
     showSwitchOffNote();
@@ -199,8 +200,8 @@ void SerialSetpointDialog::engineNotification(int code, std::intptr_t)
         } else if (wasOn) {
             // The valve may still hold the setpoint (the failure may even have been the
             // transmit itself): tell it to let go rather than only showing Off here.
-            if (ws.control.idle()) {
-                ws.control.request(engine::ReqSerialSetpoint);
+            if (context().session().idle()) {
+                context().session().request(engine::ReqSerialSetpoint);
                 switchOff_ = SwitchOff::AfterError;
             } else {
                 switchOff_ = SwitchOff::Unconfirmed;

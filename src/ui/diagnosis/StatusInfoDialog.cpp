@@ -14,6 +14,7 @@
 #include "diagnosis/DialogTimer.h"
 #include "diagnosis/DisplayOnly.h"
 #include "engine/EngineListener.h"
+#include "session/ValveSession.h"
 
 namespace pl::ui {
 
@@ -165,7 +166,7 @@ void StatusInfoDialog::drawLeds()
 void StatusInfoDialog::statusTick()
 {
     if (!isVisible()) return;
-    engine::EngineControl& control = context().workspace().control;
+    session::ValveSession& control = context().session();
     if (control.idle() && !communicationError_) control.request(engine::ReqReadStatus);
 }
 

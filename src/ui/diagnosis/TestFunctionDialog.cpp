@@ -14,6 +14,7 @@
 #include "diagnosis/DialogTimer.h"
 #include "engine/EngineListener.h"
 #include "parameters/ColoredButton.h"
+#include "session/ValveSession.h"
 #include "widgets/SpinButton.h"
 
 namespace pl::ui {
@@ -78,7 +79,7 @@ TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogB
     time_->edit()->setObjectName("testTime");
     time_->spin()->setObjectName("testTimeSpin");
     connect(time_, &DecimalField::edited, this,
-            [this](float value) { context().workspace().engine.TestFunctionValue.store(value); });
+            [this](float value) { context().session().setTestFunctionValue(value); });
 
     echo_ = new QLineEdit(this);
     echo_->setObjectName("modeEcho");
@@ -123,8 +124,8 @@ TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogB
 
     enablingTimer_ = startDialogTimer(this, "enablingTimer", kEnablingMs, [this] { applyEnabling(); });
 
-    engine::EngineState& e = context().workspace().engine;
-    if (e.TestFunctionValue.load() == 0.0f) e.TestFunctionValue.store(kDefaultSeconds);
+    session::ValveSession& session = context().session();
+    if (session.testFunctionValue() == 0.0f) session.setTestFunctionValue(kDefaultSeconds);
     refresh();
     applyEnabling();
 }
@@ -136,17 +137,18 @@ QColor TestFunctionDialog::radioColour(int mode) const
 
 void TestFunctionDialog::refresh()
 {
-    const engine::EngineState& e = context().workspace().engine;
-    time_->setValue(e.TestFunctionValue.load());
-    const int mode = validMode(e.TestFunctionMode.load());
+    const session::ValveSession& session = context().session();
+    time_->setValue(session.testFunctionValue());
+    const int sent = session.testFunctionMode();
+    const int mode = validMode(sent);
     for (int m = 0; m < kModeCount; ++m) {
         modes_[m]->setChecked(m == mode);
         modes_[m]->setBackgroundColor(kColorGrey);
     }
-    if (e.TestFunctionEchoValid.load() != 0) {
-        const int echo = validMode(e.TestFunctionModeEcho.load());
+    if (const session::TestFunctionEcho got = session.testFunctionEcho(); got.valid) {
+        const int echo = validMode(got.mode);
         echo_->setText(text(kModeTexts[echo]));
-        if (echo != e.TestFunctionMode.load()) modes_[echo]->setBackgroundColor(kColorRed);
+        if (echo != sent) modes_[echo]->setBackgroundColor(kColorRed);
     } else {
         echo_->setText(text(kNotRead));
     }
@@ -154,7 +156,7 @@ void TestFunctionDialog::refresh()
 
 void TestFunctionDialog::applyEnabling()
 {
-    const bool idle = context().workspace().control.idle();
+    const bool idle = context().session().idle();
     time_->setEnabled(idle);
     write_->setEnabled(idle);
     read_->setEnabled(idle);
@@ -168,13 +170,13 @@ void TestFunctionDialog::collect()
     for (int m = 0; m < kModeCount; ++m) {
         if (modes_[m]->isChecked()) mode = m;
     }
-    context().workspace().engine.TestFunctionMode.store(mode);
+    context().session().setTestFunctionMode(mode);
 }
 
 void TestFunctionDialog::writeTestFunction()
 {
     collect();
-    engine::EngineControl& control = context().workspace().control;
+    session::ValveSession& control = context().session();
     if (control.idle()) control.request(engine::ReqWriteTestFunction);
     applyEnabling();
 }
@@ -182,7 +184,7 @@ void TestFunctionDialog::writeTestFunction()
 void TestFunctionDialog::readTestFunction()
 {
     collect();
-    engine::EngineControl& control = context().workspace().control;
+    session::ValveSession& control = context().session();
     if (control.idle()) control.request(engine::ReqReadTestFunction);
     applyEnabling();
 }

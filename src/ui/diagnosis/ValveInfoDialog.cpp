@@ -14,6 +14,7 @@
 #include "diagnosis/ClipboardText.h"
 #include "diagnosis/DialogTimer.h"
 #include "engine/EngineListener.h"
+#include "session/ValveSession.h"
 #include "values/DeviceInfoFormat.h"
 
 namespace pl::ui {
@@ -194,12 +195,12 @@ void ValveInfoDialog::refresh()
 
 void ValveInfoDialog::applyEnabling()
 {
-    read_->setEnabled(context().workspace().control.idle());
+    read_->setEnabled(context().session().idle());
 }
 
 void ValveInfoDialog::readValveInfo()
 {
-    engine::EngineControl& control = context().workspace().control;
+    session::ValveSession& control = context().session();
     if (control.idle()) control.request(engine::ReqReadDeviceInfo);
     applyEnabling();
 }

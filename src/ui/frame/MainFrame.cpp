@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "Workspace.h"
 #include "engine/EngineHost.h"
@@ -23,6 +22,7 @@
 #include "frame/ToolCommands.h"
 #include "scope/ScopeView.h"
 #include "session/ProjectSession.h"
+#include "session/ValveSession.h"
 #include "shell/Application.h"
 #include "shell/EngineBridge.h"
 #include "shell/MessageService.h"
@@ -40,35 +40,8 @@ constexpr unsigned kSaveQuestion = 32;
 constexpr unsigned kExitRefused = 113;
 constexpr unsigned kSerialSetpointOn = 421;
 constexpr unsigned kCaution = 357;
-constexpr unsigned kSettingsUnusable = 363;
-constexpr unsigned kSettingsNotRegular = 364;
-constexpr unsigned kSettingsTooLarge = 365;
-constexpr unsigned kSettingsEncoding = 366;
 
 constexpr int kStatusTimerMs = 1000;
-
-QString settingsProblemText(const UiContext& ui, const files::ProfileProblem& problem)
-{
-    using Kind = files::ProfileProblem::Kind;
-    QString reason;
-    switch (problem.kind) {
-        case Kind::NotRegular:
-            reason = ui.text(kSettingsNotRegular);
-            break;
-        case Kind::TooLarge:
-            reason = ui.text(kSettingsTooLarge);
-            break;
-        case Kind::BadEncoding:
-            reason = ui.text(kSettingsEncoding);
-            break;
-        case Kind::Unreadable:
-            reason = QString::fromLocal8Bit(std::strerror(problem.error));
-            break;
-        case Kind::None:
-            break;
-    }
-    return ui.text(kSettingsUnusable) + QString::fromStdString(problem.path) + "\n" + reason;
-}
 
 }  // namespace
 
@@ -88,8 +61,6 @@ MainFrame::MainFrame(UiContext& context, engine::EngineHost* host, EngineBridge*
     }
     chooser_ = chooser;
 
-    Workspace& ws = ui_.workspace();
-    for (auto& state : ws.link.ThreadState) state.store(link::ThreadStopped);
     resetProject();
 
     if (bridge_ != nullptr) {
@@ -133,7 +104,7 @@ void MainFrame::createWindow()
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    scope_ = new ScopeView(ws, client);
+    scope_ = new ScopeView(ws, ui_.session(), client);
     layout->addWidget(scope_, 1);
     router_->setScopeView(scope_);
     setCentralWidget(client);
@@ -164,24 +135,11 @@ void MainFrame::createWindow()
     });
     connect(commands_, &ProjectCommands::statusSnapshotReset, statusBars_, &StatusBars::resetSnapshot);
 
-    const std::string directory = StartupDirectory.toStdString();
-    const files::ProfileProblem linkProblem = session::loadLinkSettings(ws, directory, true);
-    const files::ProfileProblem profileProblem = session::loadParameterProfile(ws, directory, true);
-    // Told once, here; later reads of the same file stay quiet and never rewrite it.
-    for (const files::ProfileProblem* problem : {&linkProblem, &profileProblem}) {
-        if (*problem) {
-            ui_.messages().inform(this, ui_.text(kTitleText), settingsProblemText(ui_, *problem),
-                                  MessageIcon::Warning);
-        }
-    }
+    commands_->loadStartupSettings();
 
-    if (ws.flags.TraceEnabled) {
-        ws.trace.open(StartupDirectory.toStdString(), ui_.text(kTitleText).toStdString(),
-                      ws.flags.uTestMode.load());
-    }
+    ui_.session().openTrace(StartupDirectory.toStdString(), ui_.text(kTitleText).toStdString());
 
     UpdateTitle();
-    ws.engine.ActionStep.store(0);
 
     if (host_ != nullptr) host_->start();
 }
@@ -198,7 +156,7 @@ const text::Menu& MainFrame::installedMenu() const
 
 bool MainFrame::isCommandEnabled(int id) const
 {
-    return isScopeCommandEnabled(id, ui_.workspace());
+    return isScopeCommandEnabled(id, ui_.session());
 }
 
 void MainFrame::updateCommandStates()
@@ -261,7 +219,7 @@ void MainFrame::UpdateTitle()
 void MainFrame::exitCommand()
 {
     Workspace& ws = ui_.workspace();
-    if (ws.control.acquiring()) {
+    if (ui_.session().acquiring()) {
         ui_.messages().inform(this, ui_.text(kTitleText), ui_.text(kExitRefused));
         return;
     }
@@ -329,9 +287,7 @@ void MainFrame::shutdownWorkers()
     if (host_ != nullptr) {
         host_->stop();
     }
-    Workspace& ws = ui_.workspace();
-    ws.port.CloseComPort();
-    ws.trace.close();
+    ui_.session().close();
 }
 
 void MainFrame::routeNotification(int code, std::intptr_t detail)

@@ -7,6 +7,7 @@
 #include "engine/EngineListener.h"
 #include "scope/ScopeView.h"
 #include "session/LinkFailure.h"
+#include "session/ValveSession.h"
 #include "shell/EngineNotificationEvent.h"
 #include "shell/MessageService.h"
 
@@ -17,8 +18,6 @@ namespace {
 constexpr unsigned kTitleText = 32024;
 constexpr unsigned kCommunicationError = 106;
 constexpr unsigned kFirmwareTooOld = 348;
-constexpr unsigned kPartlyWrittenParameters = 500;
-constexpr unsigned kPartlyWrittenCalibration = 501;
 
 using S = DialogSlotId;
 using namespace engine;
@@ -83,7 +82,7 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
     }
     // Both reopen the port; one that could not be opened at all is no rate or line problem:
     // say what keeps it closed.
-    const link::PortProblem problem = ui_.workspace().port.lastOpenProblem();
+    const link::PortProblem problem = ui_.session().lastOpenProblem();
     const bool reopensPort = code == NotifyBaudRateError || code == NotifyHardStopFailed;
     if (reopensPort && problem.kind != link::PortProblem::Kind::None) {
         const std::string text = problem.describe([this](unsigned n) { return ui_.text(n).toStdString(); });
@@ -92,12 +91,8 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
     }
     // What happened and on which port, any change a cut-off write left in the valve, then what
     // to do: the words the command-line tool uses too.
-    Workspace& ws = ui_.workspace();
     const auto lookup = [this](unsigned n) { return ui_.text(n).toStdString(); };
-    const std::string port = ws.port.devicePath(ws.link.ComPortIndex.load());
-    const bool simulated = (ws.flags.uTestMode.load() & 1) != 0;
-    const session::LinkFailure failure =
-        session::LinkFailure::of(ws, code, port, simulated ? std::string() : port, refusal_);
+    const session::LinkFailure failure = ui_.session().failure(code, {}, refusal_);
     refusal_.clear();
     // The command-line tool's sentence, here standing on its own.
     QString text = QString::fromStdString(failure.describe(lookup));
@@ -107,11 +102,8 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
         text[0] = text[0].toUpper();
         text += QLatin1Char('.');
     }
-    const std::uint32_t interrupted = ws.engine.InterruptedWrite.load();
-    if ((interrupted & ReqWriteParameters) != 0)
-        text += QStringLiteral("\n") + ui_.text(kPartlyWrittenParameters);
-    if ((interrupted & ReqWriteMatrix) != 0)
-        text += QStringLiteral("\n") + ui_.text(kPartlyWrittenCalibration);
+    if (const std::string partly = ui_.session().partlyWritten(lookup); !partly.empty())
+        text += QStringLiteral("\n") + QString::fromStdString(partly);
     const std::string advice = failure.advice(lookup);
     if (!advice.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(advice);
     ui_.messages().inform(messageParent_, ui_.text(kCommunicationError), text, MessageIcon::Warning);
@@ -129,6 +121,15 @@ void NotificationRouter::engineMessage(engine::EngineMessage kind, const std::st
 
 void NotificationRouter::route(int code, std::intptr_t detail)
 {
+    // The session sees every notification first: the reads before a write are its own.
+    const session::Observed seen = ui_.session().observe(code);
+    if (seen.kind == session::Observed::Kind::Held) return;
+    if (seen.kind == session::Observed::Kind::Refused) {
+        for (int i = 0; i < kDialogSlotCount; ++i) post(static_cast<S>(i), session::kNotifyWriteRefused, 0);
+        ui_.messages().inform(messageParent_, ui_.text(kTitleText), QString::fromStdString(seen.text),
+                              MessageIcon::Warning);
+        return;
+    }
     if (isCommunicationFailure(code)) {
         communicationFailure(code, detail);
         return;
@@ -148,12 +149,7 @@ void NotificationRouter::route(int code, std::intptr_t detail)
             }
             return;
         case NotifyParametersWritten:
-            if (dialog(S::Parameters) != nullptr) {
-                post(S::Parameters, code, detail);
-            } else {
-                Workspace& ws = ui_.workspace();
-                ws.deviceParameterSet = ws.parameterSet;
-            }
+            post(S::Parameters, code, detail);
             return;
         default:
             break;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 #include "Workspace.h"
 #include "files/LinkSettings.h"
@@ -19,6 +20,7 @@ namespace pl::ui {
 
 namespace {
 
+constexpr unsigned kTitleText = 32024;
 constexpr unsigned kCouldNotOpen = 25;
 constexpr unsigned kOpenProject = 26;
 constexpr unsigned kNoProject = 27;
@@ -49,6 +51,34 @@ bool readable(const QString& path)
     return true;
 }
 
+constexpr unsigned kSettingsUnusable = 363;
+constexpr unsigned kSettingsNotRegular = 364;
+constexpr unsigned kSettingsTooLarge = 365;
+constexpr unsigned kSettingsEncoding = 366;
+
+QString settingsProblemText(const UiContext& ui, const files::ProfileProblem& problem)
+{
+    using Kind = files::ProfileProblem::Kind;
+    QString reason;
+    switch (problem.kind) {
+        case Kind::NotRegular:
+            reason = ui.text(kSettingsNotRegular);
+            break;
+        case Kind::TooLarge:
+            reason = ui.text(kSettingsTooLarge);
+            break;
+        case Kind::BadEncoding:
+            reason = ui.text(kSettingsEncoding);
+            break;
+        case Kind::Unreadable:
+            reason = QString::fromLocal8Bit(std::strerror(problem.error));
+            break;
+        case Kind::None:
+            break;
+    }
+    return ui.text(kSettingsUnusable) + QString::fromStdString(problem.path) + "\n" + reason;
+}
+
 }  // namespace
 
 // What a load or save asks of the program: the trace record, the link settings file and the
@@ -66,25 +96,34 @@ public:
     void saveLinkSettings() override
     {
         // Read first so the device of each slot stays as the file has it.
+        session::LinkSelection& link = owner_.ui_.session().link();
         files::LinkSettings settings;
         settings.read(owner_.startupDirectory_);
-        settings.comPortIndex = owner_.ui_.workspace().link.ComPortIndex.load();
+        settings.comPortIndex = link.slot();
         settings.write(owner_.startupDirectory_);
+        link.noteWritten(owner_.startupDirectory_);
     }
-    void reloadLinkSettings() override
-    {
-        files::LinkSettings settings;
-        settings.read(owner_.startupDirectory_);
-        Workspace& ws = owner_.ui_.workspace();
-        ws.link.ComPortIndex.store(settings.comPortIndex);
-        for (int slot = 0; slot < files::LinkSettings::kSlotCount; ++slot) {
-            ws.port.setDevicePath(slot, settings.portDevices[slot]);
-        }
-    }
+    // Through the link's one owner: a slot whose device changed has its rate tested again.
+    void reloadLinkSettings() override { owner_.ui_.session().link().load(owner_.startupDirectory_); }
 
 private:
     ProjectCommands& owner_;
 };
+
+void ProjectCommands::loadStartupSettings()
+{
+    const files::ProfileProblem linkProblem =
+        session::loadLinkSettings(ui_.session(), startupDirectory_, true);
+    const files::ProfileProblem profileProblem =
+        session::loadParameterProfile(ui_.workspace(), startupDirectory_, true);
+    // Told once, here; later reads of the same file stay quiet and never rewrite it.
+    for (const files::ProfileProblem* problem : {&linkProblem, &profileProblem}) {
+        if (*problem) {
+            ui_.messages().inform(owner_, ui_.text(kTitleText), settingsProblemText(ui_, *problem),
+                                  MessageIcon::Warning);
+        }
+    }
+}
 
 ProjectCommands::ProjectCommands(UiContext& ui, ProjectFileChooser& chooser, QWidget* owner,
                                  std::string startupDirectory, QObject* parent)
@@ -272,7 +311,7 @@ void ProjectCommands::openProject()
         return;
     }
     // The file replaces every record: the engine must have left its last step first.
-    ws.control.cancelAndWait();
+    ui_.session().cancelAndWait();
 
     Hooks hooks(*this);
     files::ProjectData data = files::projectDataOf(ws);

@@ -29,6 +29,9 @@ public:
     ProjectCommands(UiContext& ui, ProjectFileChooser& chooser, QWidget* owner, std::string startupDirectory,
                     QObject* parent = nullptr);
 
+    // At start-up: the link settings and the parameter profile of the startup directory, each
+    // rewritten with every key; a file that cannot be used is reported once.
+    void loadStartupSettings();
     void newProject();
     void openProject();
     // Runs one of the Project menu's commands; false when `command` is none of them.

@@ -5,6 +5,7 @@
 #include "Workspace.h"
 #include "frame/Commands.h"
 #include "scope/ScopeView.h"
+#include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 #include "values/RangeCheck.h"
@@ -12,8 +13,6 @@
 namespace pl::ui {
 
 namespace {
-// Trace records of these commands carry the frame's source name.
-constexpr const char* kTraceSource = "MainFrm";
 constexpr unsigned kTitleText = 32024;
 constexpr unsigned kNothingSent = 502;
 }  // namespace
@@ -21,7 +20,8 @@ constexpr unsigned kNothingSent = 502;
 void startAcquisition(UiContext& ui, ScopeView* scope)
 {
     Workspace& ws = ui.workspace();
-    if (!ws.control.idle()) {
+    session::ValveSession& session = ui.session();
+    if (!session.idle()) {
         return;
     }
     // A set-up from a damaged file would start a recording that ends at once or never.
@@ -33,60 +33,34 @@ void startAcquisition(UiContext& ui, ScopeView* scope)
     }
     ws.sampleStore.clear();
     if (scope != nullptr) {
+        // The view has put its cursor and progress bar at the newest end for a roll recording.
         scope->prepareAcquisition();
         scope->setCursor(Qt::WaitCursor);
     }
-    std::uint32_t bit = 0;
-    const char* record = nullptr;
-    switch (ws.scopeSetup.AcquisitionMode) {
-        case blocks::ScopeSetup::StepMode:
-            bit = engine::ReqStep;
-            record = " Acquisition Step Mode started";
-            break;
-        case blocks::ScopeSetup::RampMode:
-            bit = engine::ReqRamp;
-            record = " Acquisition Ramp Mode started";
-            break;
-        case blocks::ScopeSetup::TriggerMode:
-            // The view has put its cursor and progress bar at the newest end already.
-            bit = engine::ReqRollTrigger;
-            record = " Acquisition Roll / Trigger Mode started";
-            break;
-        default:
-            break;
-    }
-    if (bit != 0) {
-        ws.trace.write(record, link::TraceInfo, kTraceSource, __LINE__);
-        ws.control.request(bit);
-    }
+    session.startAcquisition();
     if (scope != nullptr) {
         scope->update();
     }
 }
 
-void stopAcquisition(Workspace& ws)
+void stopAcquisition(session::ValveSession& session)
 {
-    if (ws.control.stopAcquisition() == engine::EngineControl::StopKind::Acquisition) {
-        ws.trace.write(" Acquisition stopped", link::TraceInfo, kTraceSource, __LINE__);
-    } else {
-        ws.trace.write(" Acquisition hard stopped", link::TraceInfo, kTraceSource, __LINE__);
-    }
+    session.stopAcquisition();
 }
 
-bool isScopeCommandEnabled(int command, const Workspace& ws)
+bool isScopeCommandEnabled(int command, const session::ValveSession& session)
 {
-    return (command != CmdStartAcquisition && command != CmdResetZoom) || ws.control.idle();
+    return (command != CmdStartAcquisition && command != CmdResetZoom) || session.idle();
 }
 
 bool runScopeCommand(int command, UiContext& ui, ScopeView* scope, QAction* gridItem)
 {
-    Workspace& ws = ui.workspace();
     switch (command) {
         case CmdStartAcquisition:
             startAcquisition(ui, scope);
             return true;
         case CmdStopAcquisition:
-            stopAcquisition(ws);
+            stopAcquisition(ui.session());
             return true;
         case CmdShowGrid:
             if (scope != nullptr) {

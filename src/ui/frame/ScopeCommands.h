@@ -1,7 +1,7 @@
 #pragma once
 
-namespace pl {
-struct Workspace;
+namespace pl::session {
+class ValveSession;
 }
 
 class QAction;
@@ -15,7 +15,7 @@ class UiContext;
 // is none of them. gridItem (may be null) shows the grid's state.
 // Start Acquisition and Reset Zoom wait until no request is pending; every other command is
 // always enabled.
-bool isScopeCommandEnabled(int command, const Workspace& ws);
+bool isScopeCommandEnabled(int command, const session::ValveSession& session);
 
 bool runScopeCommand(int command, UiContext& ui, ScopeView* scope, QAction* gridItem);
 
@@ -24,6 +24,6 @@ bool runScopeCommand(int command, UiContext& ui, ScopeView* scope, QAction* grid
 // value outside its range is refused with a message, and nothing is sent.
 void startAcquisition(UiContext& ui, ScopeView* scope);
 // Stop Acquisition: a running recording is stopped on the link, anything else by the hard stop.
-void stopAcquisition(Workspace& ws);
+void stopAcquisition(session::ValveSession& session);
 
 }  // namespace pl::ui

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "Workspace.h"
+#include "session/ValveSession.h"
 #include "session/ValveSetState.h"
 #include "shell/UiContext.h"
 
@@ -90,11 +91,11 @@ void StatusBars::create(QWidget* parent)
 
 void StatusBars::showWaiting()
 {
-    Workspace& ws = context_.workspace();
+    const session::StatusSnapshot status = context_.session().status();
     const std::int64_t now = clock_();
     // Every byte from the valve moves the ring's write index: a still index is a silent valve.
-    const int ring = ws.link.RingWriteIndex.load();
-    if (ring != lastRingIndex_ || ws.control.idle()) {
+    const int ring = status.ringWriteIndex;
+    if (ring != lastRingIndex_ || status.requests == 0) {
         lastRingIndex_ = ring;
         lastHeardMs_ = now;
     }
@@ -104,9 +105,8 @@ void StatusBars::showWaiting()
         waiting_->hide();
         return;
     }
-    const std::string port = ws.port.devicePath(ws.link.ComPortIndex.load());
     waiting_->setText(context_.text(kWaitingForValve)
-                          .replace(QStringLiteral("%1"), QString::fromStdString(port))
+                          .replace(QStringLiteral("%1"), QString::fromStdString(status.device))
                           .replace(QStringLiteral("%2"), QString::number(silent / 1000)));
     waiting_->show();
 }

@@ -17,6 +17,7 @@
 #include "parameters/ColoredButton.h"
 #include "parameters/ColoredEdit.h"
 #include "parameters/PageRules.h"
+#include "session/ValveSession.h"
 #include "shell/UiContext.h"
 #include "values/ParameterDiff.h"
 #include "values/ParameterDisplay.h"
@@ -364,7 +365,7 @@ void ParameterPage::open()
 bool ParameterPage::valveSettled() const
 {
     // A running action may be filling the valve's set: it is read only once the engine is done.
-    return ui_.workspace().control.engineIdle();
+    return ui_.session().engineIdle();
 }
 
 void ParameterPage::refreshValve()
@@ -485,7 +486,7 @@ void ParameterPage::updateEnabling()
 {
     if (!open_) return;
     const Workspace& ws = ui_.workspace();
-    const bool locked = !ws.control.idle() || working_.PARAMETER_SETTING == 1;
+    const bool locked = !ui_.session().idle() || working_.PARAMETER_SETTING == 1;
     for (const Controls& c : controls_) {
         const bool flag = c.flag >= 0 && ws.showFlags.Flags[c.flag] == 1;
         const bool enabled =

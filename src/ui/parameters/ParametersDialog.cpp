@@ -14,7 +14,7 @@
 #include "engine/EngineState.h"
 #include "parameters/ColoredButton.h"
 #include "parameters/ParameterSheet.h"
-#include "session/ParameterWrite.h"
+#include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "values/ParameterDiff.h"
 
@@ -142,14 +142,14 @@ ParametersDialog::~ParametersDialog()
 bool ParametersDialog::valveSettled() const
 {
     // While an action runs the engine may be filling the valve's set.
-    return context().workspace().control.engineIdle();
+    return context().session().engineIdle();
 }
 
 bool ParametersDialog::closeAllowed() const
 {
     // A send reads the current set until its last step: no hand-back meanwhile, nor while a
     // cancelled one finishes its step.
-    const engine::EngineControl& control = context().workspace().control;
+    const session::ValveSession& control = context().session();
     return !control.pending(kSendBits) && !(control.idle() && !control.engineIdle());
 }
 
@@ -211,7 +211,7 @@ void ParametersDialog::showDifferences()
 void ParametersDialog::updateButtons()
 {
     const Workspace& ws = context().workspace();
-    const bool idle = ws.control.idle();
+    const bool idle = context().session().idle();
     const bool settled = valveSettled();
     if (!settled) shownSettled_ = false;
     readButton_->setEnabled(idle);
@@ -228,24 +228,24 @@ void ParametersDialog::updateButtons()
 void ParametersDialog::read()
 {
     Workspace& ws = context().workspace();
-    if (ws.control.idle()) {
+    if (context().session().idle()) {
         ws.writeEnable = false;
         sheet_->gatherAll();
         handBack(false);
-        ws.control.request(engine::ReqReadParameters);
+        context().session().request(engine::ReqReadParameters);
     }
     updateButtons();
 }
 
 void ParametersDialog::write()
 {
-    Workspace& ws = context().workspace();
     sheet_->gatherAll();
-    if (ws.control.idle()) {
+    if (context().session().idle()) {
         sheet_->gatherAll();
         handBack(true);
         // A value from a damaged file that the pages never clamped is not sent.
-        if (const auto bad = session::requestParameterWrite(ws)) {
+        // Read back with the write, so the pages show what the valve now holds.
+        if (const auto bad = context().session().writeParameters(engine::ReqReadParameters)) {
             // Named as the pages show it, and shown, so the user can put it right at once.
             values::OutOfRange shown = *bad;
             const QString place = sheet_->placeOf(bad->field);
@@ -292,7 +292,7 @@ void ParametersDialog::choose(std::int32_t setting, std::uint32_t bits)
     working_.PARAMETER_SETTING = setting;
     showSetting();
     handBack(true);
-    ws.control.request(bits);
+    context().session().request(bits);
     updateButtons();
 }
 
@@ -318,8 +318,6 @@ void ParametersDialog::engineNotification(int code, std::intptr_t)
     } else if (code == engine::NotifyParametersWritten) {
         showSetting();
         sheet_->refreshAll();
-        // Read back what was written, so the pages show what the valve now holds.
-        ws.control.request(engine::ReqReadParameters);
     }
     updateButtons();
     // The box was still locked when the refresh gave it the focus.
@@ -337,7 +335,7 @@ void ParametersDialog::tickCursor()
     }
     shownSettled_ = settled;
     closeButton_->setEnabled(closeAllowed());
-    if (context().workspace().control.pending(kTransferBits)) {
+    if (context().session().pending(kTransferBits)) {
         if (!waiting_) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             waiting_ = true;

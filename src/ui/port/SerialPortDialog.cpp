@@ -11,9 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Workspace.h"
 #include "files/LinkSettings.h"
-#include "session/ProjectSession.h"
+#include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 
@@ -109,11 +108,12 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
     connect(enableTimer_, &QTimer::timeout, this, &SerialPortDialog::applyEnableRule);
     enableTimer_->start();
 
-    const Workspace& ws = ui.workspace();
-    port_ = ws.link.ComPortIndex.load();
-    baud_ = ws.link.BaudRateIndex.load();
-    baud19200->setChecked(baud_ == 2);
-    baud57600->setChecked(baud_ == 3);
+    // The rate is what the engine found; it is shown, never chosen here.
+    const session::LinkSelection& link = ui.session().link();
+    port_ = link.slot();
+    const int rate = link.rateIndex();
+    baud19200->setChecked(rate == 2);
+    baud57600->setChecked(rate == 3);
     if (port_ >= 0 && port_ < kSlots) portRadios_[port_]->setChecked(true);
     applyEnableRule();
 }
@@ -144,18 +144,19 @@ bool SerialPortDialog::run(UiContext& ui, const std::string& directory, QWidget*
     SerialPortDialog dialog(ui, settings.portDevices, std::move(lister), parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     if (dialog.modified()) {
-        Workspace& ws = ui.workspace();
-        settings.comPortIndex = ws.link.ComPortIndex.load();
+        session::LinkSelection& link = ui.session().link();
+        link.choose(dialog.port_, dialog.devices());
+        settings.comPortIndex = dialog.port_;
         settings.portDevices = dialog.devices();
-        session::applyLinkSettings(ws, settings);
         settings.write(directory);
+        link.noteWritten(directory);
     }
     return true;
 }
 
 void SerialPortDialog::applyEnableRule()
 {
-    const bool idle = ui_.workspace().control.idle();
+    const bool idle = ui_.session().idle();
     for (int i = 0; i < kSlots; ++i) {
         portRadios_[i]->setEnabled(idle);
         // Changing the device under a running transfer is the same hazard as changing the slot.
@@ -182,13 +183,11 @@ void SerialPortDialog::accept()
 {
     port_ = chosenPort();
     const Devices chosen = chosenDevices();
-    Workspace& ws = ui_.workspace();
-    if (port_ != ws.link.ComPortIndex.load() || baud_ != ws.link.BaudRateIndex.load() || chosen != devices_) {
-        setModified();
-    }
+    // Compared with what the link uses as well as with the file: another program may have
+    // rewritten the file since the link read it, and OK must then make the link follow.
+    const session::LinkSelection& link = ui_.session().link();
+    if (port_ != link.slot() || chosen != link.devices() || chosen != devices_) setModified();
     devices_ = chosen;
-    ws.link.ComPortIndex.store(port_);
-    ws.link.BaudRateIndex.store(baud_);
     enableTimer_->stop();
     QDialog::accept();
 }
@@ -196,7 +195,7 @@ void SerialPortDialog::accept()
 void SerialPortDialog::reject()
 {
     port_ = chosenPort();
-    if (port_ != ui_.workspace().link.ComPortIndex.load() || chosenDevices() != devices_) {
+    if (port_ != ui_.session().link().slot() || chosenDevices() != devices_) {
         const MessageAnswer answer = ui_.messages().ask(this, ui_.text(2), ui_.text(1), MessageButtons::YesNo,
                                                         MessageIcon::Question, MessageAnswer::No);
         if (answer != MessageAnswer::Yes) return;

@@ -40,9 +40,9 @@ public:
     // How a device is shown: the path given, then what the system says about it.
     static QString label(const std::string& path, const DetectedPort* port);
 
-    // Runs the dialog. On OK with a change: the rate is forgotten (so the next request
-    // finds it again) and the link settings are written to the directory. Returns whether
-    // the dialog ended with OK.
+    // Runs the dialog. On OK with a change (against the link or the file): the link takes the
+    // choice, its rate is forgotten (so the next request finds it again) and the link settings
+    // are written to the directory. Returns whether the dialog ended with OK.
     static bool run(UiContext& ui, const std::string& directory, QWidget* parent, PortLister lister = {});
 
     // The device of each slot as the dialog leaves it.
@@ -61,7 +61,6 @@ private:
     UiContext& ui_;
     Devices devices_;
     int port_ = 0;
-    int baud_ = 0;
     std::array<QRadioButton*, kSlots> portRadios_{};
     std::array<QComboBox*, kSlots> deviceBoxes_{};
     QTimer* enableTimer_ = nullptr;

@@ -20,6 +20,7 @@
 
 #include "Workspace.h"
 #include "blocks/ScopeSignalNames.h"
+#include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "text/Texts.h"
 #include "widgets/SpinButton.h"
@@ -420,7 +421,7 @@ void ScopeSetupDialog::applyEnabling()
     slave_->setEnabled(cascaded);
     if (!cascaded) master_->setChecked(true);
 
-    const bool idle = ws.control.idle();
+    const bool idle = context().session().idle();
     for (QWidget* w :
          std::initializer_list<QWidget*>{analog_[0], analog_[1], analog_[2], analog_[3], binary_[1],
                                          binary_[2], stepMode_, rampMode_, triggerMode_}) {

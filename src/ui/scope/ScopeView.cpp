@@ -21,6 +21,7 @@
 #include "scope/ScopeScale.h"
 #include "scope/ScopeZoom.h"
 #include "scope/StepOverlay.h"
+#include "session/ValveSession.h"
 #include "shell/EngineNotificationEvent.h"
 
 namespace pl::ui {
@@ -50,8 +51,8 @@ QRect logicalRect(int x1, int y1, int x2, int y2)
 
 }  // namespace
 
-ScopeView::ScopeView(Workspace& workspace, QWidget* parent)
-    : QWidget(parent), ws_(workspace), step_(std::make_unique<StepOverlay>())
+ScopeView::ScopeView(Workspace& workspace, session::ValveSession& session, QWidget* parent)
+    : QWidget(parent), ws_(workspace), session_(session), step_(std::make_unique<StepOverlay>())
 {
     setReferenceChooser(nullptr);
     setObjectName(QStringLiteral("scopeView"));
@@ -96,7 +97,7 @@ bool ScopeView::triggerMode() const
 
 bool ScopeView::acquisitionRequested() const
 {
-    return ws_.control.pending(engine::kAcquisitionBits);
+    return session_.pending(engine::kAcquisitionBits);
 }
 
 void ScopeView::setState(const ScopeViewState& state)
@@ -300,7 +301,7 @@ ScopePaintOptions ScopeView::paintOptions() const
 {
     ScopePaintOptions options;
     options.acquisitionRequested = acquisitionRequested();
-    options.thinTraces = ws_.engine.AcquisitionRunning.load() != 0;
+    options.thinTraces = session_.acquisitionRunning();
     options.labelFont = scaledFont(devicePixelRatioF());
     addLayers(options, options.acquisitionRequested);
     return options;
@@ -374,7 +375,7 @@ void ScopeView::engineNotification(int code, std::intptr_t detail)
         }
         state_.LastProgressX = state_.ProgressX;
         // A hidden view paints nothing; the engine must still be free to announce the next update.
-        ws_.engine.DisplayPending.store(0);
+        session_.displayTaken();
     } else if (code == engine::NotifyAcquisitionStopped) {
         recording_ = false;
         readReadoutValues();
@@ -600,7 +601,7 @@ void ScopeView::syncControls()
 
 void ScopeView::paintEvent(QPaintEvent* event)
 {
-    const bool announced = ws_.engine.DisplayPending.load() != 0;
+    const bool announced = session_.displayAnnounced();
     if (announced) ws_.trace.write("Display update start OnPaint", link::TraceInfo, kTraceSource, __LINE__);
 
     ScopeZoom::applyCursorRule(state_);
@@ -644,7 +645,7 @@ void ScopeView::paintEvent(QPaintEvent* event)
 
     if (announced) {
         ws_.trace.write("Display update done OnPaint", link::TraceInfo, kTraceSource, __LINE__);
-        ws_.engine.DisplayPending.store(0);
+        session_.displayTaken();
     }
 }
 

@@ -18,6 +18,10 @@ namespace pl {
 struct Workspace;
 }
 
+namespace pl::session {
+class ValveSession;
+}
+
 namespace pl::ui {
 
 class ProjectFileChooser;
@@ -40,7 +44,7 @@ public:
 
     using Overlay = std::function<void(QPainter&, const QTransform&, const ScopeViewState&)>;
 
-    explicit ScopeView(Workspace& workspace, QWidget* parent = nullptr);
+    ScopeView(Workspace& workspace, session::ValveSession& session, QWidget* parent = nullptr);
     ~ScopeView() override;
 
     const ScopeViewState& state() const { return state_; }
@@ -145,6 +149,7 @@ private:
     void updateHoverCursor(const QPoint& device);
 
     Workspace& ws_;
+    session::ValveSession& session_;
     ScopeViewState state_;
     bool recording_ = false;  // prepared, and neither stopped nor failed yet
     int samplesArrived_ = 0;  // as the last sample notification counted them

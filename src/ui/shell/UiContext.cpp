@@ -1,8 +1,19 @@
 #include "UiContext.h"
 
+#include "session/ValveSession.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
+
+UiContext::UiContext(Workspace& workspace, text::Texts& texts, MessageService& messages)
+    : workspace_(workspace),
+      texts_(texts),
+      messages_(messages),
+      session_(std::make_unique<session::ValveSession>(workspace))
+{
+}
+
+UiContext::~UiContext() = default;
 
 QString UiContext::text(unsigned n) const
 {

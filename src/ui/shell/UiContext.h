@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <memory>
 
 namespace pl {
 struct Workspace;
@@ -7,21 +8,27 @@ struct Workspace;
 namespace pl::text {
 class Texts;
 }
+namespace pl::session {
+class ValveSession;
+}
 
 namespace pl::ui {
 
 class MessageService;
 
 // What every window of the desktop program works with, created by the application and handed
-// down by reference: the process state, the numbered texts and the message boxes.
+// down by reference: the process state, the session with the valve, the numbered texts and the
+// message boxes.
 class UiContext {
 public:
-    UiContext(Workspace& workspace, text::Texts& texts, MessageService& messages)
-        : workspace_(workspace), texts_(texts), messages_(messages)
-    {
-    }
+    UiContext(Workspace& workspace, text::Texts& texts, MessageService& messages);
+    ~UiContext();
+    UiContext(const UiContext&) = delete;
+    UiContext& operator=(const UiContext&) = delete;
 
+    // The project's records; what the windows ask of the valve goes through session().
     Workspace& workspace() const { return workspace_; }
+    session::ValveSession& session() const { return *session_; }
     text::Texts& texts() const { return texts_; }
     MessageService& messages() const { return messages_; }
 
@@ -34,6 +41,7 @@ private:
     Workspace& workspace_;
     text::Texts& texts_;
     MessageService& messages_;
+    std::unique_ptr<session::ValveSession> session_;
 };
 
 }  // namespace pl::ui

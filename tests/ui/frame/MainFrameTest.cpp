@@ -70,8 +70,9 @@ TEST_F(MainFrameTest, ConstructionResetsTheProjectAndShowsTheWholeCaution)
     EXPECT_EQ(caution.icon, MessageIcon::Error);
     EXPECT_TRUE(caution.text.startsWith(" !!! Caution !!! \n Only authorized personnel"));
     EXPECT_TRUE(caution.text.endsWith("damage to property."));
+    // Without an engine host no worker runs.
     for (const auto& state : ws().link.ThreadState) {
-        EXPECT_EQ(state.load(), link::ThreadStopped);
+        EXPECT_NE(state.load(), link::ThreadRunning);
     }
 }
 
@@ -301,7 +302,7 @@ TEST_F(MainFrameTest, ClosedDialogsReceiveNothing)
     }
 }
 
-TEST_F(MainFrameTest, ParametersWrittenWithTheDialogClosedCopiesTheCurrentSet)
+TEST_F(MainFrameTest, ParametersWrittenCopiesTheCurrentSetAsTheValvesSet)
 {
     build();
     ws().parameterSet.PARAMETER_SETTING = 1;
@@ -310,11 +311,12 @@ TEST_F(MainFrameTest, ParametersWrittenWithTheDialogClosedCopiesTheCurrentSet)
     deliver(65);
     EXPECT_EQ(std::memcmp(&ws().deviceParameterSet, &ws().parameterSet, sizeof(blocks::ParameterSet)), 0);
 
-    // With the dialog open it is the dialog's business.
+    // With the dialog open too: the valve holds what was written until the dialog's read-back
+    // says otherwise.
     openAllSlots();
     ws().deviceParameterSet = blocks::ParameterSet{};
     deliver(65);
-    EXPECT_EQ(ws().deviceParameterSet.PARAMETER_SETTING, 0);
+    EXPECT_EQ(ws().deviceParameterSet.PARAMETER_SETTING, 1);
 }
 
 TEST_F(MainFrameTest, SampleNotificationMovesTheProgressAndReleasesTheEngine)

@@ -134,13 +134,14 @@ TEST_F(ParametersFixture, AWriteIsReadBackAndTheReadRefreshesThePages)
     open();
     type(Control, "PROPORTIONAL_GAIN", "3.3");
     QTest::mouseClick(button("write"), Qt::LeftButton);
-    EXPECT_EQ(ws().control.requests(), engine::ReqWriteParameters);
+    EXPECT_EQ(ws().control.requests(), engine::ReqWriteParameters | engine::ReqReadParameters)
+        << "the written set is read back";
     EXPECT_FLOAT_EQ(ws().parameterSet.PROPORTIONAL_GAIN, 3.3f);
     EXPECT_TRUE(dialog->modified());
 
     ws().control.withdraw(engine::ReqWriteParameters);
     notify(dialog.get(), engine::NotifyParametersWritten);
-    EXPECT_EQ(ws().control.requests(), engine::ReqReadParameters) << "the written set is read back";
+    EXPECT_EQ(ws().control.requests(), engine::ReqReadParameters);
 
     ws().control.withdraw(engine::ReqReadParameters);
     valveRead().PROPORTIONAL_GAIN = 3.3f;

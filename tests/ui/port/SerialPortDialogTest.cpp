@@ -14,6 +14,7 @@
 #include "UiTestContext.h"
 #include "files/LinkSettings.h"
 #include "port/SerialPortDialog.h"
+#include "session/ValveSession.h"
 
 namespace pl::ui {
 namespace {
@@ -70,12 +71,7 @@ protected:
         f.write(text);
     }
     // As the frame does at start: the slot in use comes from the file.
-    void loadLink()
-    {
-        files::LinkSettings s;
-        s.read(directory());
-        ctx.workspace->link.ComPortIndex = s.comPortIndex;
-    }
+    void loadLink() { ctx.context.session().link().load(directory()); }
     static QRadioButton* radio(QWidget* d, int slot)
     {
         return d->findChild<QRadioButton*>(QString("com%1").arg(slot + 1));

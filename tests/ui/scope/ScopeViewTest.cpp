@@ -48,7 +48,7 @@ protected:
     ScopeViewTest()
     {
         blocks::resetToDefaults(ws().scopeSetup);
-        view = std::make_unique<ScopeView>(ws());  // sets 8 s, as a new view does
+        view = std::make_unique<ScopeView>(ws(), ui.context.session());  // sets 8 s, as a new view does
         ws().scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
         ws().scopeSetup.AcquisitionTime = 20;
         view->resize(1280, 960);

@@ -149,7 +149,7 @@ protected:
     ScopeLayersTest()
     {
         blocks::resetToDefaults(ws().scopeSetup);
-        view = std::make_unique<ScopeView>(ws());
+        view = std::make_unique<ScopeView>(ws(), ui.context.session());
         ws().scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
         ws().scopeSetup.AcquisitionTime = 20;
         view->resize(1280, 960);

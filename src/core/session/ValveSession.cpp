@@ -1,0 +1,319 @@
+#include "session/ValveSession.h"
+
+#include "Workspace.h"
+#include "engine/EngineListener.h"
+#include "engine/EngineState.h"
+
+namespace pl::session {
+
+namespace {
+// "The valve may hold a partly written parameter set: ..." and the same for the calibration.
+constexpr unsigned kPartlyWrittenParametersText = 500;
+constexpr unsigned kPartlyWrittenCalibrationText = 501;
+constexpr std::uint32_t kReadBeforeParameterWrite = engine::ReqReadParameters | engine::ReqReadDeviceInfo;
+constexpr std::uint32_t kReadBeforeCalibrationWrite = engine::ReqReadMatrix | engine::ReqReadDeviceInfo;
+}  // namespace
+
+ValveSession::ValveSession(Workspace& ws) : ws_(ws), selection_(ws.link, ws.port) {}
+
+void ValveSession::request(std::uint32_t bits)
+{
+    // Another program may have given the selected slot a new device since the last request;
+    // only between actions, never under a running transfer.
+    if (!linkDirectory_.empty() && ws_.control.engineIdle()) selection_.follow(linkDirectory_);
+    ws_.control.request(bits);
+}
+
+void ValveSession::withdraw(std::uint32_t bits)
+{
+    ws_.control.withdraw(bits);
+}
+
+void ValveSession::cancel()
+{
+    ws_.control.cancel();
+    if (phase_ == Phase::WritingParameters || phase_ == Phase::WritingCalibration) endWrite(false);
+    phase_ = Phase::Idle;
+}
+
+bool ValveSession::cancelAndWait(std::chrono::milliseconds bound)
+{
+    const bool writing = phase_ == Phase::WritingParameters || phase_ == Phase::WritingCalibration;
+    const bool idle = ws_.control.cancelAndWait(bound);
+    if (writing) endWrite(false);
+    phase_ = Phase::Idle;
+    return idle;
+}
+
+bool ValveSession::idle() const
+{
+    return ws_.control.idle();
+}
+
+bool ValveSession::engineIdle() const
+{
+    return ws_.control.engineIdle();
+}
+
+bool ValveSession::pending(std::uint32_t bits) const
+{
+    return ws_.control.pending(bits);
+}
+
+std::uint32_t ValveSession::requests() const
+{
+    return ws_.control.requests();
+}
+
+bool ValveSession::acquiring() const
+{
+    return ws_.control.acquiring();
+}
+
+std::optional<values::OutOfRange> ValveSession::writeParameters(std::uint32_t alsoRequest,
+                                                               std::function<void()> beforeWrite)
+{
+    if (std::optional<values::OutOfRange> bad = values::firstOutOfRange(ws_.parameterSet)) return bad;
+    alsoRequest_ = alsoRequest;
+    beforeWrite_ = std::move(beforeWrite);
+    if (recorder_ != nullptr && backup_) {
+        phase_ = Phase::ReadingParameters;
+        request(kReadBeforeParameterWrite);
+        return std::nullopt;
+    }
+    if (recorder_ != nullptr) recorder_->writeWithoutBackup(ws_.deviceInfo, WriteKind::Parameters);
+    phase_ = Phase::WritingParameters;
+    if (beforeWrite_) beforeWrite_();
+    request(engine::ReqWriteParameters | alsoRequest);
+    return std::nullopt;
+}
+
+std::optional<values::OutOfRange> ValveSession::writeCalibration()
+{
+    // A value the fields never clamped (from a damaged file) would reach the valve as its low
+    // byte: nothing goes out then.
+    if (std::optional<values::OutOfRange> bad = values::firstOutOfRange(ws_.calibrationData)) return bad;
+    alsoRequest_ = 0;
+    if (recorder_ != nullptr && backup_) {
+        phase_ = Phase::ReadingCalibration;
+        request(kReadBeforeCalibrationWrite);
+        return std::nullopt;
+    }
+    if (recorder_ != nullptr) recorder_->writeWithoutBackup(ws_.deviceInfo, WriteKind::Calibration);
+    phase_ = Phase::WritingCalibration;
+    request(engine::ReqWriteMatrix);
+    return std::nullopt;
+}
+
+void ValveSession::endWrite(bool ok)
+{
+    beforeWrite_ = {};
+    const WriteKind kind = phase_ == Phase::WritingCalibration ? WriteKind::Calibration : WriteKind::Parameters;
+    const std::uint32_t bit = kind == WriteKind::Calibration ? engine::ReqWriteMatrix : engine::ReqWriteParameters;
+    phase_ = Phase::Idle;
+    if (recorder_ == nullptr) return;
+    const bool partly = !ok && (ws_.engine.InterruptedWrite.load() & bit) != 0;
+    recorder_->writeEnded(ws_.deviceInfo, kind, ok, partly);
+}
+
+Observed ValveSession::observe(int code)
+{
+    using namespace engine;
+    Observed seen;
+    if (isCommunicationFailure(code)) {
+        if (phase_ == Phase::WritingParameters || phase_ == Phase::WritingCalibration) endWrite(false);
+        phase_ = Phase::Idle;
+        return seen;
+    }
+    switch (phase_) {
+        case Phase::ReadingParameters:
+        case Phase::ReadingCalibration: {
+            if (code != NotifyDeviceInfoRead) {
+                // The backup's own reads: the windows keep what the user is about to write.
+                if (code == NotifyParametersRead || code == NotifyMatrixRead) seen.kind = Observed::Kind::Held;
+                return seen;
+            }
+            seen.kind = Observed::Kind::Held;
+            const bool parameters = phase_ == Phase::ReadingParameters;
+            const std::optional<std::string> refused =
+                parameters ? recorder_->backUpParameters(ws_.deviceInfo, ws_.deviceParameterSet, ws_.parameterSet)
+                           : recorder_->backUpCalibration(ws_.deviceInfo, ws_.calibrationData, ws_.calibrationData);
+            if (refused) {
+                phase_ = Phase::Idle;
+                seen.kind = Observed::Kind::Refused;
+                seen.text = *refused;
+                return seen;
+            }
+            phase_ = parameters ? Phase::WritingParameters : Phase::WritingCalibration;
+            if (parameters && beforeWrite_) beforeWrite_();
+            request(parameters ? (ReqWriteParameters | alsoRequest_) : ReqWriteMatrix);
+            return seen;
+        }
+        case Phase::WritingParameters:
+            break;
+        case Phase::WritingCalibration:
+            if (code == NotifyMatrixWritten) endWrite(true);
+            return seen;
+        case Phase::Idle:
+            break;
+    }
+    if (code == NotifyParametersWritten) {
+        // Written whole: the valve now holds the set that was sent, unless a read-back asked
+        // for with the write is about to say what it really holds.
+        if ((alsoRequest_ & ReqReadParameters) == 0) ws_.deviceParameterSet = ws_.parameterSet;
+        if (phase_ == Phase::WritingParameters) endWrite(true);
+        return seen;
+    }
+    if (recorder_ == nullptr) return seen;
+    if (code == NotifyParametersRead) recorder_->parametersRead(ws_.deviceInfo, ws_.deviceParameterSet);
+    if (code == NotifyMatrixRead) recorder_->calibrationRead(ws_.deviceInfo, ws_.calibrationData);
+    return seen;
+}
+
+void ValveSession::stepAnalysed(const analysis::StepFigures& figures)
+{
+    if (recorder_ != nullptr) recorder_->stepRecorded(ws_.deviceInfo, figures);
+}
+
+std::uint32_t ValveSession::startAcquisition()
+{
+    std::uint32_t bit = 0;
+    const char* record = nullptr;
+    switch (ws_.scopeSetup.AcquisitionMode) {
+        case blocks::ScopeSetup::StepMode:
+            bit = engine::ReqStep;
+            record = " Acquisition Step Mode started";
+            break;
+        case blocks::ScopeSetup::RampMode:
+            bit = engine::ReqRamp;
+            record = " Acquisition Ramp Mode started";
+            break;
+        case blocks::ScopeSetup::TriggerMode:
+            bit = engine::ReqRollTrigger;
+            record = " Acquisition Roll / Trigger Mode started";
+            break;
+        default:
+            return 0;
+    }
+    ws_.trace.write(record, link::TraceInfo, PL_TRACE_AT);
+    request(bit);
+    return bit;
+}
+
+engine::EngineControl::StopKind ValveSession::stopAcquisition()
+{
+    const engine::EngineControl::StopKind kind = ws_.control.stopAcquisition();
+    ws_.trace.write(kind == engine::EngineControl::StopKind::Acquisition ? " Acquisition stopped"
+                                                                         : " Acquisition hard stopped",
+                    link::TraceInfo, PL_TRACE_AT);
+    return kind;
+}
+
+bool ValveSession::acquisitionRunning() const
+{
+    return ws_.engine.AcquisitionRunning.load() != 0;
+}
+
+void ValveSession::setTestFunction(int mode, float value)
+{
+    ws_.engine.TestFunctionMode.store(mode);
+    ws_.engine.TestFunctionValue.store(value);
+}
+
+void ValveSession::setTestFunctionMode(int mode)
+{
+    ws_.engine.TestFunctionMode.store(mode);
+}
+
+void ValveSession::setTestFunctionValue(float value)
+{
+    ws_.engine.TestFunctionValue.store(value);
+}
+
+int ValveSession::testFunctionMode() const
+{
+    return ws_.engine.TestFunctionMode.load();
+}
+
+float ValveSession::testFunctionValue() const
+{
+    return ws_.engine.TestFunctionValue.load();
+}
+
+TestFunctionEcho ValveSession::testFunctionEcho() const
+{
+    return TestFunctionEcho{ws_.engine.TestFunctionModeEcho.load(), ws_.engine.TestFunctionEchoValid.load() != 0};
+}
+
+bool ValveSession::displayAnnounced() const
+{
+    return ws_.engine.DisplayPending.load() != 0;
+}
+
+void ValveSession::displayTaken()
+{
+    ws_.engine.DisplayPending.store(0);
+}
+
+StatusSnapshot ValveSession::status() const
+{
+    StatusSnapshot s;
+    const link::LinkState& l = ws_.link;
+    const engine::EngineState& e = ws_.engine;
+    s.linkStep = l.PublishedLinkStep.load();
+    s.sendState = l.PublishedSendState.load();
+    s.receiveState = l.PublishedReceiveState.load();
+    s.receiveRetryCount = l.PublishedReceiveRetryCount.load();
+    s.ringWriteIndex = l.RingWriteIndex.load();
+    s.actionStep = e.ActionStep.load();
+    s.answerErrorCount = e.AnswerErrorCount.load();
+    s.restartStep = e.RestartStep.load();
+    s.currentCommand = e.CurrentCommand.load();
+    s.requests = e.ActionRequest.load();
+    s.acquisitionRunning = e.AcquisitionRunning.load() != 0;
+    s.portOpen = l.PortOpen.load() != 0;
+    s.rateIndex = l.BaudRateIndex.load();
+    s.device = selection_.selectedDevice();
+    s.simulated = (ws_.flags.uTestMode.load() & 1) != 0;
+    return s;
+}
+
+bool ValveSession::openTrace(const std::string& directory, const std::string& windowTitle)
+{
+    if (!ws_.flags.TraceEnabled) return true;
+    return ws_.trace.open(directory, windowTitle, ws_.flags.uTestMode.load());
+}
+
+void ValveSession::close()
+{
+    ws_.port.CloseComPort();
+    ws_.trace.close();
+}
+
+LinkFailure ValveSession::failure(int code, std::string shownPort, std::string refusal) const
+{
+    const std::string device = selection_.selectedDevice();
+    const bool simulated = (ws_.flags.uTestMode.load() & 1) != 0;
+    if (shownPort.empty()) shownPort = device;
+    return LinkFailure::of(ws_, code, std::move(shownPort), simulated ? std::string() : device,
+                           std::move(refusal));
+}
+
+link::PortProblem ValveSession::lastOpenProblem() const
+{
+    return ws_.port.lastOpenProblem();
+}
+
+std::string ValveSession::partlyWritten(const std::function<std::string(unsigned)>& text) const
+{
+    const std::uint32_t interrupted = ws_.engine.InterruptedWrite.load();
+    std::string said;
+    if ((interrupted & engine::ReqWriteParameters) != 0) said = text(kPartlyWrittenParametersText);
+    if ((interrupted & engine::ReqWriteMatrix) != 0) {
+        if (!said.empty()) said += '\n';
+        said += text(kPartlyWrittenCalibrationText);
+    }
+    return said;
+}
+
+}  // namespace pl::session
