@@ -11,6 +11,7 @@ struct CliOptions {
     bool log = false;      // --log: debug.txt in the working directory
     bool json = false;     // --json: one JSON object on standard output
     bool quiet = false;    // --quiet: no progress line
+    std::string history;   // --history: the valve history's file or postgresql:// URL; empty: the default
 };
 
 }  // namespace pl::cli

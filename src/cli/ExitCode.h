@@ -21,6 +21,8 @@ enum ExitCode : int {
     ExitNotEnabled = 10,  // the project does not allow the write (calibration: MatrixWriteEnable)
     ExitBadValue = 11,    // the project holds a value that is no number or out of its range
     ExitNoBackup = 12,    // the valve's values could not be backed up before a write
+    ExitHistory = 13,     // the valve history cannot be opened, read or written
+    ExitNoEvent = 14,     // history: no such event, or it holds no such set
 };
 
 // What a command ends with: an exit code and, unless done, the one line for standard error.

@@ -14,6 +14,7 @@
 #include "CompareCommand.h"
 #include "DeviceCommands.h"
 #include "ExitCode.h"
+#include "HistoryCommand.h"
 #include "PortList.h"
 #include "ProjectCommands.h"
 #include "RecordCommand.h"
@@ -52,7 +53,9 @@ const char* const kExitStatus =
     "  8  analyze: the recording holds no step to analyse, or one with damaged samples\n"
     "  9  interrupted (SIGINT, SIGTERM); the message says what the valve may now hold\n"
     "  10 the project does not allow this write (calibration write without MatrixWriteEnable)\n"
-    "  11 the project holds a value that is no number or outside its range; nothing was sent\n";
+    "  11 the project holds a value that is no number or outside its range; nothing was sent\n"
+    "  12 the valve history cannot be opened, read or written; the message names it and says why\n"
+    "  13 history: no such event, or the event holds no such set\n";
 
 // Each command's help ends with an example.
 std::string example(const std::string& command)
@@ -118,6 +121,9 @@ int main(int argc, char** argv)
     app.add_flag("--log", opt.log, "write every telegram and event to debug.txt");
     app.add_flag("--json", opt.json, "print one JSON object on standard output");
     app.add_flag("--quiet", opt.quiet, "show no progress line");
+    app.add_option("--history", opt.history,
+                   "the valve history: a SQLite file or a postgresql:// URL (default "
+                   "$XDG_DATA_HOME/pneumalink/history.sqlite)");
     app.set_version_flag("--version", std::string("pneumalink-cli ") + PL_VERSION,
                          "print the version and exit");
     app.footer(std::string("Examples:\n") + kExamples + "\nFiles:\n  " + kFiles + "\nExit status:\n" +
@@ -285,6 +291,8 @@ int main(int argc, char** argv)
     plotCmd->footer(example("pneumalink-cli plot job.RGL --png job.png"));
     plotCmd->callback([&] { action = [&] { return report_command::plot(ctx, plotProject, plotPng); }; });
 #endif
+
+    history_command::add(app, ctx, action);
 
     std::string helpTopic;
     auto* helpCmd = app.add_subcommand(
