@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include "diagnosis/TestFunctionDialog.h"
 #include "diagnosis/ValveInfoDialog.h"
 #include "files/ProjectFileHooks.h"
+#include "history/HistoryStore.h"
+#include "history/ValveHistoryDialog.h"
 #include "parameters/ParameterSheet.h"
 #include "parameters/ParametersDialog.h"
 #include "scope/ScopeSetupDialog.h"
@@ -101,6 +104,66 @@ int main(int argc, char** argv)
     {
         pl::ui::TestFunctionDialog test(ui);
         ok = savePicture(test, out + QStringLiteral("/test-function.png")) && ok;
+    }
+    {
+        // A short history of two valves: reads, a backed-up write, and step recordings whose
+        // settling drifts away from the first one.
+        const QTemporaryDir folder;
+        const std::string location = folder.filePath(QStringLiteral("history.sqlite")).toStdString();
+        try {
+            auto store = pl::history::HistoryStore::open(location);
+            const pl::history::Origin origin{"anna", "line4-station2", "pneumalink", "1.01"};
+            for (int serial : {204711, 205802}) {
+                pl::blocks::DeviceInfo valve{};
+                valve.SerialNumber = serial;
+                valve.PartNumberDigit1 = 6;
+                valve.PartNumberDigit2 = 4;
+                valve.PartNumberDigit3 = 1;
+                valve.PartNumberDigit4 = 2;
+                valve.DeviceInfoValid = 1;
+                const std::int64_t start = 1'767'225'600'000;  // 2026-01-01
+                for (int i = 0; i < 6; ++i) {
+                    pl::history::HistoryEvent e;
+                    e.valveInfo = valve;
+                    e.summary.valve = pl::history::ValveKey::of(valve);
+                    e.summary.timeMs = start + std::int64_t{i} * 30 * 86'400'000;
+                    e.summary.origin = origin;
+                    if (i == 2) {
+                        e.summary.kind = pl::history::EventKind::ParametersWrite;
+                        e.summary.state = pl::history::WriteState::Written;
+                        e.summary.backedUp = true;
+                        e.heldParameters = ws->parameterSet;
+                        e.parameters = ws->parameterSet;
+                        e.parameters->PROPORTIONAL_GAIN *= 1.5f;
+                    } else if (i == 0) {
+                        e.summary.kind = pl::history::EventKind::ParametersRead;
+                        e.parameters = ws->parameterSet;
+                    } else {
+                        e.summary.kind = pl::history::EventKind::StepRecording;
+                        pl::analysis::StepFigures f;
+                        f.deadTime = 0.012 + i * 0.001;
+                        f.t63 = 0.110 + i * 0.006;
+                        f.riseTime = 0.180 + i * 0.01;
+                        f.t86 = 0.2 + i * 0.01;
+                        f.t98 = 0.35 + i * 0.02;
+                        f.settlingTime = 0.42 + i * 0.03;
+                        f.overshoot = 2.0 + i * 0.4;
+                        f.deviation = 0.1;
+                        e.figures = f;
+                    }
+                    store->add(e);
+                }
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "manual-pictures: %s\n", e.what());
+            ok = false;
+        }
+        pl::ui::ValveHistoryDialog history(ui, nullptr, QString::fromStdString(location));
+        // The write compared with its backup.
+        if (auto* events = history.findChild<QTableWidget*>(QStringLiteral("historyEvents")))
+            events->selectRow(2);
+        history.compareSelected();
+        ok = savePicture(history, out + QStringLiteral("/valve-history.png")) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -38,6 +38,7 @@ enum Command : int {
     CmdStepAnalysis = 32103,
     CmdLoadReference = 32104,
     CmdExportReportPdf = 32105,
+    CmdValveHistory = 32106,
 };
 
 }  // namespace pl::ui

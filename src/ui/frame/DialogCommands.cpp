@@ -14,6 +14,8 @@ bool runDialogCommand(int id, DialogHost& host)
             return openScopeSetup(host);
         case CmdValveInfo:
             return openValveInfo(host);
+        case CmdValveHistory:
+            return openValveHistory(host);
         case CmdStatusInfo:
             return openStatusInfo(host);
         case CmdSerialSetpoint:

@@ -30,6 +30,7 @@ bool runDialogCommand(int id, DialogHost& host);
 bool openParameters(DialogHost& host);                // parameters/
 bool openScopeSetup(DialogHost& host);                // scope/
 bool openValveInfo(DialogHost& host);                 // diagnosis/
+bool openValveHistory(DialogHost& host);              // history/
 bool openStatusInfo(DialogHost& host);                // diagnosis/
 bool openSerialSetpoint(DialogHost& host);            // diagnosis/
 bool openTestFunction(DialogHost& host);              // diagnosis/

@@ -8,7 +8,7 @@ namespace pl::ui {
 
 namespace {
 
-constexpr std::array<HelpTopic, 25> kHelpTopics{{
+constexpr std::array<HelpTopic, 26> kHelpTopics{{
     {"mainFrame", help_topics::kMainWindow},
     {"projectInfoDialog", "window.html#project-info"},
     {"aboutDialog", "window.html#about"},
@@ -30,6 +30,7 @@ constexpr std::array<HelpTopic, 25> kHelpTopics{{
     {"serialSetpointDialog", "diagnosis.html#serial-setpoint"},
     {"testFunctionDialog", "diagnosis.html#test-function"},
     {"debugDialog", "diagnosis.html#debug"},
+    {"valveHistoryDialog", "diagnosis.html#valve-history"},
     {"calibrationDialog", "calibration.html#calibration-dialog"},
     {"calibrationMatrixDialog", "calibration.html#calibration-matrix"},
     {"calibrationSettingsDialog", "calibration.html#calibration-settings"},

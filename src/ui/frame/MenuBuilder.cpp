@@ -46,6 +46,7 @@ void MenuBuilder::installProgramMenu(const UiContext& ui)
                                  {CmdScopeSetup, CmdStepAnalysis, ui.text(402), true},
                                  {CmdScopeSetup, CmdLoadReference, ui.text(403)},
                                  {CmdPrint, CmdExportReportPdf, ui.text(404), false, true},
+                                 {CmdValveInfo, CmdValveHistory, ui.text(760), false, true},
                              });
 }
 

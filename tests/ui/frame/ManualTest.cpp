@@ -180,7 +180,8 @@ TEST_F(ManualWindowTest, F1InEachDialogOpensTheManualAtThatDialogsSection)
     const int commands[] = {
         CmdProjectInfo,  CmdSerialPort, CmdParameters, CmdCalibration,    CmdCalibrationMatrix,
         CmdCalibration2, CmdValveInfo,  CmdStatusInfo, CmdSerialSetpoint, CmdTestFunction,
-        CmdScopeSetup,   CmdPrint,      CmdAbout,      CmdDebug,          CmdNewProject};
+        CmdScopeSetup,   CmdPrint,      CmdAbout,      CmdDebug,          CmdNewProject,
+        CmdValveHistory};
     std::set<QString> seen;
     for (const int command : commands) {
         SCOPED_TRACE(command);
