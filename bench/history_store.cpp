@@ -1,0 +1,162 @@
+// The valve history in its SQLite file, as a station's programs use it:
+// - `history list` of 10,000 events, and of 100,000 events with step recordings (open the file,
+//   read every event's summary, format its row): aim at most 50 ms;
+// - the backup before a write (what the valve held and what is written, stored in one
+//   transaction with its fsync): aim at most one parameter read, which is 33 exchanges of 7
+//   bytes on the line (231 bytes: 40 ms at 57,600 baud, 120 ms at 19,200).
+// The histories are built once under $TMPDIR and kept for the next run.
+//
+//   build/bench/history_store --benchmark_min_time=1s
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "history/HistoryRecorder.h"
+#include "history/HistoryStore.h"
+#include "history/SqliteConnection.h"
+
+namespace {
+
+using namespace pl;
+
+blocks::DeviceInfo benchValve(std::int32_t serial)
+{
+    blocks::DeviceInfo d{};
+    d.SerialNumber = serial;
+    d.PartNumberDigit1 = 6;
+    d.PartNumberDigit2 = 4;
+    d.DeviceInfoValid = 1;
+    return d;
+}
+
+// A history of `events` events over 50 valves: reads, backed-up writes and, with
+// `recordings`, a step recording every third event.
+std::string benchHistory(int events, bool recordings)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("pl-bench-history-" + std::to_string(events) + (recordings ? "-steps" : "") + ".sqlite"))
+            .string();
+    if (std::filesystem::exists(path)) return path;
+    const std::string building = path + ".building";
+    std::filesystem::remove(building);
+    {
+        auto store = history::HistoryStore::open(building);
+        // Only for building it: a transaction each without waiting for the disk.
+        auto db =
+            std::make_unique<history::SqliteConnection>(building, false, std::chrono::milliseconds(1000));
+        db->query("PRAGMA synchronous = OFF");
+        history::HistoryStore fast(std::move(db));
+        for (int i = 0; i < events; ++i) {
+            history::HistoryEvent e;
+            e.valveInfo = benchValve(100000 + i % 50);
+            e.summary.valve = history::ValveKey::of(*e.valveInfo);
+            e.summary.timeMs = 1'700'000'000'000 + std::int64_t{i} * 60'000;
+            e.summary.origin = {"anna", "station-" + std::to_string(i % 8), "pneumalink-cli", "1.01"};
+            blocks::ParameterSet set{};
+            set.FORWARD_OFFSET = i;
+            if (recordings && i % 3 == 2) {
+                e.summary.kind = history::EventKind::StepRecording;
+                analysis::StepFigures f;
+                f.t63 = 0.1 + i * 1e-6;
+                f.deadTime = 0.01;
+                f.overshoot = 3.0;
+                e.figures = f;
+            } else if (i % 2 == 0) {
+                e.summary.kind = history::EventKind::ParametersRead;
+                e.parameters = set;
+            } else {
+                e.summary.kind = history::EventKind::ParametersWrite;
+                e.summary.state = history::WriteState::Written;
+                e.summary.backedUp = true;
+                e.heldParameters = set;
+                e.parameters = set;
+            }
+            fast.add(e);
+        }
+    }
+    std::filesystem::rename(building, path);
+    return path;
+}
+
+void listHistory(benchmark::State& state, int events, bool recordings)
+{
+    const std::string path = benchHistory(events, recordings);
+    for (auto _ : state) {
+        auto store = history::HistoryStore::open(path);
+        const auto list = store->events();
+        std::size_t bytes = 0;
+        for (const history::EventSummary& s : list)
+            bytes += history::timeText(s.timeMs).size() + s.valve.type.size();
+        if (list.size() != static_cast<std::size_t>(events)) state.SkipWithError("events lost");
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["events"] = events;
+}
+
+void BM_HistoryList10k(benchmark::State& state)
+{
+    listHistory(state, 10'000, false);
+}
+
+void BM_HistoryList100kWithRecordings(benchmark::State& state)
+{
+    listHistory(state, 100'000, true);
+}
+
+// One valve's events in the long history (`history list --valve`).
+void BM_HistoryListOneValveOf100k(benchmark::State& state)
+{
+    const std::string path = benchHistory(100'000, true);
+    for (auto _ : state) {
+        auto store = history::HistoryStore::open(path);
+        benchmark::DoNotOptimize(store->events(100007));
+    }
+}
+
+// The backup as a write runs it: the history already open (the desktop program) or opened
+// for it (one command of the command-line tool), in a long history.
+void backUp(benchmark::State& state, bool openEachTime)
+{
+    const std::filesystem::path copy =
+        std::filesystem::temp_directory_path() / "pl-bench-history-backup.sqlite";
+    std::filesystem::copy_file(benchHistory(10'000, false), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    const blocks::DeviceInfo valve = benchValve(100001);
+    blocks::ParameterSet held{};
+    blocks::ParameterSet next{};
+    next.PROPORTIONAL_GAIN = 2.5f;
+    auto recorder = std::make_unique<history::HistoryRecorder>(
+        copy.string(), history::Origin{"anna", "s", "pneumalink-cli", "1"});
+    for (auto _ : state) {
+        if (openEachTime) {
+            recorder = std::make_unique<history::HistoryRecorder>(
+                copy.string(), history::Origin{"anna", "s", "pneumalink-cli", "1"});
+        }
+        if (recorder->backUpParameters(valve, held, next)) state.SkipWithError("backup refused");
+        recorder->writeEnded(valve, session::WriteKind::Parameters, true, false);
+    }
+    std::filesystem::remove(copy);
+}
+
+void BM_BackupHistoryOpen(benchmark::State& state)
+{
+    backUp(state, false);
+}
+
+void BM_BackupOpeningTheHistory(benchmark::State& state)
+{
+    backUp(state, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_HistoryList10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryList100kWithRecordings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryListOneValveOf100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupHistoryOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupOpeningTheHistory)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
