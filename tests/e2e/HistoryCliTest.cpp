@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "history/HistoryStore.h"
+#include "support/ValveEmulatorProcess.h"
 
 namespace {
 
@@ -233,15 +234,24 @@ TEST_F(HistoryCliTest, ExportAndRestoreGiveBackTheBackedUpSet)
     EXPECT_EQ(shown.json()["DeviceInfo"]["SerialNumber"], 4711) << shown.out;
 
     // Written to the valve as write-parameters writes, and verified telegram by telegram.
-    const HistoryRun restored =
-        cli({"--history", db, "--testsio", "--json", "history", "restore", std::to_string(writeId)});
+    pl::test::ValveEmulatorProcess valve({});
+    ASSERT_FALSE(valve.path().empty()) << "valve-emulator did not start";
+    const HistoryRun restored = cli(
+        {"--history", db, "--port", valve.path(), "--json", "history", "restore", std::to_string(writeId)});
     ASSERT_EQ(restored.code, 0) << restored.err << restored.out;
     EXPECT_EQ(restored.json()["Event"], writeId);
-    EXPECT_GT(restored.json()["Telegrams"].get<int>(), 0);
-    EXPECT_EQ(cli({"--history", db, "--testsio", "history", "restore", std::to_string(optedOutId)}).code, 13);
+    EXPECT_EQ(restored.json()["Telegrams"], 32);
+    EXPECT_TRUE(restored.json()["Mismatches"].empty());
+    const HistoryRun back = cli({"--port", valve.path(), "--json", "read-parameters"});
+    ASSERT_EQ(back.code, 0) << back.err;
+    EXPECT_DOUBLE_EQ(back.json()["PROPORTIONAL_GAIN"].get<double>(), 1.5);
+
+    EXPECT_EQ(
+        cli({"--history", db, "--port", valve.path(), "history", "restore", std::to_string(optedOutId)}).code,
+        13);
     // Checked as every write is: a value outside its range is refused before anything is sent.
     const HistoryRun refused =
-        cli({"--history", db, "--testsio", "history", "restore", std::to_string(damagedId)});
+        cli({"--history", db, "--port", valve.path(), "history", "restore", std::to_string(damagedId)});
     EXPECT_EQ(refused.code, 11) << refused.err;
 }
 
