@@ -16,6 +16,7 @@
 #include "ShownText.h"
 #include "analysis/StepFigures.h"
 #include "history/HistoryError.h"
+#include "history/HistorySetting.h"
 #include "history/HistoryStore.h"
 #include "history/StepTrend.h"
 #include "session/ProjectSession.h"
@@ -38,7 +39,8 @@ struct HistoryArgs {
 
 std::string historyLocation(const CliContext& ctx)
 {
-    return ctx.options.history.empty() ? history::HistoryStore::defaultLocation(false) : ctx.options.history;
+    return ctx.options.history.empty() ? history::history_setting::location(ctx.directory)
+                                       : ctx.options.history;
 }
 
 // Opens the history for reading; a missing default file is an empty history.

@@ -121,9 +121,10 @@ int main(int argc, char** argv)
     app.add_flag("--log", opt.log, "write every telegram and event to debug.txt");
     app.add_flag("--json", opt.json, "print one JSON object on standard output");
     app.add_flag("--quiet", opt.quiet, "show no progress line");
-    app.add_option("--history", opt.history,
-                   "the valve history: a SQLite file or a postgresql:// URL (default "
-                   "$XDG_DATA_HOME/pneumalink/history.sqlite)");
+    app.add_option(
+        "--history", opt.history,
+        "the valve history: a SQLite file or a postgresql:// URL (default: as RGL_com.ini sets it, "
+        "else $XDG_DATA_HOME/pneumalink/history.sqlite)");
     app.set_version_flag("--version", std::string("pneumalink-cli ") + PL_VERSION,
                          "print the version and exit");
     app.footer(std::string("Examples:\n") + kExamples + "\nFiles:\n  " + kFiles + "\nExit status:\n" +

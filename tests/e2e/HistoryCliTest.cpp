@@ -152,6 +152,16 @@ TEST_F(HistoryCliTest, ListShowAndTrendWhatTheHistoryHolds)
     EXPECT_EQ(j["Events"][1]["Time"], "2026-01-01T00:01:00.000Z");
     EXPECT_EQ(j["Events"][1]["Station"], "station-7");
 
+    // Without --history: the one RGL_com.ini names.
+    {
+        std::ofstream ini(dir / "RGL_com.ini");
+        ini << "[SERIAL-PORT]\r\nPORT=COM1\r\n[VALVE-HISTORY]\r\nLOCATION=" << db << "\r\n";
+    }
+    r = cli({"--json", "history", "list"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.json()["History"], db);
+    EXPECT_EQ(r.json()["Count"], 7);
+
     r = history({"list", "--valve", "5000"});
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.json()["Count"], 1);

@@ -14,6 +14,7 @@
 
 #include "Workspace.h"
 #include "history/HistoryError.h"
+#include "history/HistorySetting.h"
 #include "history/HistoryStore.h"
 #include "history/StepTrend.h"
 #include "history/StepTrendPlot.h"
@@ -62,6 +63,9 @@ enum : unsigned {
     kNoBackup = 800,
     kOpened = 801,
     kDiffers = 802,
+    kUseForRecording = 803,
+    kRecordingInto = 804,
+    kNotUsed = 805,
 };
 
 QTableWidget* historyTable(QWidget* parent, const char* name, const QStringList& headers)
@@ -96,8 +100,9 @@ std::optional<blocks::ParameterSet> historyStoredSet(const history::HistoryEvent
 
 }  // namespace
 
-ValveHistoryDialog::ValveHistoryDialog(UiContext& ui, QWidget* parent, const QString& location)
-    : DialogBase(kResourceId, ui, parent)
+ValveHistoryDialog::ValveHistoryDialog(UiContext& ui, QWidget* parent, const QString& location,
+                                       const QString& settings)
+    : DialogBase(kResourceId, ui, parent), settings_(settings)
 {
     setObjectName("valveHistoryDialog");
     translateTitle(kTitle);
@@ -112,6 +117,12 @@ ValveHistoryDialog::ValveHistoryDialog(UiContext& ui, QWidget* parent, const QSt
     top->addWidget(new QLabel(text(kHistory), this));
     top->addWidget(location_, 1);
     top->addWidget(open);
+    if (!settings_.isEmpty()) {
+        auto* use = new QPushButton(text(kUseForRecording), this);
+        use->setObjectName("useForRecording");
+        connect(use, &QPushButton::clicked, this, [this] { useForRecording(); });
+        top->addWidget(use);
+    }
 
     valves_ =
         historyTable(this, "historyValves", {text(kSerial), text(kType), text(kEvents), text(kLastEvent)});
@@ -367,6 +378,20 @@ void ValveHistoryDialog::restoreSelected()
     ws.parameterSet.READ_VALID = 0;
     setModified();
     status_->setText(text(kRestored).replace(QStringLiteral("%1"), QString::number(id)));
+}
+
+bool ValveHistoryDialog::useForRecording()
+{
+    if (settings_.isEmpty() || !openHistory()) return false;
+    const std::string location = location_->text().toStdString();
+    if (const auto problem = history::history_setting::store(settings_.toStdString(), location)) {
+        context().messages().inform(
+            this, windowTitle(),
+            text(kNotUsed).replace(QStringLiteral("%1"), QString::fromStdString(*problem)));
+        return false;
+    }
+    status_->setText(text(kRecordingInto).replace(QStringLiteral("%1"), location_->text()));
+    return true;
 }
 
 void ValveHistoryDialog::showTrend()

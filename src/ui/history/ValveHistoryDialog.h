@@ -28,8 +28,9 @@ class ValveHistoryDialog : public DialogBase {
 public:
     static constexpr int kResourceId = 190;
 
-    // `location`: the SQLite file or postgresql:// URL to show.
-    ValveHistoryDialog(UiContext& ui, QWidget* parent, const QString& location);
+    // `location`: the SQLite file or postgresql:// URL to show. `settings`: the folder of the
+    // RGL_com.ini where "Use for Recording" stores it; empty: no such button.
+    ValveHistoryDialog(UiContext& ui, QWidget* parent, const QString& location, const QString& settings = {});
     ~ValveHistoryDialog() override;
 
     // Opens the history at the location field; false (and the reason shown) when it cannot.
@@ -39,6 +40,8 @@ public:
     void compareSelected();
     // Copies the set of the selected event into the project's parameter set.
     void restoreSelected();
+    // Makes the location field the history the programs record into; false (and why) when not.
+    bool useForRecording();
 
 private:
     void showTrend();
@@ -58,6 +61,7 @@ private:
     QComboBox* figure_ = nullptr;
     StepTrendPlot* plot_ = nullptr;
 
+    QString settings_;
     std::unique_ptr<history::HistoryStore> store_;
     std::vector<history::ValveSummary> valveList_;
     std::vector<history::EventSummary> eventList_;

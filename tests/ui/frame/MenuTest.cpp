@@ -37,7 +37,7 @@ class MenuTest : public test::FrameFixture {};
 const QString kProjectPopup =
     "&Project: &New Project...|&Open Project...|&Save Project|Save Project &as...|Project &Info...|"
     "&Print Project...|Export Report as PDF…|Seria&l Port...|&Exit \tAlt+F4";
-const QString kDiagnosisPopup = "&Diagnosis: Valve &Info|&Serial Setpoint|T&est Function";
+const QString kDiagnosisPopup = "&Diagnosis: Valve &Info|Valve History…|&Serial Setpoint|T&est Function";
 const QString kScopePopup =
     "&Scope: &Setup\tF3|St&art Acquisition\tF4|Sto&p Acquisition\tF5|Show G&rid|Reset &Zoom\tF10|-|"
     "Export Picture…|Export Data…|Step Analysis|Load Reference…";
@@ -70,7 +70,8 @@ TEST_F(MenuTest, LanguageLibraryMenuReplacesTheBuiltInOne)
     const QStringList outline = menuOutline(frame->menuBar());
     ASSERT_EQ(outline.size(), 5);
     EXPECT_EQ(outline[1], "P&arameters");
-    EXPECT_EQ(outline[2], "&Diagnosis: Valve &Info|&Serial Setpoint|T&est Function|S&tatus Info");
+    EXPECT_EQ(outline[2],
+              "&Diagnosis: Valve &Info|Valve History…|&Serial Setpoint|T&est Function|S&tatus Info");
     EXPECT_NE(frame->menuAction(CmdStatusInfo), nullptr);
     for (int id : {CmdCalibration, CmdCalibrationMatrix, CmdCalibration2}) {
         EXPECT_EQ(frame->menuAction(id), nullptr) << id;

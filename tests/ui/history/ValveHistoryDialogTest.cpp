@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "UiTestContext.h"
+#include "history/HistorySetting.h"
 #include "history/HistoryStore.h"
 #include "history/StepTrendPlot.h"
 #include "history/ValveHistoryDialog.h"
@@ -191,6 +192,29 @@ TEST_F(ValveHistoryDialogTest, HistoryThatCannotBeReadIsNamedWithItsReasonAndLef
     child<QLineEdit>(dialog, "historyLocation")->setText(location);
     EXPECT_TRUE(dialog.openHistory());
     EXPECT_EQ(child<QTableWidget>(dialog, "historyValves")->rowCount(), 2);
+}
+
+TEST_F(ValveHistoryDialogTest, UseForRecordingKeepsTheLocationButNeverAPassword)
+{
+    const QString settings = folder.filePath(QStringLiteral("settings"));
+    ASSERT_TRUE(QDir().mkpath(settings));
+    ValveHistoryDialog dialog(ctx.context, nullptr, location, settings);
+    EXPECT_TRUE(dialog.useForRecording());
+    EXPECT_EQ(history::history_setting::location(settings.toStdString()), location.toStdString());
+
+    // A URL with a password is refused before anything is stored (no server is needed for
+    // that: the history is opened first, and this one cannot be).
+    child<QLineEdit>(dialog, "historyLocation")
+        ->setText(QStringLiteral("postgresql://anna:s3cret@/plant?host=") + folder.path());
+    EXPECT_FALSE(dialog.useForRecording());
+    EXPECT_EQ(history::history_setting::location(settings.toStdString()), location.toStdString());
+    EXPECT_EQ(
+        history::history_setting::store(settings.toStdString(), "postgresql://anna:s3cret@/plant"),
+        std::optional<std::string>(
+            "a password is not kept in the settings: leave it out of the URL and give it in the server's "
+            "password file (~/.pgpass) or PGPASSWORD"));
+    std::ifstream ini(QDir(settings).filePath(QStringLiteral("RGL_com.ini")).toStdString());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ini), {}).find("s3cret"), std::string::npos);
 }
 
 }  // namespace
