@@ -1,6 +1,7 @@
 // The valve history in its SQLite file, as a station's programs use it:
 // - `history list` of 10,000 events, and of 100,000 events with step recordings (open the file,
-//   read every event's summary, format its row): aim at most 50 ms;
+//   read the newest 10,000 events' summaries, as the command shows by default, and format their
+//   rows): aim at most 50 ms;
 // - the backup before a write (what the valve held and what is written, stored in one
 //   transaction with its fsync): aim at most one parameter read, which is 33 exchanges of 7
 //   bytes on the line (231 bytes: 40 ms at 57,600 baud, 120 ms at 19,200).
@@ -81,16 +82,20 @@ std::string benchHistory(int events, bool recordings)
     return path;
 }
 
-void listHistory(benchmark::State& state, int events, bool recordings)
+// As `history list` runs: open, the newest `shown` events (0: all), one row of text each.
+void listHistory(benchmark::State& state, int events, bool recordings, std::size_t shown)
 {
     const std::string path = benchHistory(events, recordings);
+    const std::size_t expected = shown == 0 ? static_cast<std::size_t>(events) : shown;
     for (auto _ : state) {
-        auto store = history::HistoryStore::open(path);
-        const auto list = store->events();
+        history::HistoryStore::Options reading;
+        reading.create = false;
+        auto store = history::HistoryStore::open(path, reading);
+        const auto list = store->events(std::nullopt, shown);
         std::size_t bytes = 0;
         for (const history::EventSummary& s : list)
             bytes += history::timeText(s.timeMs).size() + s.valve.type.size();
-        if (list.size() != static_cast<std::size_t>(events)) state.SkipWithError("events lost");
+        if (list.size() != expected) state.SkipWithError("events lost");
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["events"] = events;
@@ -98,12 +103,19 @@ void listHistory(benchmark::State& state, int events, bool recordings)
 
 void BM_HistoryList10k(benchmark::State& state)
 {
-    listHistory(state, 10'000, false);
+    listHistory(state, 10'000, false, 10'000);
 }
 
+// The newest 10,000, as `history list` shows by default.
 void BM_HistoryList100kWithRecordings(benchmark::State& state)
 {
-    listHistory(state, 100'000, true);
+    listHistory(state, 100'000, true, 10'000);
+}
+
+// Every one of them (--limit 0).
+void BM_HistoryListAll100kWithRecordings(benchmark::State& state)
+{
+    listHistory(state, 100'000, true, 0);
 }
 
 // One valve's events in the long history (`history list --valve`).
@@ -135,7 +147,10 @@ void backUp(benchmark::State& state, bool openEachTime)
             recorder = std::make_unique<history::HistoryRecorder>(
                 copy.string(), history::Origin{"anna", "s", "pneumalink-cli", "1"});
         }
-        if (recorder->backUpParameters(valve, held, next)) state.SkipWithError("backup refused");
+        if (const auto refused = recorder->backUpParameters(valve, held, next)) {
+            state.SkipWithError(refused->c_str());
+            break;
+        }
         recorder->writeEnded(valve, session::WriteKind::Parameters, true, false);
     }
     std::filesystem::remove(copy);
@@ -155,6 +170,7 @@ void BM_BackupOpeningTheHistory(benchmark::State& state)
 
 BENCHMARK(BM_HistoryList10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryList100kWithRecordings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryListAll100kWithRecordings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryListOneValveOf100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupHistoryOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupOpeningTheHistory)->Unit(benchmark::kMillisecond);

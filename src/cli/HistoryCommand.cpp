@@ -30,7 +30,8 @@ namespace {
 constexpr unsigned kHistoryUnknownText = 31;  // "UNKNOWN", the default project name
 
 struct HistoryArgs {
-    std::int64_t serial = -1;  // --valve; -1: every valve
+    std::int64_t serial = -1;    // --valve; -1: every valve
+    std::int64_t limit = 10000;  // --limit: the newest events shown; 0: all
     std::int64_t first = 0;
     std::int64_t second = 0;
     bool written = false;
@@ -118,20 +119,34 @@ std::vector<std::string> historySummaryRow(const history::EventSummary& s)
 Outcome historyList(CliContext& ctx, const HistoryArgs& args)
 {
     auto store = historyOpen(ctx);
+    const std::optional<std::int64_t> serial =
+        args.serial >= 0 ? std::optional<std::int64_t>(args.serial) : std::nullopt;
     const auto events =
-        store->events(args.serial >= 0 ? std::optional<std::int64_t>(args.serial) : std::nullopt);
+        store->events(serial, static_cast<std::size_t>(std::max<std::int64_t>(args.limit, 0)));
+    const std::int64_t total = static_cast<std::int64_t>(events.size()) < args.limit || args.limit <= 0
+                                   ? static_cast<std::int64_t>(events.size())
+                                   : store->count(serial);
     ctx.report.addText("History", store->name());
     Report::Json list = Report::Json::array();
     std::vector<std::vector<std::string>> rows{
         {"Id", "Time (UTC)", "Serial", "Type", "Event", "Write", "User@Station", "Program"}};
     rows.reserve(events.size() + 1);
+    // Only the form that is printed: a long history makes many rows.
     for (const history::EventSummary& s : events) {
-        list.push_back(historySummaryJson(s));
-        rows.push_back(historySummaryRow(s));
+        if (ctx.options.json) {
+            list.push_back(historySummaryJson(s));
+        } else {
+            rows.push_back(historySummaryRow(s));
+        }
     }
     ctx.report.addInt("Count", static_cast<std::int64_t>(events.size()));
-    ctx.report.addJson("Events", std::move(list),
-                       events.empty() ? std::vector<std::string>{} : historyTable(rows));
+    ctx.report.addInt("Total", total);
+    std::vector<std::string> lines = rows.size() <= 1 ? std::vector<std::string>{} : historyTable(rows);
+    if (total > static_cast<std::int64_t>(events.size())) {
+        lines.push_back(std::to_string(total - static_cast<std::int64_t>(events.size())) +
+                        " older events not shown (--limit 0 shows all)");
+    }
+    ctx.report.addJson("Events", std::move(list), std::move(lines));
     return Outcome::done();
 }
 
@@ -402,6 +417,8 @@ void history_command::add(CLI::App& app, CliContext& ctx, std::function<Outcome(
 
     auto* list = cmd->add_subcommand("list", "list the events, oldest first");
     list->add_option("--valve", args->serial, "only the valve with this serial number");
+    list->add_option("--limit", args->limit, "the newest events shown (default 10000; 0: all)")
+        ->check(CLI::NonNegativeNumber);
     list->footer("Example:\n  pneumalink-cli history list --valve 123456 --json");
     bind(list, "history list", historyList);
 

@@ -44,9 +44,9 @@ std::vector<std::string> history_schema::migration(int from, const SqlDialect& d
                 "(id), "
                 "at_ms BIGINT NOT NULL, kind TEXT NOT NULL, state TEXT NOT NULL, backed_up INTEGER NOT NULL, "
                 "user_name TEXT NOT NULL, station TEXT NOT NULL, program TEXT NOT NULL, version TEXT NOT "
-                "NULL, "
-                "valve_info {blob})",
-                // role: parameters, held-parameters, calibration, held-calibration
+                "NULL)",
+                // role: valve-info, parameters, held-parameters, calibration, held-calibration; apart
+                // from the events, so a list of events reads small rows only.
                 "CREATE TABLE history_records (event_id BIGINT NOT NULL REFERENCES history_events (id), "
                 "role TEXT NOT NULL, data {blob} NOT NULL, PRIMARY KEY (event_id, role))",
                 "CREATE TABLE history_steps (event_id BIGINT PRIMARY KEY REFERENCES history_events (id), "

@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
@@ -31,6 +32,19 @@ std::int64_t storeInt(const SqlValue& v)
 }
 
 std::string storeText(const SqlValue& v)
+{
+    if (const auto* t = std::get_if<std::string>(&v)) return *t;
+    return {};
+}
+
+// The text of a row that is not needed any more, without a copy.
+std::string storeTakeText(SqlValue& v)
+{
+    if (auto* t = std::get_if<std::string>(&v)) return std::move(*t);
+    return {};
+}
+
+std::string_view storeTextView(const SqlValue& v)
 {
     if (const auto* t = std::get_if<std::string>(&v)) return *t;
     return {};
@@ -69,15 +83,15 @@ Record storeRecord(const std::string& name, std::int64_t id, const SqlValue& v)
     return r;
 }
 
-EventSummary storeSummary(const std::string& name, const SqlRow& row)
+EventSummary storeSummary(const std::string& name, SqlRow& row)
 {
     EventSummary s;
     s.id = storeInt(row.at(0));
     s.valve.serial = storeInt(row.at(1));
-    s.valve.type = storeText(row.at(2));
+    s.valve.type = storeTakeText(row.at(2));
     s.timeMs = storeInt(row.at(3));
-    const auto kind = kindFromName(storeText(row.at(4)));
-    const auto state = stateFromName(storeText(row.at(5)));
+    const auto kind = kindFromName(storeTextView(row.at(4)));
+    const auto state = stateFromName(storeTextView(row.at(5)));
     if (!kind || !state) {
         throw HistoryError(HistoryError::Kind::Damaged, name + ": damaged valve history: event " +
                                                             std::to_string(s.id) + " is of no known kind");
@@ -85,7 +99,8 @@ EventSummary storeSummary(const std::string& name, const SqlRow& row)
     s.kind = *kind;
     s.state = *state;
     s.backedUp = storeInt(row.at(6)) != 0;
-    s.origin = {storeText(row.at(7)), storeText(row.at(8)), storeText(row.at(9)), storeText(row.at(10))};
+    s.origin = {storeTakeText(row.at(7)), storeTakeText(row.at(8)), storeTakeText(row.at(9)),
+                storeTakeText(row.at(10))};
     return s;
 }
 
@@ -173,19 +188,18 @@ std::int64_t HistoryStore::add(const HistoryEvent& event)
             "SET "
             "serial = excluded.serial RETURNING id",
             {s.valve.serial, s.valve.type});
-        const SqlValue info = event.valveInfo ? SqlValue{storeBytes(*event.valveInfo)} : SqlValue{};
         const auto inserted = db_->query(
             "INSERT INTO history_events (valve_id, at_ms, kind, state, backed_up, user_name, station, "
-            "program, "
-            "version, valve_info) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+            "program, version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
             {storeInt(valve.at(0).at(0)), s.timeMs, std::string(kindName(s.kind)),
              std::string(stateName(s.state)), std::int64_t{s.backedUp ? 1 : 0}, s.origin.user,
-             s.origin.station, s.origin.program, s.origin.version, info});
+             s.origin.station, s.origin.program, s.origin.version});
         const std::int64_t id = storeInt(inserted.at(0).at(0));
         const auto record = [this, id](const char* role, std::vector<std::uint8_t> bytes) {
             db_->query("INSERT INTO history_records (event_id, role, data) VALUES (?, ?, ?)",
                        {id, std::string(role), std::move(bytes)});
         };
+        if (event.valveInfo) record("valve-info", storeBytes(*event.valveInfo));
         if (event.parameters) record("parameters", storeBytes(*event.parameters));
         if (event.heldParameters) record("held-parameters", storeBytes(*event.heldParameters));
         if (event.calibration) record("calibration", storeBytes(*event.calibration));
@@ -248,20 +262,39 @@ std::vector<ValveSummary> HistoryStore::valves()
 std::vector<EventSummary> HistoryStore::summaries(const std::string& where,
                                                   const std::vector<SqlValue>& params)
 {
-    const auto rows =
-        db_->query(std::string("SELECT ") + kSummaryColumns +
-                       " FROM history_events e JOIN history_valves v ON v.id = e.valve_id " + where,
-                   params);
+    auto rows = db_->query(std::string("SELECT ") + kSummaryColumns +
+                               " FROM history_events e JOIN history_valves v ON v.id = e.valve_id " + where,
+                           params);
     std::vector<EventSummary> out;
     out.reserve(rows.size());
-    for (const SqlRow& row : rows) out.push_back(storeSummary(db_->name(), row));
+    for (SqlRow& row : rows) out.push_back(storeSummary(db_->name(), row));
     return out;
 }
 
-std::vector<EventSummary> HistoryStore::events(std::optional<std::int64_t> serial)
+std::vector<EventSummary> HistoryStore::events(std::optional<std::int64_t> serial, std::size_t newest)
 {
-    if (serial) return summaries("WHERE v.serial = ? ORDER BY e.id", {*serial});
-    return summaries("ORDER BY e.id", {});
+    std::vector<SqlValue> params;
+    std::string where;
+    if (serial) {
+        where = "WHERE v.serial = ? ";
+        params.emplace_back(*serial);
+    }
+    if (newest == 0) return summaries(where + "ORDER BY e.id", params);
+    params.emplace_back(static_cast<std::int64_t>(newest));
+    std::vector<EventSummary> out = summaries(where + "ORDER BY e.id DESC LIMIT ?", params);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::int64_t HistoryStore::count(std::optional<std::int64_t> serial)
+{
+    if (!serial) return storeInt(db_->query("SELECT COUNT(*) FROM history_events").at(0).at(0));
+    return storeInt(
+        db_->query("SELECT COUNT(*) FROM history_events e JOIN history_valves v ON v.id = e.valve_id "
+                   "WHERE v.serial = ?",
+                   {*serial})
+            .at(0)
+            .at(0));
 }
 
 HistoryEvent HistoryStore::event(std::int64_t id)
@@ -272,13 +305,11 @@ HistoryEvent HistoryStore::event(std::int64_t id)
     }
     HistoryEvent e;
     e.summary = found.front();
-    const auto info = db_->query("SELECT valve_info FROM history_events WHERE id = ?", {id});
-    if (!info.empty() && !std::holds_alternative<std::monostate>(info[0].at(0))) {
-        e.valveInfo = storeRecord<blocks::DeviceInfo>(db_->name(), id, info[0].at(0));
-    }
     for (const SqlRow& row : db_->query("SELECT role, data FROM history_records WHERE event_id = ?", {id})) {
         const std::string role = storeText(row.at(0));
-        if (role == "parameters") {
+        if (role == "valve-info") {
+            e.valveInfo = storeRecord<blocks::DeviceInfo>(db_->name(), id, row.at(1));
+        } else if (role == "parameters") {
             e.parameters = storeRecord<blocks::ParameterSet>(db_->name(), id, row.at(1));
         } else if (role == "held-parameters") {
             e.heldParameters = storeRecord<blocks::ParameterSet>(db_->name(), id, row.at(1));
@@ -302,13 +333,13 @@ std::vector<std::pair<EventSummary, analysis::StepFigures>> HistoryStore::steps(
         prefixed += ch;
         if (ch == ' ') prefixed += "s.";
     }
-    const auto rows = db_->query(std::string("SELECT ") + kSummaryColumns + ", " + prefixed +
-                                     " FROM history_events e JOIN history_valves v ON v.id = e.valve_id JOIN "
-                                     "history_steps s ON s.event_id = e.id WHERE v.serial = ? ORDER BY e.id",
-                                 {serial});
+    auto rows = db_->query(std::string("SELECT ") + kSummaryColumns + ", " + prefixed +
+                               " FROM history_events e JOIN history_valves v ON v.id = e.valve_id JOIN "
+                               "history_steps s ON s.event_id = e.id WHERE v.serial = ? ORDER BY e.id",
+                           {serial});
     std::vector<std::pair<EventSummary, analysis::StepFigures>> out;
     out.reserve(rows.size());
-    for (const SqlRow& row : rows) out.emplace_back(storeSummary(db_->name(), row), storeFigures(row, 11));
+    for (SqlRow& row : rows) out.emplace_back(storeSummary(db_->name(), row), storeFigures(row, 11));
     return out;
 }
 

@@ -45,8 +45,11 @@ public:
     void setState(std::int64_t id, WriteState state);
 
     std::vector<ValveSummary> valves();
-    // Oldest first; only the valve with this serial number when given.
-    std::vector<EventSummary> events(std::optional<std::int64_t> serial = std::nullopt);
+    // Oldest first; only the valve with this serial number when given; only the `newest` last
+    // ones unless 0.
+    std::vector<EventSummary> events(std::optional<std::int64_t> serial = std::nullopt,
+                                     std::size_t newest = 0);
+    std::int64_t count(std::optional<std::int64_t> serial = std::nullopt);
     // Throws HistoryError(NotFound) for an unknown id.
     HistoryEvent event(std::int64_t id);
     // Every step recording of the valves with this serial number, oldest first.
