@@ -10,6 +10,7 @@
 //   build/bench/history_store --benchmark_min_time=1s
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -161,6 +162,27 @@ void BM_BackupHistoryOpen(benchmark::State& state)
     backUp(state, false);
 }
 
+// The same on a PostgreSQL server: PL_BENCH_HISTORY_URL names one (tests/core/history/pg-cluster.sh
+// starts a local one), whose current schema gets the events.
+void BM_BackupOnServer(benchmark::State& state)
+{
+    const char* url = std::getenv("PL_BENCH_HISTORY_URL");
+    if (url == nullptr) {
+        state.SkipWithError("PL_BENCH_HISTORY_URL names no server");
+        return;
+    }
+    const blocks::DeviceInfo valve = benchValve(100001);
+    blocks::ParameterSet held{};
+    history::HistoryRecorder recorder(url, history::Origin{"anna", "s", "pneumalink-cli", "1"});
+    for (auto _ : state) {
+        if (const auto refused = recorder.backUpParameters(valve, held, held)) {
+            state.SkipWithError(refused->c_str());
+            break;
+        }
+        recorder.writeEnded(valve, session::WriteKind::Parameters, true, false);
+    }
+}
+
 void BM_BackupOpeningTheHistory(benchmark::State& state)
 {
     backUp(state, true);
@@ -174,5 +196,6 @@ BENCHMARK(BM_HistoryListAll100kWithRecordings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryListOneValveOf100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupHistoryOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupOpeningTheHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupOnServer)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
