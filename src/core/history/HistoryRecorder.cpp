@@ -31,6 +31,16 @@ HistoryRecorder::HistoryRecorder(std::string location, Origin origin, HistorySto
 
 HistoryRecorder::~HistoryRecorder() = default;
 
+void HistoryRecorder::setLocation(std::string location)
+{
+    if (location == location_) return;
+    location_ = std::move(location);
+    store_.reset();
+    // A write under way ends in the history it was backed up into; none is under way when the
+    // user can choose.
+    pending_ = {};
+}
+
 HistoryEvent HistoryRecorder::recorderEvent(const blocks::DeviceInfo& valve, EventKind kind) const
 {
     HistoryEvent e;

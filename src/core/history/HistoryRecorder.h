@@ -37,6 +37,8 @@ public:
     // Why the last record that does not stop the work could not be stored; empty when it was.
     const std::string& lastProblem() const { return problem_; }
     const std::string& location() const { return location_; }
+    // Records into another history from the next event on (the user chose one).
+    void setLocation(std::string location);
 
 private:
     HistoryEvent recorderEvent(const blocks::DeviceInfo& valve, EventKind kind) const;
