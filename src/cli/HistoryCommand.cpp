@@ -403,12 +403,13 @@ void history_command::add(CLI::App& app, CliContext& ctx, std::function<Outcome(
                                    "calibrations and step recordings");
     cmd->require_subcommand(1);
     cmd->footer(
-        "The history is the file or server --history names, else $XDG_DATA_HOME/pneumalink/history.sqlite. "
-        "Exit "
-        "codes: 12 the history cannot be opened or read (the message names it and says why); 13 no such "
-        "event, or "
-        "it holds no such set; 6 diff: the sets differ.\n\n" +
-        std::string("Example:\n  pneumalink-cli history list --valve 123456"));
+        "The history is the file or server --history names, else the one RGL_com.ini names (LOCATION "
+        "in section VALVE-HISTORY), else $XDG_DATA_HOME/pneumalink/history.sqlite. Exit codes: " +
+        std::to_string(ExitHistory) +
+        " the history cannot be opened or read (the message names it and says why); " +
+        std::to_string(ExitNoEvent) + " no such event, or it holds no such set; " +
+        std::to_string(ExitDiffers) +
+        " diff: the sets differ.\n\nExample:\n  pneumalink-cli history list --valve 123456");
     const auto bind = [&ctx, &action, args](CLI::App* sub, const char* command,
                                             Outcome (*run)(CliContext&, const HistoryArgs&)) {
         sub->callback(

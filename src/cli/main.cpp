@@ -54,8 +54,8 @@ const char* const kExitStatus =
     "  9  interrupted (SIGINT, SIGTERM); the message says what the valve may now hold\n"
     "  10 the project does not allow this write (calibration write without MatrixWriteEnable)\n"
     "  11 the project holds a value that is no number or outside its range; nothing was sent\n"
-    "  12 the valve history cannot be opened, read or written; the message names it and says why\n"
-    "  13 history: no such event, or the event holds no such set\n";
+    "  13 the valve history cannot be opened, read or written; the message names it and says why\n"
+    "  14 history: no such event, or the event holds no such set\n";
 
 // Each command's help ends with an example.
 std::string example(const std::string& command)

@@ -189,7 +189,7 @@ TEST_F(HistoryCliTest, ListShowAndTrendWhatTheHistoryHolds)
     EXPECT_NEAR(j["Recordings"][2]["Figures"]["t63"]["Change"].get<double>(), 0.04, 1e-9);
     // Not reached in the second recording: no value, no change.
     EXPECT_TRUE(j["Recordings"][1]["Figures"]["settling"]["Value"].is_null()) << j["Recordings"][1].dump();
-    EXPECT_EQ(history({"trend", "5000"}).code, 13);
+    EXPECT_EQ(history({"trend", "5000"}).code, 14);
 }
 
 TEST_F(HistoryCliTest, DiffShowsParametersAsCompareDoes)
@@ -220,10 +220,10 @@ TEST_F(HistoryCliTest, DiffShowsParametersAsCompareDoes)
     };
     const Refused refused[] = {
         {{"diff", std::to_string(readId)}, 1},           // one event that is no write
-        {{"diff", std::to_string(optedOutId)}, 13},      // no backup to compare
-        {{"diff", std::to_string(readId), "9999"}, 13},  // no such event
-        {{"show", "9999"}, 13},
-        {{"export", std::to_string(optedOutId), "--project", "x.RGL"}, 13},
+        {{"diff", std::to_string(optedOutId)}, 14},      // no backup to compare
+        {{"diff", std::to_string(readId), "9999"}, 14},  // no such event
+        {{"show", "9999"}, 14},
+        {{"export", std::to_string(optedOutId), "--project", "x.RGL"}, 14},
     };
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -258,7 +258,7 @@ TEST_F(HistoryCliTest, ExportAndRestoreGiveBackTheBackedUpSet)
 
     EXPECT_EQ(
         cli({"--history", db, "--port", valve.path(), "history", "restore", std::to_string(optedOutId)}).code,
-        13);
+        14);
     // Checked as every write is: a value outside its range is refused before anything is sent.
     const HistoryRun refused =
         cli({"--history", db, "--port", valve.path(), "history", "restore", std::to_string(damagedId)});
@@ -279,12 +279,12 @@ TEST_F(HistoryCliTest, HistoryThatCannotBeReadHasItsOwnExitCodeAndStaysAsItWas)
     }
     const std::string before = historyReadFile(db);
     r = history({"list"});
-    EXPECT_EQ(r.code, 12);
+    EXPECT_EQ(r.code, 13);
     EXPECT_NE(r.err.find(db), std::string::npos) << r.err;
     EXPECT_EQ(historyReadFile(db), before);
 
     r = cli({"--history", "postgresql://anna:s3cret@/plant?host=/nonexistent-folder", "history", "list"});
-    EXPECT_EQ(r.code, 12);
+    EXPECT_EQ(r.code, 13);
     EXPECT_NE(r.err.find("postgresql://anna@/plant"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
 }
