@@ -23,8 +23,6 @@ enum ExitCode : int {
     ExitNoBackup = 12,    // the valve's values could not be backed up before a write
     ExitHistory = 13,     // the valve history cannot be opened, read or written
     ExitNoEvent = 14,     // history: no such event, or it holds no such set
-    ExitHistory = 13,     // the valve history cannot be opened, read or written
-    ExitNoEvent = 14,     // history: no such event, or it holds no such set
 };
 
 // What a command ends with: an exit code and, unless done, the one line for standard error.

@@ -54,6 +54,7 @@ const char* const kExitStatus =
     "  9  interrupted (SIGINT, SIGTERM); the message says what the valve may now hold\n"
     "  10 the project does not allow this write (calibration write without MatrixWriteEnable)\n"
     "  11 the project holds a value that is no number or outside its range; nothing was sent\n"
+    "  12 the valve's values could not be backed up before a write; nothing was written\n"
     "  13 the valve history cannot be opened, read or written; the message names it and says why\n"
     "  14 history: no such event, or the event holds no such set\n";
 
