@@ -15,7 +15,8 @@ int LinkSelection::slot() const
 LinkSelection::Devices LinkSelection::devices() const
 {
     Devices d;
-    for (int i = 0; i < files::LinkSettings::kSlotCount; ++i) d[static_cast<std::size_t>(i)] = port_.devicePath(i);
+    for (int i = 0; i < files::LinkSettings::kSlotCount; ++i)
+        d[static_cast<std::size_t>(i)] = port_.devicePath(i);
     return d;
 }
 
@@ -33,7 +34,8 @@ bool LinkSelection::choose(int slot, const Devices& devices)
 {
     if (slot < 0 || slot >= files::LinkSettings::kSlotCount) slot = 0;
     const bool changed = slot != this->slot() || devices != this->devices();
-    for (int i = 0; i < files::LinkSettings::kSlotCount; ++i) port_.setDevicePath(i, devices[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < files::LinkSettings::kSlotCount; ++i)
+        port_.setDevicePath(i, devices[static_cast<std::size_t>(i)]);
     link_.ComPortIndex.store(slot);
     // The port open on the old device stays open until the rate is tested again.
     if (changed) link_.BaudRateIndex.store(0);

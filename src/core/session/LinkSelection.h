@@ -32,7 +32,10 @@ public:
     // Selects `slot` with these devices; true when anything changed (the rate is then tested
     // again by the next request). Change only while the engine is idle.
     bool choose(int slot, const Devices& devices);
-    bool apply(const files::LinkSettings& settings) { return choose(settings.comPortIndex, settings.portDevices); }
+    bool apply(const files::LinkSettings& settings)
+    {
+        return choose(settings.comPortIndex, settings.portDevices);
+    }
 
     // Reads RGL_com.ini in `directory` and applies it. Remembers the file's stamp for follow().
     files::ProfileProblem load(const std::string& directory);

@@ -71,7 +71,7 @@ bool ValveSession::acquiring() const
 }
 
 std::optional<values::OutOfRange> ValveSession::writeParameters(std::uint32_t alsoRequest,
-                                                               std::function<void()> beforeWrite)
+                                                                std::function<void()> beforeWrite)
 {
     if (std::optional<values::OutOfRange> bad = values::firstOutOfRange(ws_.parameterSet)) return bad;
     alsoRequest_ = alsoRequest;
@@ -108,8 +108,10 @@ std::optional<values::OutOfRange> ValveSession::writeCalibration()
 void ValveSession::endWrite(bool ok)
 {
     beforeWrite_ = {};
-    const WriteKind kind = phase_ == Phase::WritingCalibration ? WriteKind::Calibration : WriteKind::Parameters;
-    const std::uint32_t bit = kind == WriteKind::Calibration ? engine::ReqWriteMatrix : engine::ReqWriteParameters;
+    const WriteKind kind =
+        phase_ == Phase::WritingCalibration ? WriteKind::Calibration : WriteKind::Parameters;
+    const std::uint32_t bit =
+        kind == WriteKind::Calibration ? engine::ReqWriteMatrix : engine::ReqWriteParameters;
     phase_ = Phase::Idle;
     if (recorder_ == nullptr) return;
     const bool partly = !ok && (ws_.engine.InterruptedWrite.load() & bit) != 0;
@@ -130,14 +132,16 @@ Observed ValveSession::observe(int code)
         case Phase::ReadingCalibration: {
             if (code != NotifyDeviceInfoRead) {
                 // The backup's own reads: the windows keep what the user is about to write.
-                if (code == NotifyParametersRead || code == NotifyMatrixRead) seen.kind = Observed::Kind::Held;
+                if (code == NotifyParametersRead || code == NotifyMatrixRead)
+                    seen.kind = Observed::Kind::Held;
                 return seen;
             }
             seen.kind = Observed::Kind::Held;
             const bool parameters = phase_ == Phase::ReadingParameters;
             const std::optional<std::string> refused =
-                parameters ? recorder_->backUpParameters(ws_.deviceInfo, ws_.deviceParameterSet, ws_.parameterSet)
-                           : recorder_->backUpCalibration(ws_.deviceInfo, ws_.calibrationData, ws_.calibrationData);
+                parameters
+                    ? recorder_->backUpParameters(ws_.deviceInfo, ws_.deviceParameterSet, ws_.parameterSet)
+                    : recorder_->backUpCalibration(ws_.deviceInfo, ws_.calibrationData, ws_.calibrationData);
             if (refused) {
                 phase_ = Phase::Idle;
                 seen.kind = Observed::Kind::Refused;
@@ -242,7 +246,8 @@ float ValveSession::testFunctionValue() const
 
 TestFunctionEcho ValveSession::testFunctionEcho() const
 {
-    return TestFunctionEcho{ws_.engine.TestFunctionModeEcho.load(), ws_.engine.TestFunctionEchoValid.load() != 0};
+    return TestFunctionEcho{ws_.engine.TestFunctionModeEcho.load(),
+                            ws_.engine.TestFunctionEchoValid.load() != 0};
 }
 
 bool ValveSession::displayAnnounced() const

@@ -100,7 +100,10 @@ public:
     void setBackup(bool on) { backup_ = on; }
     bool backup() const { return backup_; }
     // True while the read before a write runs.
-    bool backingUp() const { return phase_ == Phase::ReadingParameters || phase_ == Phase::ReadingCalibration; }
+    bool backingUp() const
+    {
+        return phase_ == Phase::ReadingParameters || phase_ == Phase::ReadingCalibration;
+    }
 
     // Every engine notification passes through here first, on the front end's thread.
     Observed observe(int code);

@@ -13,7 +13,8 @@ enum class DialogSlotId : int {
     SerialSetpoint,
     StatusInfo,
     TestFunction,
+    Count,  // not a slot: the number of slots
 };
-inline constexpr int kDialogSlotCount = 8;
+inline constexpr int kDialogSlotCount = static_cast<int>(DialogSlotId::Count);
 
 }  // namespace pl::ui

@@ -22,21 +22,45 @@ constexpr unsigned kFirmwareTooOld = 348;
 using S = DialogSlotId;
 using namespace engine;
 
-// Which dialog slot takes each code; failures, calibration codes, samples, the end of an
-// acquisition and parameters written without a dialog are handled in route().
+// Who takes each engine code. Every code the engine posts has its row: one that finds none is
+// the engine's mistake and is shown as such.
+enum class Taker {
+    Slot,          // the dialog open in `slot`
+    Calibration,   // the three calibration dialogs
+    Failure,       // every dialog, the scope view and the failure box
+    ScopeSamples,  // the scope view, at once (the engine waits for the display)
+    ScopeEnd,      // the scope view, queued after what it already has
+};
 struct Route {
-    int code;
-    S slot;
+    int first;
+    int last;
+    Taker taker;
+    S slot = S::Count;
 };
-const Route kRoutes[] = {
-    {NotifyParametersRead, S::Parameters},
-    {NotifyCustomFactorySent, S::Parameters},
-    {NotifyDeviceInfoRead, S::ValveInfo},
-    {NotifySetpointSent, S::SerialSetpoint},
-    {NotifyStatusRead, S::StatusInfo},
-    {NotifyTestFunctionRead, S::TestFunction},
-    {NotifyTestFunctionWritten, S::TestFunction},
+constexpr Route kRoutes[] = {
+    {1, NotifyHardStopFailed, Taker::Failure},
+    {NotifyCalibrationFirst, NotifyCalibrationLast, Taker::Calibration},
+    {NotifySamples, NotifySamples, Taker::ScopeSamples},
+    {NotifyAcquisitionStopped, NotifyAcquisitionStopped, Taker::ScopeEnd},
+    {NotifyParametersRead, NotifyParametersRead, Taker::Slot, S::Parameters},
+    {NotifyParametersWritten, NotifyParametersWritten, Taker::Slot, S::Parameters},
+    {NotifyCustomFactorySent, NotifyCustomFactorySent, Taker::Slot, S::Parameters},
+    {NotifyDeviceInfoRead, NotifyDeviceInfoRead, Taker::Slot, S::ValveInfo},
+    {NotifySetpointSent, NotifySetpointSent, Taker::Slot, S::SerialSetpoint},
+    {NotifyStatusRead, NotifyStatusRead, Taker::Slot, S::StatusInfo},
+    {NotifyTestFunctionRead, NotifyTestFunctionWritten, Taker::Slot, S::TestFunction},
 };
+
+constexpr const Route* routeOf(int code)
+{
+    for (const Route& r : kRoutes) {
+        if (code >= r.first && code <= r.last) return &r;
+    }
+    return nullptr;
+}
+static_assert(routeOf(NotifyNoAnswer)->taker == Taker::Failure);
+static_assert(routeOf(NotifyMatrixWritten)->taker == Taker::Calibration);
+static_assert(routeOf(NotifyTestFunctionWritten)->slot == S::TestFunction);
 
 }  // namespace
 
@@ -130,37 +154,31 @@ void NotificationRouter::route(int code, std::intptr_t detail)
                               MessageIcon::Warning);
         return;
     }
-    if (isCommunicationFailure(code)) {
-        communicationFailure(code, detail);
+    const Route* r = routeOf(code);
+    if (r == nullptr) {
+        ui_.messages().inform(messageParent_, QStringLiteral("KEM"), QStringLiteral("ERROR OnMsgReceive "));
         return;
     }
-    if (isCalibrationNotification(code)) {
-        for (S slot : {S::Calibration, S::Calibration2, S::CalibrationMatrix}) post(slot, code, detail);
-        return;
-    }
-    switch (code) {
-        case NotifySamples:
+    switch (r->taker) {
+        case Taker::Slot:
+            post(r->slot, code, detail);
+            return;
+        case Taker::Calibration:
+            for (S slot : {S::Calibration, S::Calibration2, S::CalibrationMatrix}) post(slot, code, detail);
+            return;
+        case Taker::Failure:
+            communicationFailure(code, detail);
+            return;
+        case Taker::ScopeSamples:
             if (scope_ != nullptr) scope_->engineNotification(code, detail);
             return;
-        case NotifyAcquisitionStopped:
+        case Taker::ScopeEnd:
             if (scope_ != nullptr) {
                 scope_->unsetCursor();
                 QCoreApplication::postEvent(scope_, new EngineNotificationEvent(code, detail));
             }
             return;
-        case NotifyParametersWritten:
-            post(S::Parameters, code, detail);
-            return;
-        default:
-            break;
     }
-    for (const Route& r : kRoutes) {
-        if (r.code == code) {
-            post(r.slot, code, detail);
-            return;
-        }
-    }
-    ui_.messages().inform(messageParent_, QStringLiteral("KEM"), QStringLiteral("ERROR OnMsgReceive "));
 }
 
 }  // namespace pl::ui
