@@ -7,6 +7,7 @@
 #include "engine/CommandTable.h"
 #include "engine/ParameterCodec.h"
 #include "engine/SampleDecoder.h"
+#include "engine/SampleTap.h"
 #include "text/Printf.h"
 
 namespace pl::engine {
@@ -234,7 +235,10 @@ void AcquisitionAction::setup(ActionContext& ctx, const SetupStep& s)
             applyChannelEcho(v, scope);
             break;
         case Item::Start:
-            if (mode_ == Mode::RollTrigger) ctx.startTimer(link::DisplayTimer, 0);
+            if (mode_ == Mode::RollTrigger) {
+                ctx.startTimer(link::DisplayTimer, 0);
+                if (SampleTap* tap = ctx.engine().StreamTap.load()) tap->streamStarted();
+            }
             ctx.link().StreamingMode.store(1);
             break;
         default:
@@ -358,10 +362,13 @@ void AcquisitionAction::takeBlock(ActionContext& ctx)
         if (static_cast<int>(appender_->count()) >= timing_->recordLength()) {
             appender_->beginBatch(static_cast<std::size_t>(blockSize_));
         }
+        SampleTap* tap = ctx.engine().StreamTap.load();
         for (std::size_t f = 0; f < frames; ++f) {
             const std::uint8_t* frame = block.data() + f * SampleDecoder::kFrameSize;
             if (++frameCounter_ > kFrameCounterWrap) frameCounter_ = 2;
-            if (frame[0] != SampleDecoder::kStartByte) continue;
+            const bool spoiled = frame[0] != SampleDecoder::kStartByte;
+            if (tap) tap->frame(frame, spoiled);
+            if (spoiled) continue;
             const int slot = storeFrame(ctx, frame);
             triggerTest(ctx, slot);
             if (triggered_) ++postTriggerCount_;
@@ -408,9 +415,12 @@ void AcquisitionAction::takeFinalBlock(ActionContext& ctx)
         return;
     }
     const std::size_t frames = block.size() / SampleDecoder::kFrameSize;
+    SampleTap* tap = ctx.engine().StreamTap.load();
     for (std::size_t f = 0; f < frames; ++f) {
         const std::uint8_t* frame = block.data() + f * SampleDecoder::kFrameSize;
-        if (frame[0] == SampleDecoder::kStartByte) storeFrame(ctx, frame);
+        const bool spoiled = frame[0] != SampleDecoder::kStartByte;
+        if (tap) tap->frame(frame, spoiled);
+        if (!spoiled) storeFrame(ctx, frame);
     }
     if (appender_->count() > 0) ctx.workspace().sampleStore.repeatLast(appender_->count() - 1, kRepeatSlots);
     ctx.addRequest(ReqStopAcquisition);

@@ -4,6 +4,8 @@
 
 namespace pl::engine {
 
+class SampleTap;
+
 // Request bits of ActionRequest; kActionTable gives the order the dispatcher tests them in.
 enum RequestBit : std::uint32_t {
     ReqReadParameters = 0x1,
@@ -52,6 +54,8 @@ struct EngineState {
     std::atomic<std::uint32_t> InterruptedWrite{0};
     // Set by the engine when a display update is announced, cleared by the view once drawn.
     std::atomic<int> DisplayPending{0};
+    // Set by a consumer that keeps every frame of a roll/trigger stream; null otherwise.
+    std::atomic<SampleTap*> StreamTap{nullptr};
 
     // Test function words: the mode is sent in bits 6-7 of every CC byte written, the echo
     // comes back with every CC byte read (parameter read and test function read).

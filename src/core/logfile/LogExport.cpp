@@ -1,0 +1,137 @@
+#include "logfile/LogExport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "logfile/LogTime.h"
+
+namespace pl::logfile {
+
+namespace {
+
+enum class ExportFormat { Csv, Json };
+
+std::string csvField(const std::string& s)
+{
+    if (s.find_first_of(",\"\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string jsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", u);
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string secondsText(std::int64_t us)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(us) / 1e6);
+    return text;
+}
+
+LogExportResult exportLog(LogReader& reader, std::int64_t from, std::int64_t to, ExportFormat format)
+{
+    LogExportResult r;
+    const LogHeader& h = reader.header();
+    std::string& out = r.text;
+    const bool csv = format == ExportFormat::Csv;
+    if (csv) {
+        out += "time_s";
+        for (const AnalogChannel& a : h.analog) out += "," + csvField(a.name.empty() ? "none" : a.name);
+        for (const std::string& b : h.binaryNames) out += "," + csvField(b);
+        out += ",gap\n";
+    } else {
+        out += "{\"device\":" + jsonString(h.device) + ",\"start\":" + jsonString(formatUtc(from)) +
+               ",\"period_s\":" + secondsText(h.periodUs) + ",\"analog\":[";
+        for (std::size_t c = 0; c < 4; ++c) out += (c ? "," : "") + jsonString(h.analog[c].name);
+        out += "],\"binary\":[";
+        for (std::size_t b = 0; b < 8; ++b) out += (b ? "," : "") + jsonString(h.binaryNames[b]);
+        out += "],\"samples\":[";
+    }
+    const auto& gaps = reader.gaps();
+    auto gap = std::partition_point(gaps.begin(), gaps.end(), [&](const Gap& g) { return g.end <= from; });
+    std::string jsonGaps;
+    const auto emitGap = [&](const Gap& g) {
+        ++r.gaps;
+        if (csv) {
+            out += secondsText(std::max(g.start, from)) + ",,,,,,,,,,,,," + gapReasonName(g.reason) + "\n";
+        } else {
+            jsonGaps += std::string(jsonGaps.empty() ? "" : ",") + "{\"start\":" + secondsText(g.start) +
+                        ",\"end\":" + secondsText(g.end) +
+                        ",\"reason\":" + jsonString(gapReasonName(g.reason)) + "}";
+        }
+    };
+    const auto& chunks = reader.chunks();
+    const std::int64_t period = h.periodUs;
+    bool firstSample = true;
+    for (std::size_t i = reader.chunkAt(from); i < chunks.size() && chunks[i].t0 < to; ++i) {
+        const ChunkInfo& c = chunks[i];
+        while (gap != gaps.end() && gap->start <= c.t0 && gap->start < to) emitGap(*gap++);
+        std::string problem;
+        const std::uint8_t* frames = reader.frames(i, &problem);
+        if (frames == nullptr) {
+            r.problem = problem;
+            return r;
+        }
+        const std::int64_t first = c.t0 >= from ? 0 : (from - c.t0 + period - 1) / period;
+        const std::int64_t stop = std::min<std::int64_t>(c.count, (to - c.t0 + period - 1) / period);
+        for (std::int64_t k = first; k < stop; ++k) {
+            const std::uint8_t* f = frames + k * static_cast<std::int64_t>(kFrameBytes);
+            char line[256];
+            int n = 0;
+            if (csv) {
+                n = std::snprintf(line, sizeof line, "%s", secondsText(c.t0 + k * period).c_str());
+            } else {
+                n = std::snprintf(line, sizeof line, "%s[%s", firstSample ? "" : ",",
+                                  secondsText(c.t0 + k * period).c_str());
+            }
+            for (std::size_t a = 0; a < 4; ++a)
+                n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.3f",
+                                   h.percent(a, f[a]));
+            for (int b = 0; b < 8; ++b)
+                n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%d",
+                                   (f[4] >> b) & 1);
+            out.append(line, static_cast<std::size_t>(n));
+            out += csv ? ",\n" : "]";
+            firstSample = false;
+            ++r.samples;
+        }
+    }
+    while (gap != gaps.end() && gap->start < to) emitGap(*gap++);
+    if (!csv) out += "],\"gaps\":[" + jsonGaps + "]}\n";
+    r.ok = true;
+    return r;
+}
+
+}  // namespace
+
+LogExportResult exportCsv(LogReader& reader, std::int64_t from, std::int64_t to)
+{
+    return exportLog(reader, from, to, ExportFormat::Csv);
+}
+
+LogExportResult exportJson(LogReader& reader, std::int64_t from, std::int64_t to)
+{
+    return exportLog(reader, from, to, ExportFormat::Json);
+}
+
+}  // namespace pl::logfile
