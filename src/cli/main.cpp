@@ -15,6 +15,7 @@
 #include "DeviceCommands.h"
 #include "ExitCode.h"
 #include "HistoryCommand.h"
+#include "LogCommand.h"
 #include "PortList.h"
 #include "ProjectCommands.h"
 #include "RecordCommand.h"
@@ -209,6 +210,45 @@ int main(int argc, char** argv)
     recordCmd->footer(recordCmd->get_footer() + "\n\n" +
                       example("pneumalink-cli --port /dev/ttyUSB0 record job.RGL --mode step --csv job.csv"));
     recordCmd->callback([&] { action = [&] { return record_command::run(ctx, record); }; });
+
+    log_command::Options logOptions;
+    auto* logCmd = app.add_subcommand(
+        "log",
+        "record the valve's roll stream into a log file for hours (until --duration, Ctrl-C or SIGTERM)");
+    logCmd
+        ->add_option("--rate", logOptions.rate,
+                     "sample period: 4ms, 10ms, 20ms, 40ms, 100ms or 200ms (default 4ms)")
+        ->check(CLI::IsMember({"4ms", "10ms", "20ms", "40ms", "100ms", "200ms"}));
+    logCmd->add_option(
+        "--channels", logOptions.channels,
+        "the signal each analog channel shows, by its number in the scope set-up: four numbers, "
+        "e.g. 1,0,0,4");
+    logCmd->add_option("--duration", logOptions.duration, "how long to log, e.g. 12h, 90m, 45s");
+    logCmd->add_option("--out", logOptions.out, "log file to write");
+    logCmd->add_flag("--force", logOptions.force, "replace an existing log file");
+    logCmd->footer(
+        "A spoiled sample, a lost stream or a device that vanished and came back restart the stream; the "
+        "time without samples is recorded as a gap. The file stays readable after Ctrl-C, SIGTERM or a full "
+        "disk, and may be read (log export, the desktop's long-term view) while it is written.\n\n" +
+        example("pneumalink-cli --port /dev/ttyUSB0 log --rate 4ms --duration 12h --out night.pllog"));
+    log_command::ExportOptions logExport;
+    auto* logExportCmd = logCmd->add_subcommand("export", "write a log's samples and gaps as CSV or JSON");
+    logExportCmd->add_option("FILE", logExport.path, "log file")->required();
+    logExportCmd->add_option("--csv", logExport.csv, "CSV file to write");
+    logExportCmd->add_option("--json", logExport.json, "JSON file to write");
+    logExportCmd->add_option("--from", logExport.from,
+                             "start: time from the log's start (90s, 2h) or UTC time");
+    logExportCmd->add_option("--to", logExport.to, "end: time from the log's start or UTC time");
+    logExportCmd->footer(
+        example("pneumalink-cli log export night.pllog --csv night.csv --from 2h --to 2h5m"));
+    logExportCmd->callback([&] { action = [&] { return log_command::exportLog(ctx, logExport); }; });
+    logCmd->callback([&] {
+        if (logExportCmd->parsed()) return;
+        action = [&] {
+            if (logOptions.out.empty()) return Outcome::fail(ExitUsage, "log: give --out FILE");
+            return log_command::run(ctx, logOptions);
+        };
+    });
 
     analyze_command::Options analyze;
     auto* analyzeCmd = app.add_subcommand("analyze", "print the step figures of a project's step recording");
