@@ -39,6 +39,7 @@ enum Command : int {
     CmdLoadReference = 32104,
     CmdExportReportPdf = 32105,
     CmdValveHistory = 32106,
+    CmdOpenLongTermLog = 32107,
 };
 
 }  // namespace pl::ui

@@ -1,3 +1,5 @@
+#include <QString>
+
 #include "Workspace.h"
 #include "frame/Commands.h"
 #include "frame/DialogHost.h"
@@ -38,6 +40,8 @@ bool runDialogCommand(int id, DialogHost& host)
             return toggleStepAnalysis(host);
         case CmdLoadReference:
             return loadReference(host);
+        case CmdOpenLongTermLog:
+            return openLongTermLog(host);
         default:
             return false;
     }

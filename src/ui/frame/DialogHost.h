@@ -2,6 +2,7 @@
 #include "frame/DialogSlots.h"
 #include "frame/NotificationRouter.h"
 
+class QString;
 class QWidget;
 
 namespace pl::ui {
@@ -41,5 +42,7 @@ bool toggleStepAnalysis(DialogHost& host);            // scope/
 bool loadReference(DialogHost& host);                 // scope/
 bool printProject(DialogHost& host);                  // print/
 bool exportReportPdf(DialogHost& host);               // print/
+// longterm/: a long-term log in a window of its own; `path` empty asks for the file.
+bool openLongTermLog(DialogHost& host, const QString& path = {});
 
 }  // namespace pl::ui

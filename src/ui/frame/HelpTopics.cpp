@@ -35,6 +35,7 @@ constexpr std::array<HelpTopic, 26> kHelpTopics{{
     {"calibrationMatrixDialog", "calibration.html#calibration-matrix"},
     {"calibrationSettingsDialog", "calibration.html#calibration-settings"},
     {"selectPrintDialog", "print.html#select-print"},
+    {"longTermView", "longterm.html#long-term-view"},
 }};
 
 const char* ownHelpTopic(const QWidget* widget)

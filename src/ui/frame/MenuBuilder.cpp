@@ -47,6 +47,7 @@ void MenuBuilder::installProgramMenu(const UiContext& ui)
                                  {CmdScopeSetup, CmdLoadReference, ui.text(403)},
                                  {CmdPrint, CmdExportReportPdf, ui.text(404), false, true},
                                  {CmdValveInfo, CmdValveHistory, ui.text(760), false, true},
+                                 {CmdSaveProjectAs, CmdOpenLongTermLog, ui.text(700), false, true},
                              });
 }
 
