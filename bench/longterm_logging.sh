@@ -4,7 +4,7 @@
 # since the last line), then the share over the whole run and the log's size per hour.
 # Usage: bench/longterm_logging.sh BUILD_DIR SECONDS [INTERVAL]
 set -euo pipefail
-build=${1:?usage: bench/longterm_logging.sh BUILD_DIR SECONDS [INTERVAL]}
+build=$(cd "${1:?usage: bench/longterm_logging.sh BUILD_DIR SECONDS [INTERVAL]}" && pwd)
 seconds=${2:?usage: bench/longterm_logging.sh BUILD_DIR SECONDS [INTERVAL]}
 interval=${3:-10}
 cli=$build/src/cli/pneumalink-cli

@@ -92,12 +92,12 @@ logfile::LogHeader logHeaderOf(const Workspace& ws, std::uint32_t periodUs, cons
 // restart. The samples themselves reach the recorder through the engine's stream tap.
 class LogStream {
 public:
-    LogStream(Workspace& ws, logfile::StreamRecorder& recorder) : ws_(ws), session_(ws, "log")
+    // The tap is set before any request, so the engine sees it from the first frame on, and
+    // taken away only once the session has stopped the engine's threads.
+    LogStream(Workspace& ws, logfile::StreamRecorder& recorder)
+        : ws_(ws), tap_(ws.engine, recorder), session_(ws, "log")
     {
-        // Before any request, so the engine sees the tap from the first frame on.
-        ws_.engine.StreamTap.store(&recorder);
     }
-    ~LogStream() { ws_.engine.StreamTap.store(nullptr); }
     LogStream(const LogStream&) = delete;
     LogStream& operator=(const LogStream&) = delete;
 
@@ -155,6 +155,7 @@ public:
 
 private:
     Workspace& ws_;
+    logfile::TapAttachment tap_;
     DeviceSession session_;
 };
 
@@ -228,6 +229,11 @@ Outcome log_command::run(CliContext& ctx, const Options& options)
     int signal = 0;
     int restarts = 0;
     std::string lastProblem;
+    bool vanished = false;
+    const auto deviceGone = [&ctx] {
+        std::error_code ec;
+        return !ctx.options.port.empty() && !std::filesystem::exists(ctx.options.port, ec);
+    };
     stream.start();
     while (true) {
         const auto now = Steady::now();
@@ -237,6 +243,8 @@ Outcome log_command::run(CliContext& ctx, const Options& options)
         bool stopped = false;
         const Outcome o = stream.wait(until, stopped);
         recorder.drain(writer);
+        // A device that vanishes and is back before the engine gives up is still a device gone.
+        vanished = vanished || deviceGone();
         if (Steady::now() - lastFlush >= kLogFlushEvery) {
             writer.flush();
             lastFlush = Steady::now();
@@ -248,8 +256,8 @@ Outcome log_command::run(CliContext& ctx, const Options& options)
         // The stream ended without being asked to: the line broke, the valve went silent or
         // its port vanished. Whatever it was becomes a gap up to the next start.
         recorder.drain(writer);
-        const bool gone = !ctx.options.port.empty() && !std::filesystem::exists(ctx.options.port);
-        recorder.expectRestart(gone ? logfile::GapReason::DeviceGone : logfile::GapReason::StreamLost);
+        vanished = vanished || deviceGone();
+        recorder.expectRestart(vanished ? logfile::GapReason::DeviceGone : logfile::GapReason::StreamLost);
         progress.finish();
         lastProblem = o.ok() ? command + ": the stream on " + stream.portName() + " ended" : o.message;
         std::cerr << lastProblem << "; starting it again\n";
@@ -257,12 +265,17 @@ Outcome log_command::run(CliContext& ctx, const Options& options)
         while (Steady::now() < end && (signal = stream.takeSignal()) == 0) {
             if (stream.hardStop(signal)) break;
             if (signal != 0) break;
+            if (!vanished && deviceGone()) {
+                vanished = true;
+                recorder.expectRestart(logfile::GapReason::DeviceGone);
+            }
             const auto pause = Steady::now() + kLogRetryPause;
             while (Steady::now() < pause && (signal = stream.takeSignal()) == 0)
                 std::this_thread::sleep_for(kLogPoll / 2);
             if (signal != 0) break;
         }
         if (signal != 0 || Steady::now() >= end) break;
+        vanished = false;
         stream.start();
     }
     if (signal != 0) {

@@ -158,19 +158,24 @@ TEST_F(CliLogTest, ALogForItsDurationHoldsEverySampleAndExportsThem)
 
 TEST_F(CliLogTest, AVanishedDeviceIsAGapAndTheLogGoesOnWhenItReturns)
 {
-    test::ValveEmulatorProcess valve({"--hangup-after", "12"});
+    // Five telegrams set up and start the stream; the hang-up comes 125 samples into it.
+    test::ValveEmulatorProcess valve({"--hangup-after", "5"});
     ASSERT_FALSE(valve.path().empty());
     // The device by a stable name, as /dev/serial/by-id gives it.
     const fs::path device = dir_ / "valve-port";
     fs::create_symlink(valve.path(), device);
     start({"--port", device.string(), "log", "--rate", "4ms", "--out", log_});
-    // The stream hangs up 125 samples in and the terminal goes; healed, the device comes back
-    // under a new one.
+    // The stream hangs up 125 samples in and the terminal goes. The adapter stays out until
+    // the tool has noticed, then comes back under a new terminal behind the same name.
     const std::string first = valve.path();
     const auto deadline = std::chrono::steady_clock::now() + 180s;
     while (fs::exists(first) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     ASSERT_FALSE(fs::exists(first)) << logTestRead(dir_ / ".stderr");
+    while (logTestRead(dir_ / ".stderr").find("starting it again") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_NE(logTestRead(dir_ / ".stderr").find("starting it again"), std::string::npos);
     ASSERT_TRUE(valve.heal(true, 10s));
     const fs::path fresh = dir_ / "fresh";
     fs::create_symlink(valve.path(), fresh);
@@ -182,7 +187,6 @@ TEST_F(CliLogTest, AVanishedDeviceIsAGapAndTheLogGoesOnWhenItReturns)
     ::kill(pid_, SIGTERM);
     const LogRun r = finish();
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("starting it again"), std::string::npos) << r.err;
     logfile::LogReader log;
     std::string problem;
     ASSERT_TRUE(log.open(log_, problem)) << problem;
@@ -197,7 +201,8 @@ TEST_F(CliLogTest, AVanishedDeviceIsAGapAndTheLogGoesOnWhenItReturns)
 
 TEST_F(CliLogTest, ANoisyLineLeavesGapsWhereSamplesWereSpoiledAndCtrlCEndsAWholeLog)
 {
-    test::ValveEmulatorProcess valve({"--noise", "0.002", "--spoil-after", "6", "--seed", "7"});
+    // The noise begins with the stream (five telegrams set it up and start it).
+    test::ValveEmulatorProcess valve({"--noise", "0.002", "--spoil-after", "5", "--seed", "7"});
     ASSERT_FALSE(valve.path().empty());
     start({"--port", valve.path(), "log", "--rate", "4ms", "--duration", "10m", "--out", log_});
     ASSERT_TRUE(logReaches([](const logfile::LogReader& r) {

@@ -183,6 +183,15 @@ bool LogReader::scan(std::string& problem)
             problem = "damaged" + atByte(pos) + " (no record starts there)";
             return false;
         }
+        // A length no record of its kind can have is damage, not a record still being written.
+        const std::uint64_t longest = tag == kTagGap ? kGapPayload
+                                      : tag == kTagChunk
+                                          ? kChunkHead + std::uint64_t{header_.chunkSamples} * kFrameBytes
+                                          : size_;
+        if (length > longest) {
+            problem = "damaged" + atByte(pos) + " (a record of impossible length)";
+            return false;
+        }
         if (pos + kRecordHead + length + kRecordTail > size_) break;  // not written whole yet
         if (crc32(r, kRecordHead + length) != readLogU32(r + kRecordHead + length)) {
             problem = "damaged" + atByte(pos) + " (record check sum wrong)";
@@ -191,7 +200,7 @@ bool LogReader::scan(std::string& problem)
         const std::uint8_t* p = r + kRecordHead;
         if (tag == kTagChunk) {
             ChunkInfo c = length >= kChunkHead ? readChunkSummary(p) : ChunkInfo{};
-            if (length < kChunkHead || c.count == 0 || c.count > kMaxChunkSamples ||
+            if (length < kChunkHead || c.count == 0 || c.count > header_.chunkSamples ||
                 length != kChunkHead + c.count * kFrameBytes) {
                 problem = "damaged" + atByte(pos) + " (a chunk of the wrong size)";
                 return false;

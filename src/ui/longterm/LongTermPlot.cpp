@@ -17,6 +17,7 @@ namespace {
 constexpr int kLongTermNameWidth = 150;
 constexpr int kLongTermAxisHeight = 28;
 constexpr int kLongTermMargin = 6;
+constexpr int kLongTermRightMargin = 48;
 constexpr double kLongTermWheelStep = 1.25;
 const std::array<QColor, 4> kLongTermColours = {QColor(200, 0, 0), QColor(0, 90, 200), QColor(0, 140, 60),
                                                 QColor(150, 0, 160)};
@@ -113,8 +114,9 @@ void LongTermPlot::logGrew(std::int64_t oldEnd)
 
 QRect LongTermPlot::plotArea() const
 {
+    // Room on the right for half a time label.
     return QRect(kLongTermNameWidth, kLongTermMargin,
-                 std::max(1, width() - kLongTermNameWidth - kLongTermMargin),
+                 std::max(1, width() - kLongTermNameWidth - kLongTermRightMargin),
                  std::max(1, height() - kLongTermAxisHeight - 2 * kLongTermMargin));
 }
 

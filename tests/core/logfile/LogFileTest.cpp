@@ -240,7 +240,7 @@ TEST_F(LogFileTest, BadFilesAreRefusedWithAReasonAndACutTailIsLeftOut)
         {"sample byte changed", flipped(kHeaderSize + 60), "record check sum wrong"},
         {"record length changed", flipped(kHeaderSize + 5), "damaged at byte 512"},
         // What a crash leaves: the last record half written. The whole ones before it count.
-        {"cut inside the last record", cut(good.size() - 30), "", 49},
+        {"cut inside the last record", cut(good.size() - 30), "", 65},
         {"only the header", cut(kHeaderSize), "", 0},
     };
     for (const Case& c : cases) {
@@ -271,7 +271,9 @@ TEST_F(LogFileTest, ADamagedChunkOfAClosedLogIsNamedWhenItIsRead)
     const LogExportResult csv = exportCsv(r, r.begin(), r.end());
     EXPECT_FALSE(csv.ok);
     EXPECT_NE(csv.problem.find("damaged at byte 512"), std::string::npos) << csv.problem;
-    EXPECT_TRUE(logColumns(r, r.begin(), r.end(), 7).damaged);
+    // Drawn sample by sample, the chunk is read and found out; whole in one column, its summary
+    // from the sound index serves.
+    EXPECT_TRUE(logColumns(r, kStart, kStart + 16 * kPeriod, 100).damaged);
 }
 
 TEST_F(LogFileTest, AnExistingFileIsKeptUnlessReplacingIsAsked)

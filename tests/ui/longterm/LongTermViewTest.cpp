@@ -45,8 +45,9 @@ void writeViewLog(const std::string& path)
     ASSERT_EQ(w.create(path, h, false), logfile::LogWriter::CreateResult::Created);
     double sensor = 51.0;
     for (std::uint32_t i = 0; i < kLtSamples; ++i) {
-        if (i == kLtGapFrom)
+        if (i == kLtGapFrom) {
             ASSERT_TRUE(w.gap(ltTime(kLtGapFrom), ltTime(kLtGapTo), logfile::GapReason::DeviceGone));
+        }
         if (i >= kLtGapFrom && i < kLtGapTo) continue;
         const std::uint8_t setpoint = i == kLtSpike ? 250 : i >= kLtStep ? 204 : 51;
         const double target = setpoint == 250 ? 51.0 : setpoint;  // the spike is the setpoint's alone
@@ -119,9 +120,12 @@ TEST_F(LongTermViewTest, ZoomedToSamplesTheCursorReadsOneSampleAndAGapSaysWhy)
 {
     LongTermPlot& plot = view_->plot();
     plot.setRange(ltTime(kLtSpike - 10), ltTime(kLtSpike + 10));
-    plot.setCursor(ltTime(kLtSpike));
+    // The line rises to the spike and falls back within a sample on each side.
     const QImage image = picture("samples");
-    EXPECT_FALSE(channel1Rows(image, ltTime(kLtSpike)).empty());
+    const std::vector<int> atSpike = channel1Rows(image, ltTime(kLtSpike));
+    ASSERT_FALSE(atSpike.empty());
+    EXPECT_LT(atSpike.front(), view_->plot().plotArea().top() + 5);
+    plot.setCursor(ltTime(kLtSpike));
     // 250 of 255 is 98.0 %.
     EXPECT_TRUE(view_->readoutText().contains(QStringLiteral("Setpoint 98.0 %")))
         << view_->readoutText().toStdString();
