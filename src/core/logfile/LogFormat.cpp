@@ -8,17 +8,21 @@ namespace pl::logfile {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> makeLogCrcTable()
+// Eight tables, so the check sum takes eight bytes a step: a day's log is checked in a
+// fraction of the time a byte at a time takes.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> makeLogCrcTables()
 {
-    std::array<std::uint32_t, 256> table{};
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
+        t[0][i] = c;
     }
-    return table;
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFFu];
+    return t;
 }
-constexpr std::array<std::uint32_t, 256> kLogCrcTable = makeLogCrcTable();
+constexpr std::array<std::array<std::uint32_t, 256>, 8> kLogCrcTables = makeLogCrcTables();
 
 void putLogU32(std::uint8_t* p, std::uint32_t v)
 {
@@ -67,8 +71,18 @@ const char* gapReasonName(GapReason reason)
 
 std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc)
 {
+    const auto& t = kLogCrcTables;
     crc = ~crc;
-    for (std::size_t i = 0; i < n; ++i) crc = kLogCrcTable[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint32_t lo =
+            crc ^
+            (static_cast<std::uint32_t>(data[i]) | static_cast<std::uint32_t>(data[i + 1]) << 8 |
+             static_cast<std::uint32_t>(data[i + 2]) << 16 | static_cast<std::uint32_t>(data[i + 3]) << 24);
+        crc = t[7][lo & 0xFFu] ^ t[6][(lo >> 8) & 0xFFu] ^ t[5][(lo >> 16) & 0xFFu] ^ t[4][lo >> 24] ^
+              t[3][data[i + 4]] ^ t[2][data[i + 5]] ^ t[1][data[i + 6]] ^ t[0][data[i + 7]];
+    }
+    for (; i < n; ++i) crc = t[0][(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 

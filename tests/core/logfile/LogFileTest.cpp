@@ -360,6 +360,19 @@ TEST_F(LogFileTest, ColumnsShowASingleSpikeAndLeaveGapsEmpty)
     }
 }
 
+TEST(LogCrcTest, TheCheckSumIsTheOneOtherToolsCompute)
+{
+    // The documented layout promises zlib's CRC-32: its check value, and a length that is no
+    // multiple of eight.
+    const std::string digits = "123456789";
+    EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size()), 0xCBF43926u);
+    std::vector<std::uint8_t> pattern(1003);
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    EXPECT_EQ(crc32(pattern.data(), pattern.size()), 0xC9AA2134u);
+    // In two pieces, as the writer and reader never do, but the running value allows.
+    EXPECT_EQ(crc32(pattern.data() + 500, 503, crc32(pattern.data(), 500)), 0xC9AA2134u);
+}
+
 TEST(LogTimeTest, DurationsAndTimesAreReadAsUsersWriteThem)
 {
     struct Case {
