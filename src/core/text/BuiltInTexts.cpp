@@ -516,7 +516,7 @@ constexpr Entry kTable[] = {
     {712, "The selected window holds a gap; a step analysis needs samples without one."},
     {713,
      "A step analysis needs Analog Channel 1 showing the setpoint and Analog Channel 2 the internal sensor."},
-    {715, "%1 samples, %2 gaps, from %3 to %4"},
+    {715, "%1 samples, gaps: %2, from %3 to %4"},
     {716, "spoiled sample"},
     {717, "stream lost"},
     {718, "device gone"},

@@ -35,7 +35,8 @@ QStringList menuOutline(QMenuBar* bar)
 class MenuTest : public test::FrameFixture {};
 
 const QString kProjectPopup =
-    "&Project: &New Project...|&Open Project...|&Save Project|Save Project &as...|Project &Info...|"
+    "&Project: &New Project...|&Open Project...|&Save Project|Save Project &as...|Open Long-Term Log…|"
+    "Project &Info...|"
     "&Print Project...|Export Report as PDF…|Seria&l Port...|&Exit \tAlt+F4";
 const QString kDiagnosisPopup = "&Diagnosis: Valve &Info|Valve History…|&Serial Setpoint|T&est Function";
 const QString kScopePopup =

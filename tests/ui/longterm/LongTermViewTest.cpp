@@ -171,6 +171,7 @@ TEST_F(LongTermViewTest, TheStepAnalysisTakesTheSelectedWindowButNoGap)
     EXPECT_TRUE(view_->figuresText().contains(QStringLiteral("holds a gap")))
         << view_->figuresText().toStdString();
     picture("selection");
+    view_->grab().save(QStringLiteral("/tmp/pl-longterm-window.png"));
 }
 
 TEST(LongTermOpenTest, DamagedAndForeignFilesAreRefusedWithTheReason)
