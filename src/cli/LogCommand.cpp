@@ -92,12 +92,13 @@ logfile::LogHeader logHeaderOf(const Workspace& ws, std::uint32_t periodUs, cons
 // restart. The samples themselves reach the recorder through the engine's stream tap.
 class LogStream {
 public:
-    // The tap is set before any request, so the engine sees it from the first frame on, and
-    // taken away only once the session has stopped the engine's threads.
-    LogStream(Workspace& ws, logfile::StreamRecorder& recorder)
-        : ws_(ws), tap_(ws.engine, recorder), session_(ws, "log")
+    // The tap is set before any request, so the engine sees it from the first frame on; the
+    // recorder outlives the session's threads.
+    LogStream(Workspace& ws, logfile::StreamRecorder& recorder) : session_(ws, "log")
     {
+        session_.valve().setSampleTap(&recorder);
     }
+    ~LogStream() { session_.valve().setSampleTap(nullptr); }
     LogStream(const LogStream&) = delete;
     LogStream& operator=(const LogStream&) = delete;
 
@@ -109,8 +110,7 @@ public:
     }
     void start()
     {
-        ws_.trace.write(" Acquisition Roll / Trigger Mode started", link::TraceInfo, PL_TRACE_AT);
-        session_.request(engine::ReqRollTrigger);
+        session_.valve().startAcquisition();  // the set-up's trigger mode: the roll stream
     }
     // Waits up to `until`: stopped is set when the acquisition ended (by itself or failed).
     Outcome wait(Steady::time_point until, bool& stopped)
@@ -123,8 +123,7 @@ public:
     // Stops the stream as Stop Acquisition does; false when the valve did not confirm it.
     bool stop()
     {
-        ws_.control.stopAcquisition();
-        ws_.trace.write(" Acquisition stopped", link::TraceInfo, PL_TRACE_AT);
+        session_.valve().stopAcquisition();
         const auto deadline = Steady::now() + kLogStopTimeout;
         while (Steady::now() < deadline) {
             bool stopped = false;
@@ -132,7 +131,7 @@ public:
             if (stopped) return o.ok();
             if (session_.takeSignal() != 0) break;  // a second signal: quit at once
         }
-        ws_.control.cancelAndWait();
+        session_.valve().cancelAndWait();
         return false;
     }
     // After a failure the valve may still stream at some rate: the hard stop finds it. A
@@ -147,15 +146,13 @@ public:
             if (stopped) return o.ok();
             if ((signal = session_.takeSignal()) != 0) break;
         }
-        ws_.control.cancelAndWait();
+        session_.valve().cancelAndWait();
         return false;
     }
     int takeSignal() { return session_.takeSignal(); }
     const std::string& portName() const { return session_.portName(); }
 
 private:
-    Workspace& ws_;
-    logfile::TapAttachment tap_;
     DeviceSession session_;
 };
 

@@ -4,7 +4,6 @@
 #include <functional>
 #include <vector>
 
-#include "engine/EngineState.h"
 #include "engine/SampleTap.h"
 #include "logfile/LogFormat.h"
 
@@ -66,22 +65,6 @@ private:
     std::uint64_t samples_ = 0;
     std::uint64_t spoiled_ = 0;
     std::uint64_t starts_ = 0;
-};
-
-// Sets a tap in the engine for its lifetime. Set before the stream is requested; the engine
-// must be stopped or idle before it goes (declare it after the tap and before the session).
-class TapAttachment {
-public:
-    TapAttachment(engine::EngineState& engine, engine::SampleTap& tap) : engine_(engine)
-    {
-        engine_.StreamTap.store(&tap);
-    }
-    ~TapAttachment() { engine_.StreamTap.store(nullptr); }
-    TapAttachment(const TapAttachment&) = delete;
-    TapAttachment& operator=(const TapAttachment&) = delete;
-
-private:
-    engine::EngineState& engine_;
 };
 
 }  // namespace pl::logfile

@@ -260,6 +260,11 @@ void ValveSession::displayTaken()
     ws_.engine.DisplayPending.store(0);
 }
 
+void ValveSession::setSampleTap(engine::SampleTap* tap)
+{
+    ws_.engine.StreamTap.store(tap);
+}
+
 StatusSnapshot ValveSession::status() const
 {
     StatusSnapshot s;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/EngineControl.h"
+#include "engine/SampleTap.h"
 #include "link/PortProblem.h"
 #include "session/LinkFailure.h"
 #include "session/LinkSelection.h"
@@ -127,6 +128,10 @@ public:
     // Display handshake: the engine announces an update and sends no other until it is taken.
     bool displayAnnounced() const;
     void displayTaken();
+    // Every frame of a roll/trigger stream, in order, to `tap` (null: none) on the action
+    // thread: the display handshake only shows the newest window. Set before the stream is
+    // requested; the tap must outlive the stream.
+    void setSampleTap(engine::SampleTap* tap);
 
     StatusSnapshot status() const;
 
