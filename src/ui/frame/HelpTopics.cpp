@@ -8,7 +8,7 @@ namespace pl::ui {
 
 namespace {
 
-constexpr std::array<HelpTopic, 26> kHelpTopics{{
+constexpr std::array<HelpTopic, 27> kHelpTopics{{
     {"mainFrame", help_topics::kMainWindow},
     {"projectInfoDialog", "window.html#project-info"},
     {"aboutDialog", "window.html#about"},
