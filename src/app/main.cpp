@@ -41,6 +41,8 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The valve history records which version wrote each event.
+    QCoreApplication::setApplicationVersion(QStringLiteral(PL_VERSION));
     // Qt takes the C library's locale from the environment; the shared value rules format and
     // parse numbers with the C library and must always write "12.3", never "12,3".
     std::setlocale(LC_NUMERIC, "C");

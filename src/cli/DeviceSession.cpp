@@ -8,6 +8,7 @@
 
 #include "ShownText.h"
 #include "files/LinkSettings.h"
+#include "history/HistorySetting.h"
 #include "link/PosixSerialPortFactory.h"
 #include "session/LinkFailure.h"
 #include "session/ProjectSession.h"
@@ -60,6 +61,17 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
         slot = options.com - 1;
         device = settings.portDevices[static_cast<std::size_t>(slot)];
     }
+
+    // The valve history named by --history or RGL_com.ini: every write is backed up into it
+    // first, unless --no-backup.
+    const std::string history =
+        options.history.empty() ? history::history_setting::configured(directory) : options.history;
+    if (!history.empty()) {
+        recorder_ = std::make_unique<history::HistoryRecorder>(
+            history, history::Origin::ofThisProcess("pneumalink-cli", PL_VERSION));
+        valve_.setRecorder(recorder_.get());
+    }
+    valve_.setBackup(!options.noBackup);
 
     host_ = std::make_unique<engine::EngineHost>(ws_, listener_, clock_);
     settings.comPortIndex = slot;

@@ -10,6 +10,7 @@
 #include "ExitCode.h"
 #include "Workspace.h"
 #include "engine/EngineHost.h"
+#include "history/HistoryRecorder.h"
 #include "link/Clock.h"
 #include "session/ValveSession.h"
 
@@ -70,6 +71,7 @@ private:
     CliListener listener_;
     link::SteadyClock clock_;
     std::unique_ptr<engine::EngineHost> host_;
+    std::unique_ptr<history::HistoryRecorder> recorder_;
     bool interruptible_ = true;
 
     Outcome interrupted(int signal);

@@ -123,10 +123,13 @@ int main(int argc, char** argv)
     app.add_flag("--log", opt.log, "write every telegram and event to debug.txt");
     app.add_flag("--json", opt.json, "print one JSON object on standard output");
     app.add_flag("--quiet", opt.quiet, "show no progress line");
-    app.add_option(
-        "--history", opt.history,
-        "the valve history: a SQLite file or a postgresql:// URL (default: as RGL_com.ini sets it, "
-        "else $XDG_DATA_HOME/pneumalink/history.sqlite)");
+    app.add_flag("--no-backup", opt.noBackup,
+                 "write without storing the valve's values in the valve history first (the history says so)");
+    app.add_option("--history", opt.history,
+                   "the valve history, a SQLite file or a postgresql:// URL. Given here or in RGL_com.ini, "
+                   "commands that talk to a valve record into it and back the valve up there before a write; "
+                   "history commands read it (default: RGL_com.ini's, else "
+                   "$XDG_DATA_HOME/pneumalink/history.sqlite)");
     app.set_version_flag("--version", std::string("pneumalink-cli ") + PL_VERSION,
                          "print the version and exit");
     app.footer(std::string("Examples:\n") + kExamples + "\nFiles:\n  " + kFiles + "\nExit status:\n" +

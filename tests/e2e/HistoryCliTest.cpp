@@ -265,6 +265,45 @@ TEST_F(HistoryCliTest, ExportAndRestoreGiveBackTheBackedUpSet)
     EXPECT_EQ(refused.code, 11) << refused.err;
 }
 
+TEST_F(HistoryCliTest, AWriteIsBackedUpFirstUnlessOptedOut)
+{
+    pl::test::ValveEmulatorProcess valve({});
+    ASSERT_FALSE(valve.path().empty()) << "valve-emulator did not start";
+    ASSERT_EQ(cli({"project", "new", "job.RGL"}).code, 0);
+    ASSERT_EQ(cli({"project", "set", "job.RGL", "PROPORTIONAL_GAIN=3.5"}).code, 0);
+    HistoryRun r = cli({"--history", db, "--port", valve.path(), "write-parameters", "job.RGL"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = cli({"--history", db, "--port", valve.path(), "--no-backup", "write-parameters", "job.RGL"});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    r = history({"list"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const nlohmann::json listed = r.json();
+    std::vector<nlohmann::json> writes;
+    for (const auto& e : listed["Events"]) {
+        if (e["Event"] == "parameters-write") writes.push_back(e);
+    }
+    ASSERT_EQ(writes.size(), 2u) << r.out;
+    EXPECT_EQ(writes[0]["BackedUp"], true);
+    EXPECT_EQ(writes[0]["State"], "written");
+    EXPECT_EQ(writes[0]["Program"], "pneumalink-cli");
+    EXPECT_EQ(writes[1]["BackedUp"], false);
+    r = history({"show", std::to_string(writes[0]["Id"].get<std::int64_t>())});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.json()["WrittenParameters"]["PROPORTIONAL_GAIN"], 3.5);
+    EXPECT_TRUE(r.json().contains("HeldParameters"));
+
+    // A history that cannot be written refuses the write, naming it; nothing is sent.
+    const std::string junk = (dir / "junk.sqlite").string();
+    {
+        std::ofstream out(junk, std::ios::binary);
+        out << std::string(4096, 'x');
+    }
+    r = cli({"--history", junk, "--port", valve.path(), "write-parameters", "job.RGL"});
+    EXPECT_EQ(r.code, 12) << r.err;
+    EXPECT_NE(r.err.find(junk), std::string::npos) << r.err;
+}
+
 TEST_F(HistoryCliTest, HistoryThatCannotBeReadHasItsOwnExitCodeAndStaysAsItWas)
 {
     // Nothing recorded yet: an empty history, and no file made by reading.

@@ -13,15 +13,19 @@ constexpr const char* kSettingKey = "LOCATION";
 
 }  // namespace
 
+std::string history_setting::configured(const std::string& directory)
+{
+    const auto path = files::ProfileFile::pathIn(directory, files::LinkSettings::kFileName);
+    if (!path) return {};
+    files::ProfileFile file(*path);
+    file.load();
+    return file.get(kSettingSection, kSettingKey, "");
+}
+
 std::string history_setting::location(const std::string& directory)
 {
-    if (const auto path = files::ProfileFile::pathIn(directory, files::LinkSettings::kFileName)) {
-        files::ProfileFile file(*path);
-        file.load();
-        const std::string set = file.get(kSettingSection, kSettingKey, "");
-        if (!set.empty()) return set;
-    }
-    return HistoryStore::defaultLocation(false);
+    const std::string set = configured(directory);
+    return set.empty() ? HistoryStore::defaultLocation(false) : set;
 }
 
 std::optional<std::string> history_setting::store(const std::string& directory, const std::string& location)

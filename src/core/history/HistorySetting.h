@@ -9,6 +9,8 @@ namespace pl::history {
 namespace history_setting {
 // The location set in `directory`, else HistoryStore::defaultLocation().
 std::string location(const std::string& directory);
+// The location set in `directory`; empty when none is.
+std::string configured(const std::string& directory);
 // Stores `location` (empty: back to the default). A URL holding a password is refused, so it
 // is never written into a file others may read: the server's password file or PGPASSWORD
 // holds it. Returns the reason when it was not stored.

@@ -572,6 +572,7 @@ constexpr Entry kTable[] = {
     {803, "Use for Recording"},
     {804, "This station's valve history is now %1."},
     {805, "This history is not used for recording: %1"},
+    {806, "No backup"},
     {32024, "Pneumalink Software"},
     {57344, "Pneumalink Software"},
     {57345, "Idle"},

@@ -1,6 +1,7 @@
 #include "calibration/CalibrationDialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ constexpr unsigned kTemperature = 138;
 constexpr unsigned kOutside = 139;
 constexpr unsigned kValve = 140;
 constexpr unsigned kWrite = 143;
+constexpr unsigned kNoBackup = 806;
 constexpr unsigned kRead = 144;
 constexpr unsigned kMatrixValues = 178;
 constexpr unsigned kOffsetDac = 179;
@@ -201,7 +203,9 @@ CalibrationDialog::CalibrationDialog(Kind kind, UiContext& ui, QWidget* parent)
     buildButtons();
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {read_, write_, copy_}) {
+    if (read_ != nullptr) buttons->addWidget(read_);
+    if (noBackup_ != nullptr) buttons->addWidget(noBackup_);
+    for (QPushButton* b : {write_, copy_}) {
         if (b != nullptr) buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -423,6 +427,8 @@ void CalibrationDialog::buildButtons()
     if (hasMatrices()) {
         read_ = button("read", text(kRead));
         write_ = button("write", text(kWrite));
+        noBackup_ = new QCheckBox(text(kNoBackup), this);
+        noBackup_->setObjectName("noBackup");
         copy_ = button("copy", text(kCopy));
         connect(read_, &QPushButton::clicked, this, [this] { transfer(engine::ReqReadMatrix); });
         connect(write_, &QPushButton::clicked, this, [this] { transfer(engine::ReqWriteMatrix); });
@@ -633,6 +639,8 @@ void CalibrationDialog::transfer(std::uint32_t request)
     // A value the fields never clamped (from a damaged file) would reach the valve as its low
     // byte: nothing goes out then, and the value is shown where it can be put right.
     if (request == engine::ReqWriteMatrix) {
+        // The user's opt-out of the backup holds for this write only.
+        context().session().setBackup(noBackup_ == nullptr || !noBackup_->isChecked());
         if (auto bad = context().session().writeCalibration()) refuseWrite(*bad);
     } else {
         context().session().request(request);

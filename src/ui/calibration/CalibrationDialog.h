@@ -8,6 +8,7 @@
 #include "values/RangeCheck.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -138,10 +139,11 @@ private:
     QButtonGroup* decimalPointButtons_ = nullptr;
     std::array<QRadioButton*, 4> decimalPoint_{};  // 1746..1749
 
-    QPushButton* read_ = nullptr;   // 1255
-    QPushButton* write_ = nullptr;  // 1256
-    QPushButton* copy_ = nullptr;   // 1753
-    QPushButton* close_ = nullptr;  // Cancel
+    QPushButton* read_ = nullptr;    // 1255
+    QPushButton* write_ = nullptr;   // 1256
+    QCheckBox* noBackup_ = nullptr;  // write without storing the valve's values first
+    QPushButton* copy_ = nullptr;    // 1753
+    QPushButton* close_ = nullptr;   // Cancel
     QLabel* hint_ = nullptr;
 };
 

@@ -14,10 +14,12 @@
 
 #include "Workspace.h"
 #include "history/HistoryError.h"
+#include "history/HistoryRecorder.h"
 #include "history/HistorySetting.h"
 #include "history/HistoryStore.h"
 #include "history/StepTrend.h"
 #include "history/StepTrendPlot.h"
+#include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "values/ParameterDiff.h"
 
@@ -389,6 +391,9 @@ bool ValveHistoryDialog::useForRecording()
             this, windowTitle(),
             text(kNotUsed).replace(QStringLiteral("%1"), QString::fromStdString(*problem)));
         return false;
+    }
+    if (auto* recorder = dynamic_cast<history::HistoryRecorder*>(context().session().recorder())) {
+        recorder->setLocation(location);
     }
     status_->setText(text(kRecordingInto).replace(QStringLiteral("%1"), location_->text()));
     return true;

@@ -1,6 +1,7 @@
 #include "parameters/ParametersDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,7 @@ constexpr unsigned kCustom = 130;
 constexpr unsigned kSettingGroup = 192;
 constexpr unsigned kRead = 144;
 constexpr unsigned kWrite = 143;
+constexpr unsigned kNoBackup = 806;
 constexpr unsigned kCopy = 193;
 constexpr unsigned kClose = 334;
 constexpr unsigned kValuesDiffer = 380;  // "%d values differ from the valve"
@@ -86,6 +88,8 @@ ParametersDialog::ParametersDialog(UiContext& ui, QWidget* owner) : DialogBase(k
 
     readButton_ = pushButton(text(kRead), "read", this);
     writeButton_ = pushButton(text(kWrite), "write", this);
+    noBackup_ = new QCheckBox(text(kNoBackup), this);
+    noBackup_->setObjectName("noBackup");
     copyButton_ = pushButton(text(kCopy), "copy", this);
     closeButton_ = pushButton(text(kClose), "close", this);
     closeButton_->setDefault(true);
@@ -98,8 +102,9 @@ ParametersDialog::ParametersDialog(UiContext& ui, QWidget* owner) : DialogBase(k
     bottom->addWidget(settingGroup_);
     bottom->addWidget(differences_, 0, Qt::AlignVCenter);
     bottom->addStretch(1);
-    for (QPushButton* b : {readButton_, writeButton_, copyButton_, closeButton_})
-        bottom->addWidget(b, 0, Qt::AlignBottom);
+    bottom->addWidget(readButton_, 0, Qt::AlignBottom);
+    bottom->addWidget(noBackup_, 0, Qt::AlignBottom);
+    for (QPushButton* b : {writeButton_, copyButton_, closeButton_}) bottom->addWidget(b, 0, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sheet_, 1);
     layout->addLayout(bottom);
@@ -245,6 +250,8 @@ void ParametersDialog::write()
         handBack(true);
         // A value from a damaged file that the pages never clamped is not sent.
         // Read back with the write, so the pages show what the valve now holds.
+        // The user's opt-out of the backup holds for this write only.
+        context().session().setBackup(!noBackup_->isChecked());
         if (const auto bad = context().session().writeParameters(engine::ReqReadParameters)) {
             // Named as the pages show it, and shown, so the user can put it right at once.
             values::OutOfRange shown = *bad;

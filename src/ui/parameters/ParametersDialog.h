@@ -4,6 +4,7 @@
 #include "blocks/ParameterSet.h"
 #include "shell/DialogBase.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -63,6 +64,7 @@ private:
     ParameterSheet* sheet_ = nullptr;
     QPushButton* readButton_ = nullptr;
     QPushButton* writeButton_ = nullptr;
+    QCheckBox* noBackup_ = nullptr;  // write without storing the valve's values first
     QPushButton* copyButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QGroupBox* settingGroup_ = nullptr;

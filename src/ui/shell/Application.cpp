@@ -10,6 +10,9 @@
 #include "engine/EngineHost.h"
 #include "frame/AboutDialog.h"
 #include "frame/MainFrame.h"
+#include "history/HistoryRecorder.h"
+#include "history/HistorySetting.h"
+#include "session/ValveSession.h"
 #include "shell/EngineBridge.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
@@ -86,6 +89,11 @@ void Application::start(const QStringList& arguments)
     }
 
     applyOptions(commandLineOf(arguments), ws.flags);
+
+    recorder_ = std::make_unique<history::HistoryRecorder>(
+        history::history_setting::location(workDir.toStdString()),
+        history::Origin::ofThisProcess("pneumalink", QCoreApplication::applicationVersion().toStdString()));
+    context_->session().setRecorder(recorder_.get());
 
     bridge_ = std::make_unique<EngineBridge>();
     host_ = std::make_unique<engine::EngineHost>(ws, *bridge_);

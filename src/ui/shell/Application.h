@@ -14,6 +14,10 @@ struct StartupFlags;
 struct Workspace;
 }  // namespace pl
 
+namespace pl::history {
+class HistoryRecorder;
+}
+
 namespace pl::ui {
 
 class EngineBridge;
@@ -50,6 +54,9 @@ private:
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<MessageService> messages_;
     std::unique_ptr<UiContext> context_;
+    // The valve history every write is backed up into (the one RGL_com.ini names, else the
+    // user's default file).
+    std::unique_ptr<history::HistoryRecorder> recorder_;
     std::unique_ptr<EngineBridge> bridge_;      // outlives the workers that call it
     std::unique_ptr<engine::EngineHost> host_;  // stopped by the frame's close, at the latest here
     std::unique_ptr<MainFrame> frame_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QLabel>
 #include <QTabBar>
@@ -13,6 +14,7 @@
 #include "ParametersFixture.h"
 #include "frame/Commands.h"
 #include "frame/NotificationRouter.h"
+#include "session/ValveSession.h"
 #include "shell/EngineNotificationEvent.h"
 
 namespace pl::ui::test {
@@ -150,6 +152,22 @@ TEST_F(ParametersFixture, AWriteIsReadBackAndTheReadRefreshesThePages)
     EXPECT_EQ(page(Control).device("PROPORTIONAL_GAIN")->text(), "3.3");
     EXPECT_EQ(working().PARAMETER_SETTING, 1) << "the dialog shows the setting the valve uses";
     EXPECT_TRUE(dialog->findChild<ColoredButton*>("factory")->isChecked());
+}
+
+TEST_F(ParametersFixture, NoBackupBoxOptsOnlyTheWriteItIsTickedForOutOfTheBackup)
+{
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        ws().writeEnable = true;
+        open();
+        auto* box = dialog->findChild<QCheckBox*>("noBackup");
+        ASSERT_NE(box, nullptr);
+        box->setChecked(ticked);
+        QTest::mouseClick(button("write"), Qt::LeftButton);
+        EXPECT_EQ(ws().control.requests(), engine::ReqWriteParameters | engine::ReqReadParameters);
+        EXPECT_EQ(ui.context.session().backup(), !ticked);
+        ws().control.withdraw(engine::ReqWriteParameters | engine::ReqReadParameters);
+    }
 }
 
 TEST_F(ParametersFixture, AWriteOfAValueOutOfRangeIsRefusedAndTheFieldShown)
