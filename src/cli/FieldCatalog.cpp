@@ -38,7 +38,7 @@ Outcome assignParameter(Workspace& ws, const ParameterField& f, std::string_view
     blocks::ParameterSet& set = ws.parameterSet;
     if (f.isFloat()) {
         float value = values::decimalValue(*typed, f.min, f.max, f.format);
-        if (f.floatField == &blocks::ParameterSet::INTEGRATION_TIME) value = values::snapToTwentieths(value);
+        if (f.snaps) value = values::snapToTwentieths(value);
         set.*f.floatField = value;
         r.stored = values::format(f.format, double{value});
         r.json = values::displayed(value, f.format);

@@ -4,10 +4,12 @@
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "Workspace.h"
+#include "blocks/ParameterCatalog.h"
 #include "report/ScopePicture.h"
 #include "values/ParameterDisplay.h"
 #include "values/ValueRules.h"
@@ -20,6 +22,7 @@ using blocks::ParameterField;
 using blocks::ParameterSet;
 using blocks::ScopeSetup;
 using blocks::ScopeSignalNames;
+using blocks::ValueText;
 
 constexpr unsigned kTitle = 32024;
 constexpr unsigned kUnknown = 134;  // " -- "
@@ -28,100 +31,24 @@ constexpr unsigned kWrite = 143;
 constexpr unsigned kRead = 144;
 constexpr double kRelease = 1.01;
 
-// One line of a parameter page: a field with its label, or a title.
-struct ParameterLine {
-    enum Kind { Field, Section, Subgroup, Blank };
-    Kind kind;
-    unsigned text;     // label or title
-    const char* name;  // field name for Field
-};
+// The printed parameter pages: each gathers the fields of these tabs, in the catalog's printed
+// order, under the tab's title.
+constexpr std::array<unsigned, 2> kFirstSheet{blocks::catalog::kControlTab, blocks::catalog::kSetpointTab};
+constexpr std::array<unsigned, 2> kSecondSheet{blocks::catalog::kAnalogTab, blocks::catalog::kAutosafeTab};
+constexpr std::array<unsigned, 4> kThirdSheet{blocks::catalog::kDigitalInputTab,
+                                              blocks::catalog::kDisplayKeysTab,
+                                              blocks::catalog::kDigitalOutTab, blocks::catalog::kErrorTab};
 
-constexpr ParameterLine F(unsigned text, const char* name)
+constexpr std::size_t kPrintedCount = static_cast<std::size_t>(blocks::catalog::kPrintedCount);
+constexpr auto kPrinted =
+    blocks::catalog::ordered<kPrintedCount>([](const ParameterField& f) { return f.printed.order; });
+
+std::span<const unsigned> sheetTabs(int page)
 {
-    return {ParameterLine::Field, text, name};
+    if (page == 1) return kFirstSheet;
+    if (page == 2) return kSecondSheet;
+    return kThirdSheet;
 }
-constexpr ParameterLine S(unsigned text)
-{
-    return {ParameterLine::Section, text, nullptr};
-}
-constexpr ParameterLine G(unsigned text)
-{
-    return {ParameterLine::Subgroup, text, nullptr};
-}
-
-constexpr ParameterLine kPage1[] = {
-    S(195),
-    F(194, "FORWARD_OFFSET"),
-    F(196, "FORWARD_GAIN"),
-    F(197, "PROPORTIONAL_GAIN"),
-    F(198, "DERIVATION_TIME"),
-    F(199, "INTEGRATION_TIME"),
-    F(200, "INTEGRATION_LIMIT"),
-    F(201, "DEAD_BAND"),
-    F(202, "PWM_FREQUENCY"),
-    F(203, "CONTROL_CYCLE_TIME"),
-    F(204, "CONTROLLER_STRUCTURE"),
-    F(351, "I_VALUE"),
-    S(214),
-    F(213, "SETPOINT_SIGNAL"),
-    F(217, "SETPOINT_DIRECTION"),
-    F(218, "SHUT_OFF"),
-    F(219, "SHUT_OFF_LEVEL"),
-    F(220, "SETPOINT_ADJUSTMENT"),
-    F(221, "SETPOINT_OFFSET"),
-    F(222, "SETPOINT_SPAN"),
-    F(223, "SETPOINT_SELECTION"),
-    F(226, "RAMP_FUNCTION"),
-    F(231, "RAMP_RISE_TIME"),
-    F(232, "RAMP_FALL_TIME"),
-};
-
-constexpr ParameterLine kPage2[] = {
-    S(242),
-    F(233, "ANALOG_OUT_SELECT"),
-    G(243),
-    F(244, "FEEDBACK_SELECT"),
-    F(247, "AUTO_ZERO_FEEDBACK"),
-    F(248, "AUTO_ZERO_VALUE"),
-    F(250, "ANALOG_IN_2_SIGNAL"),
-    F(251, "ANALOG_IN_2_DIRECTION"),
-    S(252),
-    F(252, "AUTOSAFE"),
-    F(185, "OVERTEMPERATURE"),
-    F(253, "OVERTEMPERATURE_LIMIT"),
-    F(254, "AUTOSAFE_SOURCE"),
-    F(256, "CURRENT_LIMIT_LEVEL"),
-    G(261),
-    F(262, "DELAY_TIME"),
-    F(263, "COIL_ON_TIME"),
-    F(264, "COIL_OFF_TIME"),
-    F(257, "OPTION_INPUT_PRESSURE_SENSOR"),
-    F(260, "INPUT_PRESSURE_LIMIT"),
-};
-
-constexpr ParameterLine kPage3[] = {
-    S(265),
-    F(266, "SELECT_FUNCTION"),
-    F(276, "SELECT_POLARITY"),
-    S(279),
-    F(280, "DISPLAY_SELECT"),
-    F(289, "KEY_LOCK"),
-    F(290, "KEY_FUNCTION"),
-    G(294),
-    F(295, "LED_GREEN"),
-    F(296, "LED_YELLOW"),
-    F(297, "LED_RED"),
-    S(336),
-    F(306, "PRESSURE_SWITCH_OUTPUT_SOURCE"),
-    F(310, "OUTPUT_DELAY"),
-    F(311, "OUTPUT_MODE"),
-    F(314, "WINDOW_SIZE"),
-    F(315, "LIMIT_SIZE"),
-    F(316, "LIMIT_HYSTERESIS"),
-    S(6),
-    F(317, "ERROR_SELECT"),
-    F(324, "SETPOINT_RANGE_DETECTION"),
-};
 
 QString q(const std::string& s)
 {
@@ -228,47 +155,37 @@ std::vector<ReportPainter::Row> ReportPainter::parameterRows(int page) const
 
     std::vector<Row> rows;
     rows.push_back({{}, text(kWrite), text(kRead)});
-    std::span<const ParameterLine> lines = kPage1;
     if (page == 1) {
         const ParameterField& setting = *blocks::findParameterField("PARAMETER_SETTING");
         rows.push_back(
             {text(192), q(values::listText(setting, current.PARAMETER_SETTING, lookup)),
              readValid ? q(values::listText(setting, device.PARAMETER_SETTING, lookup)) : unknown});
-    } else {
-        lines = page == 2 ? std::span<const ParameterLine>(kPage2) : std::span<const ParameterLine>(kPage3);
     }
 
-    bool first = true;
-    for (const ParameterLine& line : lines) {
-        switch (line.kind) {
-            case ParameterLine::Section:
-                if (!(first && page != 1)) rows.push_back({{}, {}, {}, true});
-                rows.push_back({text(line.text) + QStringLiteral(" - ") + text(kParameters), {}, {}});
-                break;
-            case ParameterLine::Subgroup:
-                rows.push_back({text(line.text), {}, {}});
-                break;
-            case ParameterLine::Blank:
-                rows.push_back({{}, {}, {}, true});
-                break;
-            case ParameterLine::Field: {
-                const ParameterField& field = *blocks::findParameterField(line.name);
-                const std::string_view name = line.name;
-                Row row{text(line.text), {}, unknown};
-                if (custom && field.kind != ParameterField::Kind::ReadOnly) {
-                    row.write = q(values::shownValue(field, current, lookup));
-                }
-                if (readValid) {
-                    row.read = q(values::shownValue(field, device, lookup));
-                    const std::int32_t v = field.isFloat() ? 0 : device.*field.intField;
-                    if (name == "AUTOSAFE_SOURCE" && v == 1) row.read = QStringLiteral(">I");
-                    if (name == "SETPOINT_RANGE_DETECTION" && v == 0) row.read = text(181);
-                }
-                rows.push_back(row);
-                break;
+    const std::span<const unsigned> tabs = sheetTabs(page);
+    unsigned section = 0;
+    for (const ParameterField* field : kPrinted) {
+        if (std::find(tabs.begin(), tabs.end(), field->shown.page) == tabs.end()) continue;
+        if (field->shown.page != section) {
+            // A blank line parts a section from what stands above it on the page.
+            if (section != 0 || page == 1) rows.push_back({{}, {}, {}, true});
+            section = field->shown.page;
+            rows.push_back({text(section) + QStringLiteral(" - ") + text(kParameters), {}, {}});
+        }
+        if (field->printed.subgroup != 0) rows.push_back({text(field->printed.subgroup), {}, {}});
+        Row row{text(field->shown.caption), {}, unknown};
+        if (custom && field->kind != ParameterField::Kind::ReadOnly) {
+            row.write = q(values::shownValue(*field, current, lookup));
+        }
+        if (readValid) {
+            row.read = q(values::shownValue(*field, device, lookup));
+            const ValueText& special = field->printed.readText;
+            const bool hasSpecial = special.number != 0 || special.fixed != nullptr;
+            if (hasSpecial && !field->isFloat() && device.*field->intField == field->printed.readValue) {
+                row.read = special.fixed != nullptr ? QString::fromUtf8(special.fixed) : text(special.number);
             }
         }
-        first = false;
+        rows.push_back(row);
     }
     return rows;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "ParameterCatalog.h"
 #include "RecordCodec.h"
 
 namespace pl::blocks {
@@ -10,25 +11,14 @@ namespace pl::blocks {
 ParameterSet builtInDefaults()
 {
     ParameterSet p{};
-    p.PARAMETER_SETTING = 0;
-    p.FORWARD_OFFSET = 0;
-    p.FORWARD_GAIN = 1.00f;
-    p.PROPORTIONAL_GAIN = 1.0f;
-    p.INTEGRATION_TIME = 0.1f;
-    p.INTEGRATION_LIMIT = 0;
-    p.DEAD_BAND = 0.1f;
-    p.DERIVATION_TIME = 0;
-    p.PWM_FREQUENCY = 20;
-    p.CONTROL_CYCLE_TIME = 1;
-    p.CONTROLLER_STRUCTURE = 0;
-    p.SETPOINT_OFFSET = -50;
-    p.SETPOINT_SPAN = 50;
-    p.AUTO_ZERO_FEEDBACK = 1;
-    p.OVERTEMPERATURE_LIMIT = 50;
-    p.CURRENT_LIMIT_LEVEL = 100;
-    p.WINDOW_SIZE = 3.0f;
-    // Everything else (enumerations, levels, timing indexes 0, AUTO_ZERO_VALUE, SLAVE_GAIN,
-    // READ_VALID, reserved bytes) stays 0.
+    // Fields without a default of their own (READ_VALID, SLAVE_GAIN, reserved bytes) stay 0.
+    for (const ParameterField& f : kParameterCatalog) {
+        if (f.isFloat()) {
+            p.*f.floatField = static_cast<float>(f.defaultValue);
+        } else {
+            p.*f.intField = static_cast<std::int32_t>(f.defaultValue);
+        }
+    }
     return p;
 }
 

@@ -75,9 +75,10 @@ struct ParameterSet {
     float SLAVE_GAIN = 0.0f;
     std::uint8_t Reserved0E8[388] = {};
 
-    // Lists every field in file order; the one place encode() and decode() take the layout from.
+    // Lists every field in file order; the one place encode() and decode() take the layout from
+    // (and the parameter catalog checks its offsets against, at compile time).
     template <class Self, class Visitor>
-    static void visit(Self& s, Visitor&& v)
+    static constexpr void visit(Self& s, Visitor&& v)
     {
         v(s.READ_VALID);
         v(s.ReadValidPadding);
@@ -203,8 +204,8 @@ static_assert(offsetof(ParameterSet, Reserved0E0) == 0x0E0);
 static_assert(offsetof(ParameterSet, SLAVE_GAIN) == 0x0E4);
 static_assert(offsetof(ParameterSet, Reserved0E8) == 0x0E8);
 
-// The built-in defaults of the parameter profile (used where the profile file gives none):
-// PARAMETER_SETTING 0 (Custom), FORWARD_GAIN 1.00, SETPOINT_OFFSET -50, WINDOW_SIZE 3.0 and so on.
+// The built-in defaults of the parameter profile (used where the profile file gives none), as
+// the parameter catalog gives them.
 ParameterSet builtInDefaults();
 
 // Little-endian image of the record; `out` / `in` must hold at least ParameterSet::Size bytes,

@@ -3,9 +3,12 @@
 #include <array>
 #include <cmath>
 
+#include "blocks/ParameterCatalog.h"
+
 namespace pl::engine {
 namespace {
 
+using blocks::ParameterField;
 using blocks::ParameterSet;
 using PS = ParameterSet;
 
@@ -25,131 +28,96 @@ struct ConfigField {
     bool invertedInCustomFactory;  // CA bits 0 and 5 in the custom/factory switch
 };
 
-constexpr ConfigField F(ConfigByte b, int shift, int width, int max, std::int32_t PS::*field,
-                        BitsKind kind = BitsKind::Value, bool cfInverted = false)
-{
-    return ConfigField{b,
-                       static_cast<std::uint8_t>(shift),
-                       static_cast<std::uint8_t>(width),
-                       static_cast<std::uint8_t>(max),
-                       field,
-                       kind,
-                       cfInverted};
-}
-
-using CB_ = ConfigByte;
-constexpr std::array kConfigFields = {
-    F(CB_::CC, 0, 3, 7, &PS::CONTROLLER_STRUCTURE),
-    F(CB_::CC, 3, 2, 3, &PS::SETPOINT_RANGE_DETECTION),
-    F(CB_::CC, 5, 1, 1, &PS::AUTO_ZERO_FEEDBACK),
-    F(CB_::CC, 6, 2, 3, nullptr, BitsKind::TestMode),
-
-    F(CB_::CA, 0, 1, 1, &PS::OVERTEMPERATURE, BitsKind::Value, true),
-    F(CB_::CA, 1, 1, 1, &PS::FEEDBACK_SELECT),
-    F(CB_::CA, 2, 1, 1, &PS::ANALOG_IN_2_DIRECTION),
-    F(CB_::CA, 3, 1, 1, &PS::SETPOINT_SELECTION),
-    F(CB_::CA, 4, 1, 1, &PS::SETPOINT_DIRECTION),
-    F(CB_::CA, 5, 1, 1, &PS::AUTOSAFE, BitsKind::Value, true),
-    F(CB_::CA, 6, 1, 1, &PS::PARAMETER_SETTING, BitsKind::InvertedFlag),  // set for Custom (0)
-    F(CB_::CA, 7, 1, 1, &PS::SETPOINT_ADJUSTMENT),
-
-    F(CB_::CB, 0, 2, 3, &PS::PRESSURE_SWITCH_OUTPUT_SOURCE),
-    F(CB_::CB, 2, 2, 3, &PS::RAMP_FUNCTION),
-    F(CB_::CB, 4, 1, 1, &PS::SELECT_POLARITY),
-    F(CB_::CB, 5, 3, 6, &PS::SELECT_FUNCTION),  // pattern 7 is not a function
-
-    F(CB_::CD, 0, 3, 7, &PS::ANALOG_OUT_SELECT),
-    F(CB_::CD, 3, 3, 7, &PS::ERROR_SELECT),
-    F(CB_::CD, 6, 2, 3, &PS::OPTION_INPUT_PRESSURE_SENSOR),
-
-    F(CB_::CF, 0, 1, 1, &PS::AUTOSAFE_SOURCE),
-    F(CB_::CF, 1, 1, 1, &PS::KEY_LOCK),
-    F(CB_::CF, 2, 1, 1, &PS::I_VALUE),
-    F(CB_::CF, 5, 3, 7, &PS::DISPLAY_SELECT),  // bits 3-4 stay 0
-
-    F(CB_::AL, 0, 3, 7, &PS::DELAY_TIME),
-    F(CB_::AL, 3, 3, 7, &PS::COIL_OFF_TIME),
-    F(CB_::AL, 6, 2, 3, &PS::COIL_ON_TIME),
-
-    F(CB_::CE, 0, 2, 3, &PS::LED_GREEN),
-    F(CB_::CE, 2, 2, 3, &PS::LED_YELLOW),
-    F(CB_::CE, 4, 2, 3, &PS::LED_RED),
-    F(CB_::CE, 6, 2, 3, &PS::KEY_FUNCTION),
+// The configuration bytes themselves, with their place in the sequence.
+struct ConfigRow {
+    int order;
+    std::string_view stem;
+    std::uint8_t readCode;
+    std::uint8_t setCode;
+    ConfigByte byte;
 };
+constexpr std::array<ConfigRow, blocks::kConfigByteCount> kConfigRows{{
+    {9, "CC", 101, 100, ConfigByte::CC},
+    {11, "CA", 97, 96, ConfigByte::CA},
+    {16, "CB", 99, 98, ConfigByte::CB},
+    {19, "CD", 103, 102, ConfigByte::CD},
+    {23, "CF", 107, 106, ConfigByte::CF},
+    {26, "AL", 71, 70, ConfigByte::AL},
+    {27, "CE", 105, 104, ConfigByte::CE},
+}};
 
-constexpr ParameterRow R(std::string_view stem, int readCode, int setCode, Encoding enc, float PS::*f,
-                         std::int32_t PS::*i, double readFactor = 1.0, double sendFactor = 1.0,
-                         int offsetOrLimit = 0, ConfigByte cfg = ConfigByte::CC, bool held = false)
-{
-    return ParameterRow{stem,
-                        static_cast<std::uint8_t>(readCode),
-                        static_cast<std::uint8_t>(setCode),
-                        enc,
-                        f,
-                        i,
-                        readFactor,
-                        sendFactor,
-                        offsetOrLimit,
-                        cfg,
-                        held};
-}
+constexpr ConfigField kTestModeBits{ConfigByte::CC, 6, 2, 3, nullptr, BitsKind::TestMode, false};
 
-constexpr ParameterRow Scaled(std::string_view stem, int rd, int st, float PS::*f, double readFactor,
-                              double sendFactor)
+constexpr std::size_t packedCount()
 {
-    return R(stem, rd, st, Encoding::ScaledFloat, f, nullptr, readFactor, sendFactor);
-}
-constexpr ParameterRow ScaledI(std::string_view stem, int rd, int st, std::int32_t PS::*i, double readFactor,
-                               double sendFactor)
-{
-    return R(stem, rd, st, Encoding::ScaledInt, nullptr, i, readFactor, sendFactor);
-}
-constexpr ParameterRow Plain(std::string_view stem, int rd, int st, std::int32_t PS::*i)
-{
-    return R(stem, rd, st, Encoding::PlainInt, nullptr, i);
-}
-constexpr ParameterRow Config(std::string_view stem, int rd, int st, ConfigByte cfg)
-{
-    return R(stem, rd, st, Encoding::Config, nullptr, nullptr, 1.0, 1.0, 0, cfg);
+    std::size_t n = 0;
+    for (const ParameterField& f : blocks::kParameterCatalog) n += f.bits.packed ? 1 : 0;
+    return n;
 }
 
-// Both the read and the write run in this order; the write skips AZ.
-constexpr std::array kRows = {
-    Scaled("KP", 2, 1, &PS::PROPORTIONAL_GAIN, 0.1, 10.0),
-    Scaled("TI", 4, 3, &PS::INTEGRATION_TIME, 0.05, 20.0),
-    Plain("TD", 6, 5, &PS::DERIVATION_TIME),
-    Scaled("DB", 8, 7, &PS::DEAD_BAND, 0.1, 10.0),
-    R("FO", 51, 50, Encoding::PlainInt, nullptr, &PS::FORWARD_OFFSET, 1.0, 1.0, 0, ConfigByte::CC, true),
-    R("FG", 53, 52, Encoding::ScaledFloat, &PS::FORWARD_GAIN, nullptr, 0.01, 100.0, 0, ConfigByte::CC, true),
-    Plain("IL", 55, 54, &PS::INTEGRATION_LIMIT),
-    ScaledI("PF", 57, 56, &PS::PWM_FREQUENCY, 10.0, 0.1),
-    Plain("CY", 59, 58, &PS::CONTROL_CYCLE_TIME),
-    Config("CC", 101, 100, ConfigByte::CC),
-    R("SR", 18, 17, Encoding::LimitedInt, nullptr, &PS::SETPOINT_SIGNAL, 1.0, 1.0, 2),
-    Config("CA", 97, 96, ConfigByte::CA),
-    R("SO", 24, 23, Encoding::OnOffInt, nullptr, &PS::SHUT_OFF),
-    Scaled("SL", 49, 48, &PS::SHUT_OFF_LEVEL, 0.1, 10.0),
-    R("OF", 14, 13, Encoding::OffsetInt, nullptr, &PS::SETPOINT_OFFSET, 1.0, 1.0, 50),
-    Plain("SP", 16, 15, &PS::SETPOINT_SPAN),
-    Config("CB", 99, 98, ConfigByte::CB),
-    Scaled("TR", 10, 9, &PS::RAMP_RISE_TIME, 0.1, 10.0),
-    Scaled("RF", 67, 66, &PS::RAMP_FALL_TIME, 0.1, 10.0),
-    Config("CD", 103, 102, ConfigByte::CD),
-    R("AZ", 85, 0, Encoding::OffsetInt, nullptr, &PS::AUTO_ZERO_VALUE, 1.0, 1.0, 128),
-    Plain("FR", 20, 19, &PS::ANALOG_IN_2_SIGNAL),
-    Plain("TL", 69, 68, &PS::OVERTEMPERATURE_LIMIT),
-    Config("CF", 107, 106, ConfigByte::CF),
-    ScaledI("AS", 73, 72, &PS::CURRENT_LIMIT_LEVEL, 10.0, 0.1),
-    Plain("IP", 75, 74, &PS::INPUT_PRESSURE_LIMIT),
-    Config("AL", 71, 70, ConfigByte::AL),
-    Config("CE", 105, 104, ConfigByte::CE),
-    Scaled("SD", 65, 64, &PS::OUTPUT_DELAY, 0.1, 10.0),
-    Plain("PM", 26, 25, &PS::OUTPUT_MODE),
-    Scaled("PS", 12, 11, &PS::WINDOW_SIZE, 0.1, 10.0),
-    Scaled("LS", 61, 60, &PS::LIMIT_SIZE, 0.5, 2.0),
-    Scaled("SH", 63, 62, &PS::LIMIT_HYSTERESIS, 0.1, 10.0),
-};
-static_assert(kRows.size() == 33);
+constexpr std::array<ConfigField, packedCount() + 1> makeConfigFields()
+{
+    std::array<ConfigField, packedCount() + 1> out{};
+    std::size_t n = 0;
+    for (const ParameterField& f : blocks::kParameterCatalog) {
+        if (!f.bits.packed) continue;
+        out[n++] = ConfigField{f.bits.byte,
+                               f.bits.shift,
+                               static_cast<std::uint8_t>(f.bitWidth()),
+                               static_cast<std::uint8_t>(f.max),
+                               f.intField,
+                               f.bits.inverted ? BitsKind::InvertedFlag : BitsKind::Value,
+                               f.bits.invertedInCustomFactory};
+    }
+    out[n] = kTestModeBits;
+    return out;
+}
+
+constexpr auto kConfigFields = makeConfigFields();
+
+// The test function mode's bits stay free of parameters.
+constexpr bool testModeBitsFree()
+{
+    for (const ConfigField& f : kConfigFields) {
+        if (f.kind != BitsKind::TestMode && f.byte == ConfigByte::CC &&
+            f.shift + f.width > kTestModeBits.shift)
+            return false;
+    }
+    return true;
+}
+static_assert(testModeBitsFree());
+
+constexpr std::array<ParameterRow, kParameterRowCount> makeRows()
+{
+    std::array<ParameterRow, kParameterRowCount> out{};
+    std::array<bool, kParameterRowCount> taken{};
+    auto place = [&](int order, const ParameterRow& row) {
+        // An order outside the sequence or taken twice stops the compilation here.
+        if (order < 0 || static_cast<std::size_t>(order) >= out.size() ||
+            taken[static_cast<std::size_t>(order)])
+            throw "parameter sequence out of order";
+        taken[static_cast<std::size_t>(order)] = true;
+        out[static_cast<std::size_t>(order)] = row;
+    };
+    for (const ParameterField& f : blocks::kParameterCatalog) {
+        if (f.wire.order < 0) continue;
+        const ParameterField::Wire& w = f.wire;
+        place(w.order,
+              ParameterRow{w.stem, w.readCode, w.setCode, w.encoding, f.floatField, f.intField, w.readFactor,
+                           w.sendFactor, w.offsetOrLimit, ConfigByte::CC, w.heldUntilCc});
+    }
+    for (const ConfigRow& c : kConfigRows) {
+        place(c.order, ParameterRow{c.stem, c.readCode, c.setCode, Encoding::Config, nullptr, nullptr, 1.0,
+                                    1.0, 0, c.byte, false});
+    }
+    for (bool t : taken) {
+        if (!t) throw "parameter sequence has a gap";
+    }
+    return out;
+}
+
+// Both the read and the write run in this order; the write skips rows without a set code.
+constexpr auto kRows = makeRows();
 
 std::uint8_t lowByte(std::int64_t v)
 {
@@ -184,6 +152,14 @@ std::uint8_t packImpl(ConfigByte which, const ParameterSet& ps, int testFunction
 std::span<const ParameterRow> ParameterCodec::rows()
 {
     return kRows;
+}
+
+std::size_t ParameterCodec::rowIndex(const ParameterRow& row)
+{
+    // By the read code, so a copy of a row finds its place too.
+    std::size_t i = 0;
+    while (i < kRows.size() && kRows[i].readCode != row.readCode) ++i;
+    return i;
 }
 
 std::uint8_t ParameterCodec::toByte(double x, double factor)
@@ -225,13 +201,21 @@ int ParameterCodec::applyRead(const ParameterRow& row, std::uint8_t v, Parameter
                               ParameterReadHold& hold)
 {
     if (row.heldUntilCc) {
-        if (row.floatField == &PS::FORWARD_GAIN) {
-            hold.forwardGain = static_cast<float>(v * row.readFactor);
-        } else {
-            hold.forwardOffset = v;
-        }
+        if (const std::size_t i = rowIndex(row); i < hold.answers.size()) hold.answers[i] = v;
         return -1;
     }
+    storeRead(row, v, device);
+    if (row.encoding != Encoding::Config) return -1;
+    if (row.config == ConfigByte::CC) {
+        for (const ParameterRow& held : kRows) {
+            if (held.heldUntilCc) storeRead(held, hold.answers[rowIndex(held)], device);
+        }
+    }
+    return unpack(row.config, v, device);
+}
+
+void ParameterCodec::storeRead(const ParameterRow& row, std::uint8_t v, ParameterSet& device)
+{
     switch (row.encoding) {
         case Encoding::ScaledFloat:
             device.*(row.floatField) = static_cast<float>(v * row.readFactor);
@@ -252,13 +236,8 @@ int ParameterCodec::applyRead(const ParameterRow& row, std::uint8_t v, Parameter
             if (v <= 1) device.*(row.intField) = v;
             break;
         case Encoding::Config:
-            if (row.config == ConfigByte::CC) {
-                device.FORWARD_OFFSET = hold.forwardOffset;
-                device.FORWARD_GAIN = hold.forwardGain;
-            }
-            return unpack(row.config, v, device);
+            break;
     }
-    return -1;
 }
 
 std::uint8_t ParameterCodec::pack(ConfigByte which, const ParameterSet& ps, int testFunctionMode)

@@ -1,25 +1,17 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "blocks/ParameterField.h"
 #include "blocks/ParameterSet.h"
 
 namespace pl::engine {
 
-// The seven bytes into which the valve packs its enumerations.
-enum class ConfigByte : std::uint8_t { CC, CA, CB, CD, CF, AL, CE };
-
-// How one parameter travels as a single byte.
-enum class Encoding : std::uint8_t {
-    ScaledFloat,  // float field: read v * readFactor, send trunc(x * sendFactor + 0.05)
-    ScaledInt,    // int field, same conversions
-    PlainInt,     // int field: read v, send the low byte of x
-    OffsetInt,    // int field: read v - offset, send x + offset
-    LimitedInt,   // int field: read v only when v <= limit, send x
-    OnOffInt,     // int field: read v only when v <= 1, send 1 when x is 1, else 0
-    Config,       // one of the seven configuration bytes
-};
+using blocks::ConfigByte;
+using blocks::Encoding;
 
 struct ParameterRow {
     std::string_view stem;
@@ -32,17 +24,20 @@ struct ParameterRow {
     double sendFactor;
     int offsetOrLimit;
     ConfigByte config;
-    bool heldUntilCc;  // FO and FG are stored only together with the CC answer
+    bool heldUntilCc;  // stored only together with the CC answer
 };
 
-// What a parameter read keeps between answers: FO and FG wait for the CC answer.
+inline constexpr std::size_t kParameterRowCount = 33;
+
+// What a parameter read keeps between answers: the rows held until the CC answer wait here,
+// by their place in the sequence (0 until answered).
 struct ParameterReadHold {
-    std::int32_t forwardOffset = 0;
-    float forwardGain = 0.0f;
+    std::array<std::uint8_t, kParameterRowCount> answers{};
 };
 
 // The parameter rows in the order both the read and the write run, the configuration
-// byte layouts, and the conversions between engineering values and bytes.
+// byte layouts, and the conversions between engineering values and bytes, all derived from
+// the parameter catalog.
 class ParameterCodec {
 public:
     static std::span<const ParameterRow> rows();
@@ -69,6 +64,10 @@ public:
     // CA for switching between custom and factory set: OVERTEMPERATURE and AUTOSAFE bits are
     // set when the field is 0, the other bits as in pack().
     static std::uint8_t packCustomFactoryCa(const blocks::ParameterSet& ps);
+
+private:
+    static void storeRead(const ParameterRow& row, std::uint8_t v, blocks::ParameterSet& device);
+    static std::size_t rowIndex(const ParameterRow& row);
 };
 
 }  // namespace pl::engine

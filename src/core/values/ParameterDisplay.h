@@ -12,12 +12,7 @@ namespace pl::values {
 // Numbered text N (a translation where the caller has one, else the built-in text).
 using TextLookup = std::function<std::string(unsigned)>;
 
-// The text of one value of a list field: a numbered text, or a fixed text where the pages show
-// one that is never translated ("0 - 10 V").
-struct ValueText {
-    unsigned number;
-    const char* fixed;
-};
+using blocks::ValueText;
 
 // A setting as the parameter pages show it: its field, the page (by the numbered text of its
 // tab title; the dialog's own title for PARAMETER_SETTING) and, for a list field, the text of
@@ -31,8 +26,8 @@ struct DisplayedParameter {
 };
 
 // PARAMETER_SETTING, then the 53 profile parameters in the order of the pages and of their
-// fields on each page. AUTO_ZERO_VALUE (measured by the valve) and SLAVE_GAIN (never sent) are
-// not settings and are not listed.
+// fields on each page, as the parameter catalog places them. AUTO_ZERO_VALUE (measured by the
+// valve) and SLAVE_GAIN (never sent) are not settings and are not listed.
 std::span<const DisplayedParameter> displayedParameters();
 const DisplayedParameter* findDisplayed(const blocks::ParameterField& field);
 

@@ -43,9 +43,8 @@ std::string OutOfRange::describe() const
 
 std::optional<OutOfRange> firstOutOfRange(const blocks::ParameterSet& set)
 {
-    using Kind = blocks::ParameterField::Kind;
     for (const blocks::ParameterField& f : blocks::parameterFields()) {
-        if (f.kind == Kind::ReadOnly || f.floatField == &blocks::ParameterSet::SLAVE_GAIN) continue;
+        if (!f.sent()) continue;
         if (auto bad = check(f.name, f.value(set), f.isFloat(), f.min, f.max, f.unit)) return bad;
     }
     return std::nullopt;

@@ -19,7 +19,7 @@ struct OutOfRange {
     double max = 0.0;
     std::string unit;  // "" when the value has none
 
-    // "PWM_FREQUENCY holds -2147483648, outside 20 .. 2000 Hz" or
+    // "SETPOINT_SPAN holds -2147483648, outside 10 .. 150 %" or
     // "FORWARD_GAIN holds nan, which is no number".
     std::string describe() const;
 };

@@ -32,12 +32,12 @@ constexpr FrameDef kFrames[] = {{{1439, 243, "Analog IN 2"}}};
 
 // clang-format off
 constexpr FieldDef kFields[] = {
-    group("ANALOG_OUT_SELECT", {1410, 233, "Analog OUT Select"}, kAnalogOut, 1438, 0),
-    group("FEEDBACK_SELECT", {1440, 244, "Feedback Select"}, kFeedback, 1443, 1),
-    group("AUTO_ZERO_FEEDBACK", {1444, 247, "Auto Zero (Feedback x)"}, kAutoZero, 1447, 1),
-    value("AUTO_ZERO_VALUE", {1448, 248, "Auto Zero Value"}, 1449, {1450, 249, "Value is updated only\n after Power Up"}, 1),
-    labelledGroup("ANALOG_IN_2_SIGNAL", {1451, 250, "Analog In 2 Signal"}, kSignal, 1455, 2, 0),
-    labelledGroup("ANALOG_IN_2_DIRECTION", {1456, 251, "Analog In 2 Direction"}, kDirection, 1459, 2, 0),
+    group("ANALOG_OUT_SELECT", 1410, kAnalogOut, 1438, 0),
+    group("FEEDBACK_SELECT", 1440, kFeedback, 1443, 1),
+    group("AUTO_ZERO_FEEDBACK", 1444, kAutoZero, 1447, 1),
+    value("AUTO_ZERO_VALUE", 1448, 1449, {1450, 249, "Value is updated only\n after Power Up"}, 1),
+    labelledGroup("ANALOG_IN_2_SIGNAL", 1451, kSignal, 1455, 2, 0),
+    labelledGroup("ANALOG_IN_2_DIRECTION", 1456, kDirection, 1459, 2, 0),
 };
 // clang-format on
 

@@ -30,16 +30,16 @@ constexpr FrameDef kFrames[] = {{{1475, 261, "Autosafe Timing"}}};
 
 // clang-format off
 constexpr FieldDef kFields[] = {
-    group("AUTOSAFE", {1279, 252, "Autosafe"}, kAutosafe, 1465, 0),
-    group("OVERTEMPERATURE", {1280, 185, "Overtemperature"}, kOvertemperature, 1466, 0),
-    number("OVERTEMPERATURE_LIMIT", {1599, 253, "Temperature Limit / °C"}, 1467, 1468, 1473, 50, 120, kWhole, 2),
-    group("AUTOSAFE_SOURCE", {1282, 254, "Autosafe Source"}, kSource, 1581, 0),
-    number("CURRENT_LIMIT_LEVEL", {1603, 256, "Current Limit Level / mA"}, 1471, 1472, 1474, 10, 200, kTens, 2),
-    group("OPTION_INPUT_PRESSURE_SENSOR", {1283, 257, "Option: Inlet Pressure Sensor"}, kInletOption, 1238, 1),
-    number("INPUT_PRESSURE_LIMIT", {1489, 260, "Inlet Pressure Limit / %"}, 1583, 1586, 1490, 0, 100, kWhole, 2),
-    list("DELAY_TIME", {1477, 262, "Delay Time / sec"}, 1476, 8, 1478, 2, 0),
-    list("COIL_ON_TIME", {1479, 263, "Coil ON Time / sec"}, 1480, 4, 1481, 2, 0),
-    list("COIL_OFF_TIME", {1482, 264, "Coil OFF Time / sec"}, 1483, 8, 1484, 2, 0),
+    group("AUTOSAFE", 1279, kAutosafe, 1465, 0),
+    group("OVERTEMPERATURE", 1280, kOvertemperature, 1466, 0),
+    number("OVERTEMPERATURE_LIMIT", 1599, 1467, 1468, 1473, 2),
+    group("AUTOSAFE_SOURCE", 1282, kSource, 1581, 0),
+    number("CURRENT_LIMIT_LEVEL", 1603, 1471, 1472, 1474, 2),
+    group("OPTION_INPUT_PRESSURE_SENSOR", 1283, kInletOption, 1238, 1),
+    number("INPUT_PRESSURE_LIMIT", 1489, 1583, 1586, 1490, 2),
+    list("DELAY_TIME", 1477, 1476, 8, 1478, 2, 0),
+    list("COIL_ON_TIME", 1479, 1480, 4, 1481, 2, 0),
+    list("COIL_OFF_TIME", 1482, 1483, 8, 1484, 2, 0),
 };
 // clang-format on
 

@@ -42,17 +42,17 @@ constexpr ButtonDef kIValue[] = {
 
 // clang-format off
 constexpr FieldDef kFields[] = {
-    number("FORWARD_OFFSET", {1359, kForwardOffset, "Forward Offset / %"}, 1360, 1361, 1378, 0, 40, kWhole, 0),
-    number("FORWARD_GAIN", {1362, kForwardGain, "Forward Gain"}, 1363, 1364, 1570, 0, 250, kHundredths, 0),
-    number("PROPORTIONAL_GAIN", {1365, 197, "Proportional Gain"}, 1366, 1367, 1074, 1, 200, kTenths, 0),
-    number("INTEGRATION_TIME", {1368, 199, "Integration Time / sec"}, 1369, 1370, 1078, 1, 200, kTwentieths, 0, -1, Finish::Snap),
-    number("INTEGRATION_LIMIT", {1371, 200, "Integration Limit / %"}, 1372, 1373, 1395, 0, 100, kWhole, 0),
-    number("DEAD_BAND", {1375, 201, "Dead Band / %"}, 1376, 1377, 1086, 1, 100, kTenths, 0),
-    number("DERIVATION_TIME", {1379, 198, "Derivation Time / msec"}, 1380, 1381, 1082, 0, 255, kWhole, 0),
-    number("PWM_FREQUENCY", {1382, 202, "PWM Frequency / Hz"}, 1384, 1385, 1391, 2, 200, kTens, 0),
-    number("CONTROL_CYCLE_TIME", {1383, 203, "Control Cycle Time / msec"}, 1386, 1387, 1628, 1, 100, kWhole, 0),
-    group("CONTROLLER_STRUCTURE", {1374, 204, "Controller Structure"}, kStructure, 1389, 1),
-    group("I_VALUE", {1757, 351, "I-Value"}, kIValue, 1760, 1),
+    number("FORWARD_OFFSET", 1359, 1360, 1361, 1378, 0),
+    number("FORWARD_GAIN", 1362, 1363, 1364, 1570, 0),
+    number("PROPORTIONAL_GAIN", 1365, 1366, 1367, 1074, 0),
+    number("INTEGRATION_TIME", 1368, 1369, 1370, 1078, 0),
+    number("INTEGRATION_LIMIT", 1371, 1372, 1373, 1395, 0),
+    number("DEAD_BAND", 1375, 1376, 1377, 1086, 0),
+    number("DERIVATION_TIME", 1379, 1380, 1381, 1082, 0),
+    number("PWM_FREQUENCY", 1382, 1384, 1385, 1391, 0),
+    number("CONTROL_CYCLE_TIME", 1383, 1386, 1387, 1628, 0),
+    group("CONTROLLER_STRUCTURE", 1374, kStructure, 1389, 1),
+    group("I_VALUE", 1757, kIValue, 1760, 1),
 };
 // clang-format on
 

@@ -19,8 +19,8 @@ constexpr ButtonDef kPolarity[] = {
 };
 
 constexpr FieldDef kFields[] = {
-    group("SELECT_FUNCTION", {1559, 266, "Select Function (active / inactive)"}, kFunction, 1237, 0),
-    group("SELECT_POLARITY", {1556, 276, "Select Polarity"}, kPolarity, 1236, 1),
+    group("SELECT_FUNCTION", 1559, kFunction, 1237, 0),
+    group("SELECT_POLARITY", 1556, kPolarity, 1236, 1),
 };
 
 const PageDef kPage{116, {0, 265, "Digital Input"}, kFields, {}, 2, nullptr};

@@ -44,12 +44,12 @@ constexpr FrameDef kFrames[] = {{{1504, 294, "LED Activiation"}, true}};
 
 // clang-format off
 constexpr FieldDef kFields[] = {
-    wideGroup("DISPLAY_SELECT", {1491, 280, "Display Select"}, kDisplay, 1493, 0),
-    labelledGroup("KEY_LOCK", {1494, 289, "Key Look"}, kKeyLock, 1497, 1),
-    labelledGroup("KEY_FUNCTION", {1498, 290, "Key Function"}, kKeyFunction, 1503, 2),
-    group("LED_GREEN", {1505, 295, "GREEN"}, kGreen, 1512, 0, 0),
-    group("LED_YELLOW", {1506, 296, "YELLOW"}, kYellow, 1239, 0, 0),
-    group("LED_RED", {1507, 297, "RED"}, kRed, 1582, 0, 0),
+    wideGroup("DISPLAY_SELECT", 1491, kDisplay, 1493, 0),
+    labelledGroup("KEY_LOCK", 1494, kKeyLock, 1497, 1),
+    labelledGroup("KEY_FUNCTION", 1498, kKeyFunction, 1503, 2),
+    group("LED_GREEN", 1505, kGreen, 1512, 0, 0),
+    group("LED_YELLOW", 1506, kYellow, 1239, 0, 0),
+    group("LED_RED", 1507, kRed, 1582, 0, 0),
 };
 // clang-format on
 

@@ -23,8 +23,8 @@ constexpr ButtonDef kRangeDetection[] = {
 };
 
 constexpr FieldDef kFields[] = {
-    group("ERROR_SELECT", {1545, 317, "ERROR Select"}, kErrorSelect, 1554, 0),
-    group("SETPOINT_RANGE_DETECTION", {1528, 324, "Setpoint Range Detection"}, kRangeDetection, 1533, 1),
+    group("ERROR_SELECT", 1545, kErrorSelect, 1554, 0),
+    group("SETPOINT_RANGE_DETECTION", 1528, kRangeDetection, 1533, 1),
 };
 
 const PageDef kPage{107, {0, 6, "ERROR"}, kFields, {}, 2, nullptr};

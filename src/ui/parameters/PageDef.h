@@ -2,6 +2,7 @@
 #include <span>
 #include <string_view>
 
+#include "blocks/ParameterCatalog.h"
 #include "values/ValueRules.h"
 
 namespace pl::blocks {
@@ -34,8 +35,8 @@ enum class Finish {
     Snap,  // onto the 0.05 grid of the integration time
 };
 
-// One field of a page and its controls. Range, step and display format are the record's
-// (blocks::ParameterField); the table gives the controls and the spin button's scale.
+// One field of a page and its controls. Label, range, step and display format are the
+// catalog's (blocks::ParameterField); the table gives the controls.
 struct FieldDef {
     enum class Kind {
         Number,  // edit box with spin button
@@ -81,40 +82,66 @@ inline constexpr values::SpinScale kHalves{2, 1};
 inline constexpr values::SpinScale kTwentieths{20, 1};
 inline constexpr values::SpinScale kHundredths{100, 1};
 
-// Rows of the page tables.
-constexpr FieldDef number(const char* field, Caption label, int edit, int device, int spin, int lower,
-                          int upper, values::SpinScale scale, int column, int frame = -1,
-                          Finish finish = Finish::None)
+namespace page_rows {
+
+constexpr int rounded(double v)
 {
-    return {.kind = FieldDef::Kind::Number,
-            .field = field,
-            .caption = label,
-            .device = device,
-            .column = column,
-            .frame = frame,
-            .edit = edit,
-            .spin = spin,
-            .lower = lower,
-            .upper = upper,
-            .scale = scale,
-            .finish = finish};
+    return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
-constexpr FieldDef group(const char* field, Caption caption, std::span<const ButtonDef> buttons, int device,
-                         int column, int frame = -1)
+// One spin position per step of the field.
+constexpr values::SpinScale scaleOf(const blocks::ParameterField& f)
 {
-    return {.kind = FieldDef::Kind::Group,
+    if (f.step >= 1) return {1, rounded(f.step)};
+    return {rounded(1 / f.step), 1};
+}
+
+// The field's label: its numbered text and the pages' own text, on the control `id`.
+constexpr Caption captionOf(const blocks::ParameterField& f, int id)
+{
+    return {id, f.shown.caption, f.shown.own};
+}
+
+constexpr FieldDef placed(FieldDef::Kind kind, const char* field, int captionId, int device, int column,
+                          int frame)
+{
+    return {.kind = kind,
             .field = field,
-            .caption = caption,
+            .caption = captionOf(blocks::catalog::field(field), captionId),
             .device = device,
             .column = column,
-            .frame = frame,
-            .buttons = buttons};
+            .frame = frame};
+}
+
+}  // namespace page_rows
+
+// Rows of the page tables: which field stands where, on which controls. Labels, ranges, steps
+// and the snapping rule come from the parameter catalog.
+constexpr FieldDef number(const char* field, int label, int edit, int device, int spin, int column,
+                          int frame = -1)
+{
+    const blocks::ParameterField& f = blocks::catalog::field(field);
+    FieldDef d = page_rows::placed(FieldDef::Kind::Number, field, label, device, column, frame);
+    d.edit = edit;
+    d.spin = spin;
+    d.scale = page_rows::scaleOf(f);
+    d.lower = page_rows::rounded(f.min / f.step);
+    d.upper = page_rows::rounded(f.max / f.step);
+    d.finish = f.snaps ? Finish::Snap : Finish::None;
+    return d;
+}
+
+constexpr FieldDef group(const char* field, int caption, std::span<const ButtonDef> buttons, int device,
+                         int column, int frame = -1)
+{
+    FieldDef d = page_rows::placed(FieldDef::Kind::Group, field, caption, device, column, frame);
+    d.buttons = buttons;
+    return d;
 }
 
 // A group whose buttons stand in two columns.
-constexpr FieldDef wideGroup(const char* field, Caption caption, std::span<const ButtonDef> buttons,
-                             int device, int column, int frame = -1)
+constexpr FieldDef wideGroup(const char* field, int caption, std::span<const ButtonDef> buttons, int device,
+                             int column, int frame = -1)
 {
     FieldDef f = group(field, caption, buttons, device, column, frame);
     f.buttonColumns = 2;
@@ -122,35 +149,28 @@ constexpr FieldDef wideGroup(const char* field, Caption caption, std::span<const
 }
 
 // A group under a label instead of its own frame.
-constexpr FieldDef labelledGroup(const char* field, Caption label, std::span<const ButtonDef> buttons,
-                                 int device, int column, int frame = -1)
+constexpr FieldDef labelledGroup(const char* field, int label, std::span<const ButtonDef> buttons, int device,
+                                 int column, int frame = -1)
 {
     FieldDef f = group(field, label, buttons, device, column, frame);
     f.labelCaption = true;
     return f;
 }
 
-constexpr FieldDef list(const char* field, Caption label, int list, int count, int device, int column,
+constexpr FieldDef list(const char* field, int label, int list, int count, int device, int column,
                         int frame = -1)
 {
-    return {.kind = FieldDef::Kind::List,
-            .field = field,
-            .caption = label,
-            .device = device,
-            .column = column,
-            .frame = frame,
-            .list = list,
-            .count = count};
+    FieldDef d = page_rows::placed(FieldDef::Kind::List, field, label, device, column, frame);
+    d.list = list;
+    d.count = count;
+    return d;
 }
 
-constexpr FieldDef value(const char* field, Caption frame, int device, Caption note, int column)
+constexpr FieldDef value(const char* field, int frame, int device, Caption note, int column)
 {
-    return {.kind = FieldDef::Kind::Value,
-            .field = field,
-            .caption = frame,
-            .device = device,
-            .column = column,
-            .note = note};
+    FieldDef d = page_rows::placed(FieldDef::Kind::Value, field, frame, device, column, -1);
+    d.note = note;
+    return d;
 }
 
 // A frame around several fields: in a column, or below all columns with its fields side by side.

@@ -19,12 +19,12 @@ constexpr FrameDef kFrames[] = {{{1761, 356, "Limit"}}};
 
 // clang-format off
 constexpr FieldDef kFields[] = {
-    group("PRESSURE_SWITCH_OUTPUT_SOURCE", {1637, 306, "Output Source"}, kSource, 1523, 0),
-    group("OUTPUT_MODE", {1524, 311, "Output Mode"}, kMode, 1527, 0),
-    number("OUTPUT_DELAY", {1534, 310, "Window Delay / sec"}, 1535, 1536, 1537, 0, 100, kTenths, 1),
-    number("WINDOW_SIZE", {1538, 314, "Window Size / %"}, 1240, 1241, 1539, 10, 200, kTenths, 1),
-    number("LIMIT_SIZE", {1540, 315, "Limit Threshold / %"}, 1584, 1243, 1543, 0, 200, kHalves, 1, 0),
-    number("LIMIT_HYSTERESIS", {1541, 316, "Limit Hysteresis / %"}, 1575, 1245, 1544, 0, 100, kTenths, 1, 0),
+    group("PRESSURE_SWITCH_OUTPUT_SOURCE", 1637, kSource, 1523, 0),
+    group("OUTPUT_MODE", 1524, kMode, 1527, 0),
+    number("OUTPUT_DELAY", 1534, 1535, 1536, 1537, 1),
+    number("WINDOW_SIZE", 1538, 1240, 1241, 1539, 1),
+    number("LIMIT_SIZE", 1540, 1584, 1243, 1543, 1, 0),
+    number("LIMIT_HYSTERESIS", 1541, 1575, 1245, 1544, 1, 0),
 };
 // clang-format on
 

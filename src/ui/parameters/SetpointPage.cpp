@@ -37,17 +37,17 @@ constexpr ButtonDef kRamp[] = {
 
 // clang-format off
 constexpr FieldDef kFields[] = {
-    group("SETPOINT_SIGNAL", {1390, 213, "Setpoint Signal"}, kSignal, 1635, 0),
-    group("SETPOINT_DIRECTION", {1626, 217, "Setpoint Direction"}, kDirection, 1406, 0),
-    group("SHUT_OFF", {1271, 218, "Shut Off"}, kShutOff, 1411, 1),
-    number("SHUT_OFF_LEVEL", {1394, 219, "Shut Off Level / %"}, 1420, 1421, 1460, 0, 100, kTenths, 2),
-    group("SETPOINT_ADJUSTMENT", {1627, 220, "Setpoint Adjustment"}, kAdjustment, 1414, 1),
-    number("SETPOINT_OFFSET", {1396, 221, "Setpoint Offset / %"}, 1422, 1423, 1461, -50, 100, kWhole, 2),
-    number("SETPOINT_SPAN", {1629, 222, "Setpoint Span / %"}, 1428, 1429, 1462, 10, 150, kWhole, 2),
-    group("SETPOINT_SELECTION", {1392, 223, "Setpoint Selection"}, kSelection, 1409, 1),
-    group("RAMP_FUNCTION", {1398, 226, "Ramp Function"}, kRamp, 1419, 2),
-    number("RAMP_RISE_TIME", {1631, 231, "Ramp Rise Time / sec"}, 1424, 1425, 1463, 0, 200, kTenths, 2),
-    number("RAMP_FALL_TIME", {1400, 232, "Ramp Fall Time / sec"}, 1426, 1427, 1464, 0, 200, kTenths, 2),
+    group("SETPOINT_SIGNAL", 1390, kSignal, 1635, 0),
+    group("SETPOINT_DIRECTION", 1626, kDirection, 1406, 0),
+    group("SHUT_OFF", 1271, kShutOff, 1411, 1),
+    number("SHUT_OFF_LEVEL", 1394, 1420, 1421, 1460, 2),
+    group("SETPOINT_ADJUSTMENT", 1627, kAdjustment, 1414, 1),
+    number("SETPOINT_OFFSET", 1396, 1422, 1423, 1461, 2),
+    number("SETPOINT_SPAN", 1629, 1428, 1429, 1462, 2),
+    group("SETPOINT_SELECTION", 1392, kSelection, 1409, 1),
+    group("RAMP_FUNCTION", 1398, kRamp, 1419, 2),
+    number("RAMP_RISE_TIME", 1631, 1424, 1425, 1463, 2),
+    number("RAMP_FALL_TIME", 1400, 1426, 1427, 1464, 2),
 };
 // clang-format on
 
