@@ -32,18 +32,6 @@ AcquisitionAction::AcquisitionAction(Mode mode) : mode_(mode), first_(firstStepO
     finalStep_ = mode == Mode::RollTrigger ? blockStep_ + 2 : 0;
 }
 
-std::uint32_t AcquisitionAction::requestBit() const
-{
-    switch (mode_) {
-        case Mode::Step:
-            return ReqStep;
-        case Mode::Ramp:
-            return ReqRamp;
-        default:
-            return ReqRollTrigger;
-    }
-}
-
 std::string_view AcquisitionAction::streamName() const
 {
     return mode_ == Mode::RollTrigger ? "TAS more" : "SAS more";

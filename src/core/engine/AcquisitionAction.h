@@ -62,7 +62,6 @@ public:
 
     int firstStep() const { return first_; }
     int lastStep() const { return lastStepOf(mode_); }
-    std::uint32_t requestBit() const;
 
     void run(ActionContext& ctx) override;
 

@@ -36,7 +36,6 @@ public:
     bool pass();
 
     int step() const { return step_; }
-    int receiveRetryCount() const { return receiveRetryCount_; }
     SoftTimers& timers() { return timers_; }
     LinkState& state() { return s_; }
     ComPort& port() { return port_; }

@@ -48,7 +48,6 @@ public:
 
     // Shortens the action thread's wait after a request bit was set.
     void wakeAction() { waker_.ring(ThreadId::Action); }
-    LinkWaker& waker() { return waker_; }
 
 private:
     void mainCtrlThread();

@@ -14,15 +14,6 @@ void LinkWaker::ring(ThreadId id)
     cv_[i].notify_one();
 }
 
-void LinkWaker::ringAll()
-{
-    {
-        std::lock_guard lock(mutex_);
-        rung_.fill(true);
-    }
-    for (auto& cv : cv_) cv.notify_one();
-}
-
 void LinkWaker::ringAllBut(ThreadId self)
 {
     const auto me = static_cast<std::size_t>(self);

@@ -13,7 +13,6 @@ namespace pl::link {
 class LinkWaker {
 public:
     void ring(ThreadId id);
-    void ringAll();
     void ringAllBut(ThreadId self);
     // Waits until rung or timeoutMs (< 0: no timeout) has passed; consumes the ring.
     // Returns true when rung.

@@ -97,12 +97,6 @@ int ReceiveRing::appendIfEpoch(const std::uint8_t* data, int n, std::uint32_t ep
     return appendLocked(s_, data, n);
 }
 
-std::uint8_t ReceiveRing::peek(int offset) const
-{
-    std::lock_guard lock(s_.RingMutex);
-    return peekLocked(s_, offset);
-}
-
 void ReceiveRing::skip(int n)
 {
     std::lock_guard lock(s_.RingMutex);

@@ -23,8 +23,6 @@ public:
     int appendIfEpoch(const std::uint8_t* data, int n, std::uint32_t epoch);
     std::uint32_t epoch() const;
 
-    // Byte at offset from the read index (offset < waiting()).
-    std::uint8_t peek(int offset) const;
     // Drops n bytes from the front (n <= waiting()).
     void skip(int n);
     // Copies n bytes from the front into out and drops them; false (nothing taken) when fewer wait.

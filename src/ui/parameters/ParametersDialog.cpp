@@ -246,7 +246,6 @@ void ParametersDialog::write()
 {
     sheet_->gatherAll();
     if (context().session().idle()) {
-        sheet_->gatherAll();
         handBack(true);
         // A value from a damaged file that the pages never clamped is not sent.
         // Read back with the write, so the pages show what the valve now holds.
