@@ -1,16 +1,12 @@
 #include "files/ProjectFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "files/FileReplacer.h"
+#include "files/RegularFileReader.h"
 #include "text/Cp1252.h"
 
 namespace pl::files {
@@ -140,38 +136,27 @@ ProjectFileResult ReadProjectFile(ProjectData& d, const std::string& path, Proje
     d.projectInfo.setText(ProjectInfo::Text::FilePath, path);
     r.fileNameShortened = takeFileNameFromPath(d.projectInfo, path);
 
-    // Non-blocking, so a FIFO under the name cannot hold the load; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    // Only a regular file is read (a FIFO under the name cannot hold the load), and only as much
+    // of it as a project holds.
+    const FileReadResult read = RegularFileReader::readPrefix(path, ProjectFileSize);
+    if (!read.opened) {
         r.status = Status::OpenFailed;
-        r.detail = systemError("open", errno);
+        r.detail = read.status == FileReadResult::Status::NotRegular ? "not a regular file"
+                                                                     : systemError("open", read.error);
         return r;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        r.status = Status::OpenFailed;
-        r.detail = "not a regular file";
-        return r;
+    if (read.status == FileReadResult::Status::ReadError) {
+        r.status = Status::ReadFailed;
+        r.detail = systemError("read", read.error);
     }
 
     // The file's bytes land on the image of the reset blocks, so a short file leaves the
-    // rest of each block as reset, exactly as reading into the records themselves would.
+    // rest of each block as reset, exactly as reading into the records themselves would; a
+    // read that failed part way keeps what came before the failure.
     std::vector<std::uint8_t> image(ProjectFileSize);
     encodeProject(d, image);
-    std::size_t got = 0;
-    while (got < image.size()) {
-        const ssize_t n = ::read(fd, image.data() + got, image.size() - got);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.status = Status::ReadFailed;
-            r.detail = systemError("read", errno);
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    const std::size_t got = read.bytes.size();
+    std::memcpy(image.data(), read.bytes.data(), got);
     r.bytes = got;
     // A file that holds its own FileName keeps it; only a name taken from the path was cut.
     if (got > FileNameOffset) r.fileNameShortened = false;

@@ -29,6 +29,16 @@ std::string FileReadResult::describe() const
 
 FileReadResult RegularFileReader::read(const std::string& path, std::size_t maxBytes)
 {
+    return readUpTo(path, maxBytes, false);
+}
+
+FileReadResult RegularFileReader::readPrefix(const std::string& path, std::size_t maxBytes)
+{
+    return readUpTo(path, maxBytes, true);
+}
+
+FileReadResult RegularFileReader::readUpTo(const std::string& path, std::size_t maxBytes, bool prefix)
+{
     FileReadResult r;
     auto fail = [&r](FileReadResult::Status status, int error) {
         r.status = status;
@@ -46,7 +56,8 @@ FileReadResult RegularFileReader::read(const std::string& path, std::size_t maxB
                     err);
     }
     if (!S_ISREG(st.st_mode)) return fail(FileReadResult::Status::NotRegular, 0);
-    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return fail(FileReadResult::Status::TooLarge, 0);
+    if (!prefix && static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return fail(FileReadResult::Status::TooLarge, 0);
 
     // Non-blocking, so a FIFO put in place since the check cannot hold the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -56,8 +67,9 @@ FileReadResult RegularFileReader::read(const std::string& path, std::size_t maxB
         return fail(FileReadResult::Status::NotRegular, 0);
     }
 
+    r.opened = true;
     // Room for one byte beyond the limit tells a file that grew since the check.
-    const std::size_t limit = maxBytes + 1;
+    const std::size_t limit = prefix ? maxBytes : maxBytes + 1;
     r.bytes.resize(std::min(limit, static_cast<std::size_t>(st.st_size) + 1));
     std::size_t got = 0;
     while (got < limit) {
@@ -68,7 +80,11 @@ FileReadResult RegularFileReader::read(const std::string& path, std::size_t maxB
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            return fail(FileReadResult::Status::ReadError, err);
+            if (!prefix) return fail(FileReadResult::Status::ReadError, err);
+            r.status = FileReadResult::Status::ReadError;
+            r.error = err;
+            r.bytes.resize(got);
+            return r;
         }
         got += static_cast<std::size_t>(n);
     }

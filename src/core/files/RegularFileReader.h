@@ -15,6 +15,7 @@ struct FileReadResult {
     };
     Status status = Status::Ok;
     int error = 0;
+    bool opened = false;  // a ReadError came from read, not from open
     std::string bytes;
 
     bool ok() const { return status == Status::Ok; }
@@ -28,6 +29,12 @@ struct FileReadResult {
 class RegularFileReader {
 public:
     static FileReadResult read(const std::string& path, std::size_t maxBytes);
+    // The first maxBytes of a file of any length. A read that fails part way keeps in `bytes`
+    // what came before the error, for a caller that takes as much of a record as it can.
+    static FileReadResult readPrefix(const std::string& path, std::size_t maxBytes);
+
+private:
+    static FileReadResult readUpTo(const std::string& path, std::size_t maxBytes, bool prefix);
 };
 
 }  // namespace pl::files

@@ -1,6 +1,5 @@
 #include "frame/ProjectCommands.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "files/LinkSettings.h"
 #include "files/ProjectFile.h"
 #include "files/ProjectWorkspace.h"
+#include "files/RegularFileReader.h"
 #include "frame/Commands.h"
 #include "frame/ProjectFileChooser.h"
 #include "frame/ProjectInfoDialog.h"
@@ -33,22 +33,11 @@ constexpr unsigned kAllFiles = 51;
 constexpr unsigned kReplaceQuestion = 360;
 constexpr unsigned kNameShortened = 361;
 
-// Opens and reads the file as a load will, so that a file that cannot be read is refused
-// before the current project is touched.
+// Reads the file as a load will, so that a file that cannot be read is refused before the
+// current project is touched.
 bool readable(const QString& path)
 {
-    if (!QFileInfo(path).isFile()) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    char buffer[16384];
-    qint64 total = 0;
-    while (total < static_cast<qint64>(files::ProjectFileSize)) {
-        const qint64 n = file.read(buffer, sizeof buffer);
-        if (n < 0) return false;
-        if (n == 0) break;
-        total += n;
-    }
-    return true;
+    return files::RegularFileReader::readPrefix(path.toStdString(), files::ProjectFileSize).ok();
 }
 
 constexpr unsigned kSettingsUnusable = 363;

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <filesystem>
@@ -321,7 +322,10 @@ TEST(MissingBlocks, NamesEveryBlockTheLoadDidNotFillCompletely)
 TEST_F(ProjectFileTest, LoadFailuresLeaveTheDataReset)
 {
     fillProject();
-    for (const std::string& p : {path("missing.RGL"), dir.string()}) {
+    // A FIFO under the name is refused without waiting for a writer.
+    const std::string fifo = path("fifo.RGL");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& p : {path("missing.RGL"), dir.string(), fifo}) {
         projectModified = true;
         const ProjectFileResult r = ReadProjectFile(data, p, hooks);
         EXPECT_EQ(r.status, Status::OpenFailed) << p;
