@@ -11,6 +11,7 @@
 #include "Workspace.h"
 #include "blocks/ParameterCatalog.h"
 #include "report/ScopePicture.h"
+#include "text/TextIds.h"
 #include "values/ParameterDisplay.h"
 #include "values/ValueRules.h"
 
@@ -24,11 +25,6 @@ using blocks::ScopeSetup;
 using blocks::ScopeSignalNames;
 using blocks::ValueText;
 
-constexpr unsigned kTitle = 32024;
-constexpr unsigned kUnknown = 134;  // " -- "
-constexpr unsigned kParameters = 55;
-constexpr unsigned kWrite = 143;
-constexpr unsigned kRead = 144;
 constexpr double kRelease = 1.01;
 
 // The printed parameter pages: each gathers the fields of these tabs, in the catalog's printed
@@ -102,8 +98,8 @@ QString ReportPainter::projectHeader() const
     const blocks::ProjectInfo& p = ws_.projectInfo;
     return QStringLiteral("%1 %2 %3 [%4, %5]")
         .arg(QStringLiteral("RGL Edit Version"),
-             QString::number(double{ws_.calibrationData.FileFormatVersion}, 'f', 2), text(30),
-             q(p.text(blocks::ProjectInfo::Text::ProjectName)),
+             QString::number(double{ws_.calibrationData.FileFormatVersion}, 'f', 2),
+             text(text::id::ProjectInfo), q(p.text(blocks::ProjectInfo::Text::ProjectName)),
              q(p.text(blocks::ProjectInfo::Text::FilePath)));
 }
 
@@ -111,7 +107,7 @@ QString ReportPainter::parameterHeader() const
 {
     const blocks::ProjectInfo& p = ws_.projectInfo;
     return QStringLiteral("%1 %2 %3 [%4, %5]")
-        .arg(text(kTitle), QString::number(kRelease, 'f', 2), text(kParameters),
+        .arg(text(text::id::ProgramTitle), QString::number(kRelease, 'f', 2), text(text::id::Parameters),
              q(p.text(blocks::ProjectInfo::Text::ProjectName)),
              q(p.text(blocks::ProjectInfo::Text::FilePath)));
 }
@@ -120,7 +116,7 @@ QString ReportPainter::scopeHeader() const
 {
     const blocks::ProjectInfo& p = ws_.projectInfo;
     return QStringLiteral("%1 %2 [%3, %4]")
-        .arg(text(kTitle), QString::number(kRelease, 'f', 2),
+        .arg(text(text::id::ProgramTitle), QString::number(kRelease, 'f', 2),
              q(p.text(blocks::ProjectInfo::Text::ProjectName)),
              q(p.text(blocks::ProjectInfo::Text::FilePath)));
 }
@@ -130,16 +126,16 @@ std::vector<ReportPainter::Row> ReportPainter::projectRows() const
     using T = blocks::ProjectInfo::Text;
     const blocks::ProjectInfo& p = ws_.projectInfo;
     std::vector<Row> rows(14);
-    rows[0] = {text(40), {}, {}};
-    rows[2] = {text(41), q(p.text(T::FileName)), {}};
-    rows[3] = {text(42), q(p.text(T::ProjectName)), {}};
-    rows[4] = {text(43), QString::number(p.ProjectVersion), {}};
-    rows[7] = {text(44), {}, {}};
-    rows[9] = {text(45), q(p.text(T::CompanyName)), {}};
-    rows[10] = {text(46), q(p.text(T::CompanyAddress)), {}};
-    rows[11] = {text(47), q(p.text(T::CompanyCity)), {}};
-    rows[12] = {text(48), q(p.text(T::CompanyPhoneFax)), {}};
-    rows[13] = {text(49), q(p.text(T::CompanyEmail)), {}};
+    rows[0] = {text(text::id::ProjectHeading), {}, {}};
+    rows[2] = {text(text::id::ProjectFileName), q(p.text(T::FileName)), {}};
+    rows[3] = {text(text::id::ProjectName), q(p.text(T::ProjectName)), {}};
+    rows[4] = {text(text::id::ProjectVersion), QString::number(p.ProjectVersion), {}};
+    rows[7] = {text(text::id::CompanyHeading), {}, {}};
+    rows[9] = {text(text::id::CompanyName), q(p.text(T::CompanyName)), {}};
+    rows[10] = {text(text::id::CompanyAddress), q(p.text(T::CompanyAddress)), {}};
+    rows[11] = {text(text::id::CompanyCity), q(p.text(T::CompanyCity)), {}};
+    rows[12] = {text(text::id::CompanyPhoneFax), q(p.text(T::CompanyPhoneFax)), {}};
+    rows[13] = {text(text::id::CompanyEmail), q(p.text(T::CompanyEmail)), {}};
     return rows;
 }
 
@@ -151,14 +147,15 @@ std::vector<ReportPainter::Row> ReportPainter::parameterRows(int page) const
     // A factory set on the valve: what would be written does not apply.
     const bool custom = device.PARAMETER_SETTING == 0;
     const values::TextLookup lookup = [this](unsigned n) { return ws_.texts.get(n); };
-    const QString unknown = text(kUnknown);
+    const QString unknown = text(text::id::NoValue);
 
     std::vector<Row> rows;
-    rows.push_back({{}, text(kWrite), text(kRead)});
+    rows.push_back({{}, text(text::id::Write), text(text::id::Read)});
     if (page == 1) {
         const ParameterField& setting = *blocks::findParameterField("PARAMETER_SETTING");
         rows.push_back(
-            {text(192), q(values::listText(setting, current.PARAMETER_SETTING, lookup)),
+            {text(text::id::ParameterSetting),
+             q(values::listText(setting, current.PARAMETER_SETTING, lookup)),
              readValid ? q(values::listText(setting, device.PARAMETER_SETTING, lookup)) : unknown});
     }
 
@@ -170,7 +167,7 @@ std::vector<ReportPainter::Row> ReportPainter::parameterRows(int page) const
             // A blank line parts a section from what stands above it on the page.
             if (section != 0 || page == 1) rows.push_back({{}, {}, {}, true});
             section = field->shown.page;
-            rows.push_back({text(section) + QStringLiteral(" - ") + text(kParameters), {}, {}});
+            rows.push_back({text(section) + QStringLiteral(" - ") + text(text::id::Parameters), {}, {}});
         }
         if (field->printed.subgroup != 0) rows.push_back({text(field->printed.subgroup), {}, {}});
         Row row{text(field->shown.caption), {}, unknown};
@@ -194,7 +191,7 @@ std::vector<ReportPainter::Row> ReportPainter::scopeSetupRows()
 {
     ScopeSetup& s = ws_.scopeSetup;
     const ScopeSignalNames& names = ws_.scopeSignalNames;
-    const QString unknown = text(kUnknown);
+    const QString unknown = text(text::id::NoValue);
     auto pick = [this](std::int32_t index, std::initializer_list<unsigned> texts) {
         if (index >= 0 && static_cast<std::size_t>(index) < texts.size()) return text(texts.begin()[index]);
         return QString::number(index);
@@ -206,22 +203,31 @@ std::vector<ReportPainter::Row> ReportPainter::scopeSetupRows()
     auto decimal = [](float v) { return QString::fromStdString(values::format("%1.1f", double{v})); };
 
     std::vector<Row> rows;
-    rows.push_back({{}, text(kWrite), text(kRead)});
-    rows.push_back({text(60), {}, {}});
-    rows.push_back({text(77), pick(s.AcquisitionMode, {78, 79, 80}), {}});
-    rows.push_back({text(145), QString::number(s.AcquisitionTime),
+    rows.push_back({{}, text(text::id::Write), text(text::id::Read)});
+    rows.push_back({text(text::id::ScopeSetup), {}, {}});
+    rows.push_back({text(text::id::AcquisitionMode),
+                    pick(s.AcquisitionMode, {text::id::StepMode, text::id::RampMode, text::id::TriggerMode}),
+                    {}});
+    rows.push_back({text(text::id::AcquisitionTime), QString::number(s.AcquisitionTime),
                     s.AcquisitionTimeEchoValid ? QString::number(s.AcquisitionTimeEcho) : unknown});
-    rows.push_back({text(81), decimal(s.SetpointBegin),
+    rows.push_back({text(text::id::SetpointBegin), decimal(s.SetpointBegin),
                     s.SetpointBeginEchoValid ? decimal(s.SetpointBeginEcho) : unknown});
+    rows.push_back({text(text::id::SetpointEnd), decimal(s.SetpointEnd),
+                    s.SetpointEndEchoValid ? decimal(s.SetpointEndEcho) : unknown});
+    rows.push_back({text(text::id::RampTime), decimal(s.RampTime), {}});
+    rows.push_back({text(text::id::Trigger), {}, {}});
     rows.push_back(
-        {text(82), decimal(s.SetpointEnd), s.SetpointEndEchoValid ? decimal(s.SetpointEndEcho) : unknown});
-    rows.push_back({text(83), decimal(s.RampTime), {}});
-    rows.push_back({text(71), {}, {}});
-    rows.push_back({text(70), pick(s.TriggerChannel, {69, 61, 62, 63, 64, 65, 66, 67, 68}), {}});
-    rows.push_back({text(72), pick(s.TriggerSlope, {74, 73}), {}});
-    rows.push_back({text(75), QString::number(s.TriggerValue), {}});
+        {text(text::id::TriggerChannel),
+         pick(s.TriggerChannel,
+              {text::id::RollMode, text::id::AnalogChannel1, text::id::AnalogChannel1 + 1,
+               text::id::AnalogChannel1 + 2, text::id::AnalogChannel1 + 3, text::id::BinaryChannel1,
+               text::id::BinaryChannel1 + 1, text::id::BinaryChannel1 + 2, text::id::BinaryChannel1 + 3}),
+         {}});
+    rows.push_back(
+        {text(text::id::TriggerSlope), pick(s.TriggerSlope, {text::id::Rising, text::id::Falling}), {}});
+    rows.push_back({text(text::id::TriggerValue), QString::number(s.TriggerValue), {}});
     constexpr std::array<int, 6> kRates{4, 10, 20, 40, 100, 200};
-    rows.push_back({text(76),
+    rows.push_back({text(text::id::SampleRate),
                     s.SampleRateIndex >= 0 && s.SampleRateIndex < 6
                         ? QString::number(kRates[static_cast<std::size_t>(s.SampleRateIndex)])
                         : QString::number(s.SampleRateIndex),
@@ -235,17 +241,18 @@ std::vector<ReportPainter::Row> ReportPainter::scopeSetupRows()
     const bool echo = s.ChannelEchoValid != 0;
     for (unsigned i = 0; i < 4; ++i) {
         const auto list = static_cast<ScopeSignalNames::List>(i);
-        rows.push_back(
-            {text(61 + i), signal(list, analog[i].first), echo ? signal(list, analog[i].second) : unknown});
+        rows.push_back({text(text::id::AnalogChannel1 + i), signal(list, analog[i].first),
+                        echo ? signal(list, analog[i].second) : unknown});
     }
     s.BinaryChannel4Signal = 4;
     const std::array<std::int32_t, 4> binary{s.BinaryChannel1Signal, s.BinaryChannel2Signal,
                                              s.BinaryChannel3Signal, s.BinaryChannel4Signal};
     for (unsigned i = 0; i < 4; ++i) {
         const QString name = signal(ScopeSignalNames::List::Binary, binary[i]);
-        rows.push_back({text(65 + i), name, echo ? name : unknown});
+        rows.push_back({text(text::id::BinaryChannel1 + i), name, echo ? name : unknown});
     }
-    rows.push_back({text(352), pick(s.MasterSlave, {353, 354}), {}});
+    rows.push_back(
+        {text(text::id::MasterSlave), pick(s.MasterSlave, {text::id::Master, text::id::Slave}), {}});
     return rows;
 }
 
@@ -262,15 +269,15 @@ void ReportPainter::pageHeader(QPainter& painter, const QString& header, int pag
     const int x = m.W * 10 / 677;
     textAt(painter, x, m.H / 238, header);
     textAt(painter, 3 * m.W / 4, m.e + m.H / 238,
-           QStringLiteral("%1 %2 / %3 ").arg(text(57)).arg(page).arg(count));
+           QStringLiteral("%1 %2 / %3 ").arg(text(text::id::Page)).arg(page).arg(count));
     const QDate day = options_.printed.date();
     textAt(painter, x, m.e + m.H / 238,
            QStringLiteral("%1 %2.%3.%4 %5 %6")
-               .arg(text(58))
+               .arg(text(text::id::PrintDate))
                .arg(day.day())
                .arg(day.month())
                .arg(day.year())
-               .arg(text(59), options_.printed.time().toString(QStringLiteral("HH:mm "))));
+               .arg(text(text::id::PrintTime), options_.printed.time().toString(QStringLiteral("HH:mm "))));
 }
 
 void ReportPainter::tablePage(QPainter& painter, const QString& header, int page, int count,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "text/MenuItem.h"
+#include "text/TextIds.h"
 
 namespace pl::text {
 
@@ -17,7 +18,7 @@ class ResourceLibrary;
 class Texts {
 public:
     // Menu, accelerators, title and icon share this number.
-    static constexpr unsigned kMainMenu = 32024;
+    static constexpr unsigned kMainMenu = id::ProgramTitle;
     // The caution text may be longer than the other translations.
     static constexpr unsigned kCautionText = 357;
     static constexpr std::size_t kMaxTextLength = 253;

@@ -16,6 +16,7 @@
 #include "engine/EngineState.h"
 #include "session/ValveSession.h"
 #include "shell/MessageService.h"
+#include "text/TextIds.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
@@ -23,16 +24,6 @@ namespace pl::ui {
 namespace {
 
 using blocks::CalibrationData;
-
-// Text numbers.
-constexpr unsigned kCancel = 39;
-constexpr unsigned kWrite = 143;
-constexpr unsigned kNoBackup = 806;
-constexpr unsigned kRead = 144;
-constexpr unsigned kCopy = 355;
-constexpr unsigned kCalibrationNothingSent = 502;
-constexpr unsigned kNeedsWriteEnable = 445;
-constexpr unsigned kNeedsCopy = 446;
 
 void enableIf(QWidget* w, bool enabled)
 {
@@ -119,17 +110,17 @@ void CalibrationDialog::buildButtons()
         return b;
     };
     if (def_.matrices) {
-        read_ = button("read", text(kRead));
-        write_ = button("write", text(kWrite));
-        noBackup_ = new QCheckBox(text(kNoBackup), this);
+        read_ = button("read", text(text::id::Read));
+        write_ = button("write", text(text::id::Write));
+        noBackup_ = new QCheckBox(text(text::id::NoBackup), this);
         noBackup_->setObjectName("noBackup");
-        copy_ = button("copy", text(kCopy));
+        copy_ = button("copy", text(text::id::CopyEchoes));
         connect(read_, &QPushButton::clicked, this, [this] { transfer(engine::ReqReadMatrix); });
         connect(write_, &QPushButton::clicked, this, [this] { transfer(engine::ReqWriteMatrix); });
         connect(copy_, &QPushButton::clicked, this, &CalibrationDialog::copyEchoes);
     }
     const bool ownClose = def_.closeCaption != nullptr && !context().texts().libraryLoaded();
-    close_ = button("close", ownClose ? QString::fromLatin1(def_.closeCaption) : text(kCancel));
+    close_ = button("close", ownClose ? QString::fromLatin1(def_.closeCaption) : text(text::id::Cancel));
     connect(close_, &QPushButton::clicked, this, &CalibrationDialog::closeDialog);
 }
 
@@ -207,7 +198,7 @@ void CalibrationDialog::refuseWrite(values::OutOfRange bad)
     }
     context().messages().inform(
         this, windowTitle(),
-        text(kCalibrationNothingSent) + QStringLiteral("\n") + QString::fromStdString(bad.describe()));
+        text(text::id::NothingSent) + QStringLiteral("\n") + QString::fromStdString(bad.describe()));
     if (box != nullptr && box->isEnabled()) {
         box->setFocus(Qt::OtherFocusReason);
         box->selectAll();
@@ -267,8 +258,8 @@ void CalibrationDialog::applyEnabling()
         enableIf(read_, idle);
         enableIf(copy_, copyOffered);
         enableIf(write_, copyOffered && ws.calibrationCopyDone);
-        showHint(!ws.calibrationData.matrixWriteEnable() ? kNeedsWriteEnable
-                 : !ws.calibrationCopyDone               ? kNeedsCopy
+        showHint(!ws.calibrationData.matrixWriteEnable() ? text::id::NeedsWriteEnable
+                 : !ws.calibrationCopyDone               ? text::id::NeedsCopy
                                                          : 0);
         enableIf(close_, !transferring);
     } else {

@@ -1,24 +1,13 @@
 #include "calibration/CalibrationTables.h"
 
+#include "text/TextIds.h"
+
 namespace pl::ui {
 
 namespace {
 
 using blocks::CalibrationData;
 using E = CalibrationEnabling;
-
-// Texts of the rows.
-constexpr unsigned kTemperature = 138;
-constexpr unsigned kOutside = 139;
-constexpr unsigned kValve = 140;
-constexpr unsigned kOffsetDac = 179;
-constexpr unsigned kSpanDac = 180;
-constexpr unsigned kDisplayFactor = 327;
-constexpr unsigned kCalibrationState = 441;
-constexpr unsigned kCalibrationTitle = 84;
-constexpr unsigned kMatrixTitle = 326;
-constexpr unsigned kCalibration2Title = 444;
-constexpr unsigned kMatricesOnly = 447;
 
 constexpr int kMaxTemperature = 40;
 constexpr int kMaxDisplayFactor = 4095;
@@ -29,7 +18,7 @@ constexpr int kSettingsDacMaximum = 255;
 constexpr SettingRowDef offsetRow(int max, E enabling)
 {
     return {.label = "offsetLabel",
-            .text = kOffsetDac,
+            .text = text::id::OffsetDac,
             .target = "offsetTarget",
             .echo = "offsetEcho",
             .field = "OffsetDacTarget",
@@ -42,7 +31,7 @@ constexpr SettingRowDef offsetRow(int max, E enabling)
 constexpr SettingRowDef spanRow(int max, E enabling)
 {
     return {.label = "spanLabel",
-            .text = kSpanDac,
+            .text = text::id::SpanDac,
             .target = "spanTarget",
             .echo = "spanEcho",
             .field = "SpanDacTarget",
@@ -53,9 +42,9 @@ constexpr SettingRowDef spanRow(int max, E enabling)
             .enabling = enabling};
 }
 
-constexpr SettingRowDef kTemperatureHeading{.label = "temperatureLabel", .text = kTemperature};
+constexpr SettingRowDef kTemperatureHeading{.label = "temperatureLabel", .text = text::id::Temperature};
 constexpr SettingRowDef kOutsideRow{.label = "outsideLabel",
-                                    .text = kOutside,
+                                    .text = text::id::OutsideTemperature,
                                     .target = "outsideTarget",
                                     .echo = "outsideEcho",
                                     .field = "OutsideTemperatureTarget",
@@ -67,7 +56,7 @@ constexpr SettingRowDef kOutsideRow{.label = "outsideLabel",
                                     .enabling = E::WhenIdle};
 // The valve temperature is never read; its row stays hidden.
 constexpr SettingRowDef kValveRow{.label = "valveLabel",
-                                  .text = kValve,
+                                  .text = text::id::Valve,
                                   .echo = "valveEcho",
                                   .echoField = &CalibrationData::ValveTemperatureEcho,
                                   .echoValid = &CalibrationData::TemperatureEchoValid,
@@ -83,7 +72,7 @@ constexpr SettingRowDef kCalibrationRows[] = {
 
 constexpr SettingRowDef kSettingsRows[] = {
     {.label = "stateLabel",
-     .text = kCalibrationState,
+     .text = text::id::CalibrationState,
      .echo = "calibrationState",
      .echoField = &CalibrationData::CalibrationState,
      .echoValid = &CalibrationData::CalibrationStateValid},
@@ -91,7 +80,7 @@ constexpr SettingRowDef kSettingsRows[] = {
     spanRow(kSettingsDacMaximum, E::Always),
     // The valve echoes the display factor only as valid: the box shows the stored factor.
     {.label = "displayFactorLabel",
-     .text = kDisplayFactor,
+     .text = text::id::DisplayFactor,
      .target = "displayFactor",
      .echo = "displayFactorEcho",
      .targetField = &CalibrationData::DisplayFactor,
@@ -105,21 +94,21 @@ constexpr SettingRowDef kSettingsRows[] = {
 };
 
 const CalibrationDialogDef kDialogs[] = {
-    {CalibrationKind::Calibration, 109, "calibrationDialog", kCalibrationTitle, true, true, true, 0,
+    {CalibrationKind::Calibration, 109, "calibrationDialog", text::id::CalibrationTitle, true, true, true, 0,
      kCalibrationRows, false, "Close"},
     {CalibrationKind::CalibrationMatrix,
      129,
      "calibrationMatrixDialog",
-     kMatrixTitle,
+     text::id::CalibrationMatrixTitle,
      true,
      false,
      false,
-     kMatricesOnly,
+     text::id::MatricesOnly,
      {},
      false,
      nullptr},
-    {CalibrationKind::CalibrationSettings, 130, "calibrationSettingsDialog", kCalibration2Title, false, false,
-     false, 0, kSettingsRows, true, nullptr},
+    {CalibrationKind::CalibrationSettings, 130, "calibrationSettingsDialog",
+     text::id::CalibrationSettingsTitle, false, false, false, 0, kSettingsRows, true, nullptr},
 };
 
 }  // namespace

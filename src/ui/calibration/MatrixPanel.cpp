@@ -14,6 +14,7 @@
 #include "calibration/CalibrationWidgets.h"
 #include "shell/DialogBase.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
@@ -22,16 +23,6 @@ namespace {
 
 using blocks::CalibrationData;
 namespace cw = calibration_widgets;
-
-// Text numbers.
-constexpr unsigned kDisplayMatrix = 92;
-constexpr unsigned kNoEcho = 134;
-constexpr unsigned kSelectArray = 136;
-constexpr unsigned kTemperatureArray = 137;
-constexpr unsigned kMatrixValues = 178;
-constexpr unsigned kTargetDiffers = 440;
-constexpr unsigned kTargetHeading = 442;
-constexpr unsigned kEchoHeading = 443;
 
 // The matrix radios: their own captions and the language strings that replace them.
 struct MatrixRadio {
@@ -83,7 +74,7 @@ MatrixPanel::MatrixPanel(QWidget* dialog, const UiContext& ui, CalibrationData& 
     : ui_(ui), working_(working), ownValueLabels_(ownValueLabels)
 {
     const bool translated = ui.texts().libraryLoaded();
-    auto* matrixBox = new QGroupBox(ui.text(kSelectArray), dialog);
+    auto* matrixBox = new QGroupBox(ui.text(text::id::SelectArray), dialog);
     matrixBox->setObjectName("matrixGroup");
     matrixGroup_ = new QButtonGroup(dialog);
     auto* matrixColumn = new QVBoxLayout(matrixBox);
@@ -97,7 +88,7 @@ MatrixPanel::MatrixPanel(QWidget* dialog, const UiContext& ui, CalibrationData& 
     }
     matrixColumn->addStretch(1);
 
-    auto* rangeBox = new QGroupBox(ui.text(kTemperatureArray), dialog);
+    auto* rangeBox = new QGroupBox(ui.text(text::id::TemperatureArray), dialog);
     rangeBox->setObjectName("rangeGroup");
     rangeGroup_ = new QButtonGroup(dialog);
     auto* rangeGrid = new QGridLayout(rangeBox);
@@ -109,7 +100,7 @@ MatrixPanel::MatrixPanel(QWidget* dialog, const UiContext& ui, CalibrationData& 
         rangeButtons_[static_cast<std::size_t>(r)] = b;
     }
 
-    valuesGroup_ = new QGroupBox(ui.text(kMatrixValues), dialog);
+    valuesGroup_ = new QGroupBox(ui.text(text::id::MatrixValues), dialog);
     valuesGroup_->setObjectName("valuesGroup");
     auto* values = new QGridLayout(valuesGroup_);
     auto heading = [this, &ui](const char* name, unsigned n) {
@@ -117,8 +108,8 @@ MatrixPanel::MatrixPanel(QWidget* dialog, const UiContext& ui, CalibrationData& 
         l->setObjectName(name);
         return l;
     };
-    values->addWidget(heading("valuesTargetHeading", kTargetHeading), 0, 1, Qt::AlignHCenter);
-    values->addWidget(heading("valuesEchoHeading", kEchoHeading), 0, 2, Qt::AlignHCenter);
+    values->addWidget(heading("valuesTargetHeading", text::id::TargetHeading), 0, 1, Qt::AlignHCenter);
+    values->addWidget(heading("valuesEchoHeading", text::id::EchoHeading), 0, 2, Qt::AlignHCenter);
     for (int i = 0; i < kValues; ++i) {
         const auto at = static_cast<std::size_t>(i);
         labels_[at] = new QLabel(valuesGroup_);
@@ -142,7 +133,7 @@ MatrixPanel::MatrixPanel(QWidget* dialog, const UiContext& ui, CalibrationData& 
     selection->addWidget(rangeBox);
     selection->addStretch(1);
 
-    displayGroup_ = new QGroupBox(ui.text(kDisplayMatrix), dialog);
+    displayGroup_ = new QGroupBox(ui.text(text::id::DisplayMatrix), dialog);
     displayGroup_->setObjectName("displayGroup");
     auto* display = new QHBoxLayout(displayGroup_);
     display->addLayout(selection);
@@ -172,14 +163,15 @@ void MatrixPanel::showSelection()
 
 void MatrixPanel::showRow()
 {
-    valuesGroup_->setTitle(ui_.text(kMatrixValues));
+    valuesGroup_->setTitle(ui_.text(text::id::MatrixValues));
     const std::size_t row = working_.shownRow();
     const auto matrix = static_cast<int>(row) / kRanges;
     const auto range = static_cast<int>(row) % kRanges;
     const bool valid = working_.echoRowValid(row);
     for (std::size_t i = 0; i < targets_.size(); ++i) {
         targets_[i]->setText(QString::number(working_.MatrixTarget[row][i]));
-        echoes_[i]->setText(valid ? QString::number(working_.MatrixEcho[row][i]) : ui_.text(kNoEcho));
+        echoes_[i]->setText(valid ? QString::number(working_.MatrixEcho[row][i])
+                                  : ui_.text(text::id::NoValue));
         labels_[i]->setText(valueLabel(ownValueLabels_, matrix, range, static_cast<int>(i)));
     }
     showValueDifferences();
@@ -199,7 +191,7 @@ void MatrixPanel::showValueDifferences()
 void MatrixPanel::showDifferences()
 {
     const blocks::CalibrationDifferences differences(working_);
-    const QString tip = ui_.text(kTargetDiffers);
+    const QString tip = ui_.text(text::id::TargetDiffers);
     for (int m = 0; m < kMatrices; ++m)
         cw::markDifference(matrixButtons_[static_cast<std::size_t>(m)], differences.matrix(m), tip);
     const auto matrix = static_cast<int>(working_.shownRow()) / kRanges;

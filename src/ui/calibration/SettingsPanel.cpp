@@ -12,19 +12,13 @@
 #include "calibration/CalibrationWidgets.h"
 #include "shell/DialogBase.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
 namespace {
 
 namespace cw = calibration_widgets;
-
-constexpr unsigned kNoEcho = 134;
-constexpr unsigned kProgress = 135;
-constexpr unsigned kDecimalPoint = 328;
-constexpr unsigned kDecimalPointNo = 329;  // .. 332 Left
-constexpr unsigned kTargetHeading = 442;
-constexpr unsigned kEchoHeading = 443;
 
 constexpr std::array<const char*, 4> kDecimalPointNames = {"decimalPointNo", "decimalPointRight",
                                                            "decimalPointMiddle", "decimalPointLeft"};
@@ -45,15 +39,15 @@ SettingsPanel::SettingsPanel(QWidget* dialog, const UiContext& ui, blocks::Calib
         return l;
     };
 
-    progressGroup_ = new QGroupBox(ui.text(kProgress), dialog);
+    progressGroup_ = new QGroupBox(ui.text(text::id::CalibrationProgress), dialog);
     progressGroup_->setObjectName("progressGroup");
     auto* column = new QVBoxLayout(progressGroup_);
     // One grid, so every target and every valve value stand in one column.
     auto* grid = new QGridLayout;
     column->addLayout(grid);
     int line = 0;
-    grid->addWidget(label("targetHeading", kTargetHeading), line, 1, Qt::AlignHCenter);
-    grid->addWidget(label("echoHeading", kEchoHeading), line++, 2, Qt::AlignHCenter);
+    grid->addWidget(label("targetHeading", text::id::TargetHeading), line, 1, Qt::AlignHCenter);
+    grid->addWidget(label("echoHeading", text::id::EchoHeading), line++, 2, Qt::AlignHCenter);
 
     rows_.reserve(rows.size());
     for (const SettingRowDef& def : rows) {
@@ -83,13 +77,13 @@ SettingsPanel::SettingsPanel(QWidget* dialog, const UiContext& ui, blocks::Calib
     }
 
     if (decimalPoint) {
-        auto* group = new QGroupBox(ui.text(kDecimalPoint), dialog);
+        auto* group = new QGroupBox(ui.text(text::id::DecimalPoint), dialog);
         group->setObjectName("decimalPointGroup");
         decimalPointButtons_ = new QButtonGroup(dialog);
         auto* points = new QHBoxLayout(group);
         for (int i = 0; i < 4; ++i) {
             const auto at = static_cast<std::size_t>(i);
-            auto* b = new QRadioButton(ui.text(kDecimalPointNo + static_cast<unsigned>(i)), group);
+            auto* b = new QRadioButton(ui.text(text::id::DecimalPointNo + static_cast<unsigned>(i)), group);
             b->setObjectName(kDecimalPointNames[at]);
             decimalPointButtons_->addButton(b, i);
             points->addWidget(b);
@@ -102,7 +96,7 @@ SettingsPanel::SettingsPanel(QWidget* dialog, const UiContext& ui, blocks::Calib
 
 void SettingsPanel::show()
 {
-    const QString none = ui_.text(kNoEcho);
+    const QString none = ui_.text(text::id::NoValue);
     for (const Row& row : rows_) {
         const SettingRowDef& d = *row.def;
         if (row.target != nullptr) row.target->setText(QString::number(working_.*d.targetField));

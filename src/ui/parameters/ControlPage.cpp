@@ -8,6 +8,7 @@
 #include "parameters/PageRules.h"
 #include "parameters/ParameterPage.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 #include "values/ValueRules.h"
 #include "widgets/SpinButton.h"
 
@@ -16,11 +17,6 @@ namespace pl::ui {
 namespace {
 
 constexpr int kCascadedControl = 6;
-// Labels of the offset and gain boxes, normally and in cascaded control.
-constexpr unsigned kForwardOffset = 194;
-constexpr unsigned kForwardGain = 196;
-constexpr unsigned kSlaveOffset = 349;
-constexpr unsigned kSlaveGain = 350;
 // In cascaded control the gain spin works on SLAVE_GAIN, 0.01 to 1.00.
 constexpr int kSlaveGainLower = 1;
 constexpr int kSlaveGainUpper = 100;
@@ -87,9 +83,10 @@ public:
     void refreshed(ParameterPage& page) const override
     {
         if (cascaded(page.working())) {
-            setLabels(page, UiContext::builtIn(kSlaveOffset), UiContext::builtIn(kSlaveGain));
+            setLabels(page, UiContext::builtIn(text::id::SlaveOffset),
+                      UiContext::builtIn(text::id::SlaveGain));
         } else if (page.ui().texts().libraryLoaded()) {
-            setLabels(page, page.text(kForwardOffset), page.text(kForwardGain));
+            setLabels(page, page.text(text::id::ForwardOffset), page.text(text::id::ForwardGain));
         }
     }
 
@@ -103,10 +100,12 @@ public:
             ws.parameterSet.CONTROLLER_STRUCTURE = kCascadedControl;
             page.refresh();
             ws.showFlags.Flags[feedbackFlag] = 0;
-            setLabels(page, UiContext::builtIn(kSlaveOffset), UiContext::builtIn(kSlaveGain));
+            setLabels(page, UiContext::builtIn(text::id::SlaveOffset),
+                      UiContext::builtIn(text::id::SlaveGain));
         } else {
             ws.showFlags.Flags[feedbackFlag] = 1;
-            setLabels(page, UiContext::builtIn(kForwardOffset), UiContext::builtIn(kForwardGain));
+            setLabels(page, UiContext::builtIn(text::id::ForwardOffset),
+                      UiContext::builtIn(text::id::ForwardGain));
         }
         page.refresh();
     }

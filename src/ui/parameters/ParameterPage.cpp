@@ -19,6 +19,7 @@
 #include "parameters/PageRules.h"
 #include "session/ValveSession.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 #include "values/ParameterDiff.h"
 #include "values/ParameterDisplay.h"
 #include "values/ValueRules.h"
@@ -27,9 +28,6 @@
 namespace pl::ui {
 
 namespace {
-
-constexpr unsigned kNoValue = 134;  // " -- "
-constexpr unsigned kValveHeading = 140;
 
 using Kind = FieldDef::Kind;
 
@@ -175,7 +173,7 @@ void ParameterPage::build()
             last->second = new QGridLayout;
             last->second->setColumnStretch(0, 1);
             // The column of the valve's values is headed once per grid.
-            auto* heading = new QLabel(text(kValveHeading), this);
+            auto* heading = new QLabel(text(text::id::Valve), this);
             heading->setObjectName(QStringLiteral("valveHeading"));
             last->second->addWidget(heading, 0, 3, Qt::AlignHCenter);
             into->addLayout(last->second);
@@ -326,7 +324,7 @@ void ParameterPage::buildGroup(Controls& c, QBoxLayout* into)
     }
     addDeviceBox(c, false);
     auto* deviceRow = new QHBoxLayout;
-    auto* heading = new QLabel(text(kValveHeading), this);
+    auto* heading = new QLabel(text(text::id::Valve), this);
     heading->setObjectName(QStringLiteral("valveHeading"));
     deviceRow->addWidget(heading);
     deviceRow->addWidget(c.device, 1);
@@ -389,7 +387,7 @@ bool ParameterPage::readValid() const
 
 QString ParameterPage::deviceText(const blocks::ParameterField& f) const
 {
-    if (!readValid()) return text(kNoValue);
+    if (!readValid()) return text(text::id::NoValue);
     return fromStd(values::shownValue(f, ui_.workspace().deviceParameterSet,
                                       [this](unsigned n) { return ui_.text(n).toStdString(); }));
 }

@@ -17,26 +17,12 @@
 #include "parameters/ParameterSheet.h"
 #include "session/ValveSession.h"
 #include "shell/MessageService.h"
+#include "text/TextIds.h"
 #include "values/ParameterDiff.h"
 
 namespace pl::ui {
 
 namespace {
-
-constexpr unsigned kTitle = 191;
-constexpr unsigned kFactory = 132;
-constexpr unsigned kCustom = 130;
-constexpr unsigned kSettingGroup = 192;
-constexpr unsigned kRead = 144;
-constexpr unsigned kWrite = 143;
-constexpr unsigned kNoBackup = 806;
-constexpr unsigned kCopy = 193;
-constexpr unsigned kClose = 334;
-constexpr unsigned kValuesDiffer = 380;  // "%d values differ from the valve"
-constexpr unsigned kOneValueDiffers = 381;
-constexpr unsigned kNothingSent = 502;  // "Nothing was sent to the valve: a value is outside its range."
-constexpr unsigned kNoValueDiffers = 382;
-constexpr unsigned kNotReadYet = 383;
 
 constexpr std::int32_t kCustomSetting = 0;
 constexpr std::int32_t kFactorySetting = 1;
@@ -67,11 +53,11 @@ ParametersDialog::ParametersDialog(UiContext& ui, QWidget* owner) : DialogBase(k
     sheet_ = new ParameterSheet(ui, working_, this);
     connect(sheet_, &ParameterSheet::stored, this, &ParametersDialog::showDifferences);
 
-    settingGroup_ = new QGroupBox(text(kSettingGroup), this);
+    settingGroup_ = new QGroupBox(text(text::id::ParameterSetting), this);
     settingGroup_->setObjectName("settingGroup");
-    factory_ = new ColoredButton(text(kFactory), settingGroup_);
+    factory_ = new ColoredButton(text(text::id::Factory), settingGroup_);
     factory_->setObjectName("factory");
-    custom_ = new ColoredButton(text(kCustom), settingGroup_);
+    custom_ = new ColoredButton(text(text::id::Custom), settingGroup_);
     custom_->setObjectName("custom");
     // The working copy decides which is checked; a click only asks for the change.
     factory_->setAutoExclusive(false);
@@ -86,12 +72,12 @@ ParametersDialog::ParametersDialog(UiContext& ui, QWidget* owner) : DialogBase(k
     differences_->setObjectName("differences");
     differences_->setMargin(differences_->fontMetrics().averageCharWidth() / 2);
 
-    readButton_ = pushButton(text(kRead), "read", this);
-    writeButton_ = pushButton(text(kWrite), "write", this);
-    noBackup_ = new QCheckBox(text(kNoBackup), this);
+    readButton_ = pushButton(text(text::id::Read), "read", this);
+    writeButton_ = pushButton(text(text::id::Write), "write", this);
+    noBackup_ = new QCheckBox(text(text::id::NoBackup), this);
     noBackup_->setObjectName("noBackup");
-    copyButton_ = pushButton(text(kCopy), "copy", this);
-    closeButton_ = pushButton(text(kClose), "close", this);
+    copyButton_ = pushButton(text(text::id::CopyFromValve), "copy", this);
+    closeButton_ = pushButton(text(text::id::Close), "close", this);
     closeButton_->setDefault(true);
     connect(readButton_, &QPushButton::clicked, this, &ParametersDialog::read);
     connect(writeButton_, &QPushButton::clicked, this, &ParametersDialog::write);
@@ -123,7 +109,7 @@ ParametersDialog::ParametersDialog(UiContext& ui, QWidget* owner) : DialogBase(k
     connect(cursorTimer_, &QTimer::timeout, this, &ParametersDialog::tickCursor);
     cursorTimer_->start();
 
-    translateTitle(kTitle);
+    translateTitle(text::id::ParametersTitle);
     updateButtons();
 
     // As large as the pages ask for, up to the whole screen (a window's default stops at two
@@ -188,7 +174,7 @@ void ParametersDialog::showDifferences()
     if (!valveSettled()) return;
     const blocks::ParameterSet& device = context().workspace().deviceParameterSet;
     if (device.READ_VALID != 1) {
-        differences_->setText(text(kNotReadYet));
+        differences_->setText(text(text::id::NotReadYet));
         differences_->setAutoFillBackground(false);
         sheet_->markPages({});
         return;
@@ -200,11 +186,12 @@ void ParametersDialog::showDifferences()
     sheet_->markPages(fields);
     const auto count = static_cast<qsizetype>(found.size());
     if (count == 0) {
-        differences_->setText(text(kNoValueDiffers));
+        differences_->setText(text(text::id::NoValueDiffers));
     } else if (count == 1) {
-        differences_->setText(text(kOneValueDiffers));
+        differences_->setText(text(text::id::OneValueDiffers));
     } else {
-        differences_->setText(text(kValuesDiffer).replace(QStringLiteral("%d"), QString::number(count)));
+        differences_->setText(
+            text(text::id::ValuesDiffer).replace(QStringLiteral("%d"), QString::number(count)));
     }
     // The same red as the marked values on the pages.
     QPalette p = differences_->palette();
@@ -256,9 +243,9 @@ void ParametersDialog::write()
             values::OutOfRange shown = *bad;
             const QString place = sheet_->placeOf(bad->field);
             if (!place.isEmpty()) shown.field = place.toStdString();
-            context().messages().inform(
-                this, text(kTitle),
-                text(kNothingSent) + QStringLiteral("\n") + QString::fromStdString(shown.describe()));
+            context().messages().inform(this, text(text::id::ParametersTitle),
+                                        text(text::id::NothingSent) + QStringLiteral("\n") +
+                                            QString::fromStdString(shown.describe()));
             sheet_->showField(bad->field);
         }
     }

@@ -15,16 +15,12 @@
 #include "shell/Application.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
 namespace {
 
-constexpr unsigned kTitle = 32024;
-constexpr unsigned kCannotStart = 34;
-constexpr unsigned kExportReport = 404;
-constexpr unsigned kCannotWriteReport = 520;
-constexpr unsigned kPdfFilter = 521;
 constexpr const char* kSelectionProperty = "PrintSelection";
 
 report::ReportOptions reportOptions(const DialogHost& host)
@@ -50,7 +46,7 @@ bool askPages(DialogHost& host, PrintPrompts& prompts, int& selection)
 
 void unknownSelection(DialogHost& host)
 {
-    host.ui.messages().inform(host.owner, UiContext::builtIn(kTitle),
+    host.ui.messages().inform(host.owner, UiContext::builtIn(text::id::ProgramTitle),
                               QStringLiteral(" Project, Project Print UNKNOWN"));
 }
 
@@ -79,8 +75,8 @@ bool PrintCommands::printProject(DialogHost& host, PrintPrompts& prompts)
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
-        host.ui.messages().inform(host.owner, host.ui.text(kTitle), host.ui.text(kCannotStart),
-                                  MessageIcon::Warning);
+        host.ui.messages().inform(host.owner, host.ui.text(text::id::ProgramTitle),
+                                  host.ui.text(text::id::CannotStartPrint), MessageIcon::Warning);
         return true;
     }
     const report::ReportOptions options = reportOptions(host);
@@ -110,17 +106,18 @@ bool PrintCommands::exportReportPdf(DialogHost& host, PrintPrompts& prompts)
             QDir(Application::workingDirectory())
                 .filePath(QString::fromLatin1(report::ReportPdf::kDocumentName) + QStringLiteral(".pdf"));
     }
-    QString caption = host.ui.text(kExportReport);
+    QString caption = host.ui.text(text::id::ExportReport);
     while (caption.endsWith(QChar(0x2026)) || caption.endsWith(QLatin1Char('.'))) caption.chop(1);
-    const QString path = prompts.choosePdfFile(host.owner, caption, host.ui.text(kPdfFilter), suggested);
+    const QString path =
+        prompts.choosePdfFile(host.owner, caption, host.ui.text(text::id::PdfFilter), suggested);
     if (path.isEmpty()) return true;
 
     const report::ReportOptions options = reportOptions(host);
     const report::ReportPdf::Result result =
         report::ReportPdf::write(path, ws, static_cast<report::PrintSelection>(selection), options);
     if (!result.ok) {
-        host.ui.messages().inform(host.owner, host.ui.text(kTitle),
-                                  host.ui.text(kCannotWriteReport).arg(path, result.error),
+        host.ui.messages().inform(host.owner, host.ui.text(text::id::ProgramTitle),
+                                  host.ui.text(text::id::CannotWriteReport).arg(path, result.error),
                                   MessageIcon::Warning);
     }
     return true;
