@@ -43,6 +43,11 @@ std::size_t ScopeScale::firstVisibleIndex(const ScopeViewState& s, bool triggerM
     return std::min(static_cast<std::size_t>(index), kLastSlot);
 }
 
+int ScopeScale::sampleX(const ScopeViewState& s, int l)
+{
+    return kPlotLeft + static_cast<int>(l * pixelsPerSample(s) + 0.5);
+}
+
 int ScopeScale::divisionCount(const ScopeViewState& s)
 {
     const int d = visibleSamples(s);
