@@ -11,6 +11,7 @@
 #include "ShownText.h"
 #include "analysis/StepAnalysis.h"
 #include "analysis/StepLimits.h"
+#include "session/ValveSession.h"
 #include "values/ValueRules.h"
 
 namespace pl::cli {
@@ -332,7 +333,8 @@ Outcome analyze_command::checkBeforeRecording(const Workspace& ws, const Options
     return Outcome::done();
 }
 
-Outcome analyze_command::afterRecording(CliContext& ctx, const Options& options, const std::string& path)
+Outcome analyze_command::afterRecording(CliContext& ctx, const Options& options, const std::string& path,
+                                        session::ValveSession& valve)
 {
     const std::string command = "record";
     StepLimits::Parsed limits;
@@ -342,6 +344,8 @@ Outcome analyze_command::afterRecording(CliContext& ctx, const Options& options,
         o.message += " (the recording is saved)";
         return o;
     }
+    // The valve's history keeps the figures of every analysed step recording.
+    valve.stepAnalysed(recordings[0].figures);
     return report(ctx, recordings, limits, command);
 }
 

@@ -9,6 +9,10 @@ namespace CLI {
 class App;
 }
 
+namespace pl::session {
+class ValveSession;
+}
+
 namespace pl::cli {
 
 // The figures of a step recording, optionally judged by limits: `analyze FILE` for a saved
@@ -37,7 +41,8 @@ Outcome run(CliContext& ctx, const Options& options);
 // Before a recording: the limits parse and the set-up can give a step to analyse.
 Outcome checkBeforeRecording(const Workspace& ws, const Options& options, const std::string& command);
 // After a recording saved in `path`: the figures of the workspace's recording.
-Outcome afterRecording(CliContext& ctx, const Options& options, const std::string& path);
+Outcome afterRecording(CliContext& ctx, const Options& options, const std::string& path,
+                       session::ValveSession& valve);
 }  // namespace analyze_command
 
 }  // namespace pl::cli

@@ -202,7 +202,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     r.addInt("ChannelEchoValid", setup.ChannelEchoValid);
     if (!options.csv.empty()) r.addText("Csv", options.csv);
     if (options.analysis.wanted())
-        return analyze_command::afterRecording(ctx, options.analysis, options.path);
+        return analyze_command::afterRecording(ctx, options.analysis, options.path, session.valve());
     return Outcome::done();
 }
 

@@ -2,7 +2,7 @@
 #include <QDateTime>
 #include <optional>
 
-#include "scope/ScopeViewState.h"
+#include "picture/ScopeViewState.h"
 
 namespace pl::report {
 

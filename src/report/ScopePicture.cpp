@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "Workspace.h"
-#include "scope/ScopePainter.h"
-#include "scope/ScopeScale.h"
-#include "scope/ScopeZoom.h"
+#include "picture/ScopePainter.h"
+#include "picture/ScopeScale.h"
+#include "picture/ScopeZoom.h"
 
 namespace pl::report {
 

@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "scope/ScopeViewState.h"
+#include "picture/ScopeViewState.h"
 
 class QPainter;
 

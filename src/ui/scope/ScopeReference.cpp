@@ -8,8 +8,8 @@
 
 #include "files/ProjectData.h"
 #include "files/ProjectFileHooks.h"
-#include "scope/ScopePainter.h"
-#include "scope/ScopeScale.h"
+#include "picture/ScopePainter.h"
+#include "picture/ScopeScale.h"
 
 namespace pl::ui {
 

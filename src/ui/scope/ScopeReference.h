@@ -15,7 +15,7 @@
 #include "blocks/ScopeSetup.h"
 #include "blocks/StatusInfo.h"
 #include "files/ProjectFile.h"
-#include "scope/ScopeViewState.h"
+#include "picture/ScopeViewState.h"
 
 class QPainter;
 

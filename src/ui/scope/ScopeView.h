@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <memory>
 
-#include "scope/ScopePainter.h"
-#include "scope/ScopeViewState.h"
-#include "scope/ScopeZoom.h"
+#include "picture/ScopePainter.h"
+#include "picture/ScopeViewState.h"
+#include "picture/ScopeZoom.h"
 
 class QLineEdit;
 class QPushButton;

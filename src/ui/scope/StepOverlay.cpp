@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "scope/ScopeScale.h"
+#include "picture/ScopeScale.h"
 
 namespace pl::ui {
 

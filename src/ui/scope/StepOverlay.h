@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "analysis/StepAnalysis.h"
-#include "scope/ScopeViewState.h"
+#include "picture/ScopeViewState.h"
 
 class QPainter;
 class QRectF;

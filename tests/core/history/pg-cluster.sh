@@ -27,6 +27,12 @@ stop() {
 
 case "$action" in
 start)
+  # The server must not keep the test runner's pipes or files open (ctest waits for them to
+  # close): only standard input, output and error reach it.
+  for fd in /proc/self/fd/*; do
+    n=${fd##*/}
+    if [ "$n" -gt 2 ] 2>/dev/null; then eval "exec $n>&-" 2>/dev/null || true; fi
+  done
   if [ -f "$state" ]; then stop; fi
   dir=$(mktemp -d /tmp/pl-pg.XXXXXX)
   chmod 755 "$dir"

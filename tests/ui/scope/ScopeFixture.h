@@ -8,8 +8,8 @@
 
 #include "Workspace.h"
 #include "blocks/SampleStore.h"
-#include "scope/ScopePainter.h"
-#include "scope/ScopeZoom.h"
+#include "picture/ScopePainter.h"
+#include "picture/ScopeZoom.h"
 
 namespace pl::ui::test {
 

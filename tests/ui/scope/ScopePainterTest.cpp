@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ScopeFixture.h"
-#include "scope/ScopeScale.h"
+#include "picture/ScopeScale.h"
 
 namespace pl::ui::test {
 namespace {

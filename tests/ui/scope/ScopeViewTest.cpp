@@ -18,8 +18,8 @@
 #include "engine/EngineListener.h"
 #include "frame/Commands.h"
 #include "frame/DialogHost.h"
+#include "picture/ScopeScale.h"
 #include "scope/ScopeExportChooser.h"
-#include "scope/ScopeScale.h"
 #include "scope/ScopeView.h"
 #include "shell/EngineNotificationEvent.h"
 

@@ -1,7 +1,7 @@
 // The rules that move the time window, the percent range and the readout cursor.
 #include <gtest/gtest.h>
 
-#include "scope/ScopeZoom.h"
+#include "picture/ScopeZoom.h"
 
 namespace pl::ui {
 namespace {

@@ -18,8 +18,8 @@
 #include "frame/Commands.h"
 #include "frame/DialogHost.h"
 #include "frame/ProjectFileChooser.h"
+#include "picture/ScopeScale.h"
 #include "scope/ScopeReference.h"
-#include "scope/ScopeScale.h"
 #include "scope/ScopeView.h"
 #include "scope/StepOverlay.h"
 

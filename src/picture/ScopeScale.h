@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "scope/ScopeViewState.h"
+#include "picture/ScopeViewState.h"
 
 namespace pl::ui {
 
@@ -33,8 +33,6 @@ public:
     // Index of the first sample shown: counted from the start in step and ramp mode, from the
     // oldest sample at acquisitionTime in trigger mode; 0..5099.
     static std::size_t firstVisibleIndex(const ScopeViewState& s, bool triggerMode, float acquisitionTime);
-    // Logical x of visible sample l.
-    static int sampleX(const ScopeViewState& s, int l);
 
     // Time divisions: the window in samples, reduced by powers of 5 to at most 10.
     static int divisionCount(const ScopeViewState& s);

@@ -1,4 +1,4 @@
-#include "scope/ScopePainter.h"
+#include "picture/ScopePainter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,7 +10,7 @@
 #include "blocks/SampleStore.h"
 #include "blocks/ScopeSetup.h"
 #include "blocks/ScopeSignalNames.h"
-#include "scope/ScopeScale.h"
+#include "picture/ScopeScale.h"
 #include "text/Texts.h"
 
 namespace pl::ui {

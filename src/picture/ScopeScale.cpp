@@ -1,4 +1,4 @@
-#include "scope/ScopeScale.h"
+#include "picture/ScopeScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +41,6 @@ std::size_t ScopeScale::firstVisibleIndex(const ScopeViewState& s, bool triggerM
     const double index = std::trunc(from / s.SamplePeriod + 0.5);
     if (!(index > 0.0)) return 0;
     return std::min(static_cast<std::size_t>(index), kLastSlot);
-}
-
-int ScopeScale::sampleX(const ScopeViewState& s, int l)
-{
-    return kPlotLeft + static_cast<int>(l * pixelsPerSample(s) + 0.5);
 }
 
 int ScopeScale::divisionCount(const ScopeViewState& s)

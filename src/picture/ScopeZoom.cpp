@@ -1,11 +1,11 @@
-#include "scope/ScopeZoom.h"
+#include "picture/ScopeZoom.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "scope/ScopeScale.h"
+#include "picture/ScopeScale.h"
 
 namespace pl::ui {
 

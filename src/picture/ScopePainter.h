@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "scope/ScopeViewState.h"
+#include "picture/ScopeViewState.h"
 
 class QPainter;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "scope/ScopeViewState.h"
+#include "picture/ScopeViewState.h"
 
 namespace pl::ui {
 
