@@ -12,7 +12,7 @@ namespace pl::files {
 namespace {
 
 namespace fs = std::filesystem;
-using Status = FileReadResult::Status;
+using ReadStatus = FileReadResult::Status;
 
 class RegularFileReaderTest : public ::testing::Test {
 protected:
@@ -38,19 +38,19 @@ TEST_F(RegularFileReaderTest, WholeAndPrefixReadsAtTheLimit)
         std::size_t size;
         std::size_t limit;
         bool prefix;
-        Status status;
+        ReadStatus status;
         std::size_t bytes;
     };
     const Case cases[] = {
-        {0, 4, false, Status::Ok, 0},
-        {4, 4, false, Status::Ok, 4},
-        {5, 4, false, Status::TooLarge, 0},
-        {0, 4, true, Status::Ok, 0},
-        {3, 4, true, Status::Ok, 3},
-        {4, 4, true, Status::Ok, 4},
-        {100000, 4, true, Status::Ok, 4},
-        {100000, 70000, true, Status::Ok, 70000},
-        {100000, 200000, true, Status::Ok, 100000},
+        {0, 4, false, ReadStatus::Ok, 0},
+        {4, 4, false, ReadStatus::Ok, 4},
+        {5, 4, false, ReadStatus::TooLarge, 0},
+        {0, 4, true, ReadStatus::Ok, 0},
+        {3, 4, true, ReadStatus::Ok, 3},
+        {4, 4, true, ReadStatus::Ok, 4},
+        {100000, 4, true, ReadStatus::Ok, 4},
+        {100000, 70000, true, ReadStatus::Ok, 70000},
+        {100000, 200000, true, ReadStatus::Ok, 100000},
     };
     for (const Case& c : cases) {
         std::string content(c.size, 'x');
@@ -74,11 +74,11 @@ TEST_F(RegularFileReaderTest, OnlyRegularFilesAreOpened)
             return prefix ? RegularFileReader::readPrefix(p, 16) : RegularFileReader::read(p, 16);
         };
         const FileReadResult f = read(fifo);
-        EXPECT_EQ(f.status, Status::NotRegular);
+        EXPECT_EQ(f.status, ReadStatus::NotRegular);
         EXPECT_FALSE(f.opened);
-        EXPECT_EQ(read(dir.string()).status, Status::NotRegular);
+        EXPECT_EQ(read(dir.string()).status, ReadStatus::NotRegular);
         const FileReadResult m = read(missing);
-        EXPECT_EQ(m.status, Status::Missing);
+        EXPECT_EQ(m.status, ReadStatus::Missing);
         EXPECT_EQ(m.error, ENOENT);
         EXPECT_FALSE(m.opened);
     }
