@@ -503,13 +503,15 @@ TEST_F(CliTest, StepRecordingGoesIntoTheProjectAndTheCsv)
     std::string line;
     std::getline(csv, line);
     EXPECT_EQ(line,
-              "time_s,Setpoint,Internal Sensor,none,none,Digital Output,Shut Off,Autosafe,Digital Input");
+              "time [s],Setpoint [%],Internal Sensor [%],Digital Output [0/1],Shut Off [0/1],Autosafe [0/1],"
+              "Digital Input [0/1]");
     std::vector<std::string> rows;
     while (std::getline(csv, line)) rows.push_back(line);
     ASSERT_EQ(rows.size(), 1000u);
     EXPECT_EQ(rows[1].rfind("0.004,", 0), 0u);
     EXPECT_EQ(rows[999].rfind("3.996,", 0), 0u);
-    EXPECT_EQ(std::count(rows[500].begin(), rows[500].end(), ','), 8);
+    // No columns for the two channels switched off.
+    EXPECT_EQ(std::count(rows[500].begin(), rows[500].end(), ','), 6);
 }
 
 TEST_F(CliTest, TriggerThatNeverComesIsStoppedAndSavesNothing)

@@ -1,6 +1,7 @@
 #include "files/SampleCsv.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +47,21 @@ IndexRange indexRange(const ScopeSetup& setup, SampleCsv::Window window)
     return {lo, hi};
 }
 
+constexpr List kCsvAnalogLists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
+                                     List::AnalogChannel4};
+
+using CsvAnalogColumns = std::array<bool, 4>;
+
+// A channel switched off ("none") holds no measurement: it gets no column, as it gets no trace.
+CsvAnalogColumns csvAnalogColumns(const ScopeSetup& s, const blocks::ScopeSignalNames& names)
+{
+    const std::int32_t signals[4] = {s.AnalogChannel1Signal, s.AnalogChannel2Signal, s.AnalogChannel3Signal,
+                                     s.AnalogChannel4Signal};
+    CsvAnalogColumns shown{};
+    for (unsigned k = 0; k < 4; ++k) shown[k] = !names.isNone(kCsvAnalogLists[k], signals[k]);
+    return shown;
+}
+
 }  // namespace
 
 std::string SampleCsv::field(const std::string& text)
@@ -61,18 +77,21 @@ std::string SampleCsv::field(const std::string& text)
 
 std::string SampleCsv::header(const ScopeSetup& s, const blocks::ScopeSignalNames& names)
 {
+    const CsvAnalogColumns shown = csvAnalogColumns(s, names);
     const std::int32_t analogSignals[4] = {s.AnalogChannel1Signal, s.AnalogChannel2Signal,
                                            s.AnalogChannel3Signal, s.AnalogChannel4Signal};
-    const List analogLists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
-                                 List::AnalogChannel4};
     const std::int32_t binarySignals[4] = {s.BinaryChannel1Signal, s.BinaryChannel2Signal,
                                            s.BinaryChannel3Signal, s.BinaryChannel4Signal};
-    std::string out = "time_s";
+    // Each header names its unit, so a spreadsheet or a plot tool labels its axes right.
+    std::string out = "time [s]";
     for (unsigned k = 0; k < 4; ++k) {
-        out += "," + field(channelName(names, analogLists[k], analogSignals[k], kAnalogChannel1Text + k));
+        if (!shown[k]) continue;
+        out += "," + field(channelName(names, kCsvAnalogLists[k], analogSignals[k], kAnalogChannel1Text + k) +
+                           " [%]");
     }
     for (unsigned k = 0; k < 4; ++k) {
-        out += "," + field(channelName(names, List::Binary, binarySignals[k], kAnalogChannel1Text + 4 + k));
+        out += "," + field(channelName(names, List::Binary, binarySignals[k], kAnalogChannel1Text + 4 + k) +
+                           " [0/1]");
     }
     return out;
 }
@@ -84,6 +103,7 @@ std::string SampleCsv::text(const ScopeSetup& setup, const blocks::SampleStore& 
     out += '\n';
     const std::size_t count = std::min(sampleCount, blocks::SampleStore::Slots);
     const IndexRange range = indexRange(setup, window);
+    const CsvAnalogColumns shown = csvAnalogColumns(setup, names);
     if (count == 0 || !(range.first <= range.last) || range.last < 0.0) return out;
     const auto first = static_cast<std::size_t>(std::max(range.first, 0.0));
     const std::size_t last =
@@ -93,8 +113,11 @@ std::string SampleCsv::text(const ScopeSetup& setup, const blocks::SampleStore& 
         const blocks::Sample sample = store.sampleAt(i);
         char line[256];
         int n = std::snprintf(line, sizeof line, "%.3f", blocks::sampleTime(setup, i));
-        for (float a : sample.analog)
-            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.3f", double{a});
+        for (unsigned k = 0; k < 4; ++k) {
+            if (!shown[k]) continue;
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.3f",
+                               double{sample.analog[k]});
+        }
         for (std::int32_t b : sample.binary) {
             n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%d",
                                static_cast<int>(b));

@@ -15,8 +15,9 @@ struct SampleTimeWindow {
     double to = std::numeric_limits<double>::infinity();
 };
 
-// A recording as comma-separated text: a header row (time_s and the eight channel names in
-// the built-in texts) and one row per sample, times by the sample store's rule for the
+// A recording as comma-separated text: a header row (time and the channel names in the
+// built-in texts, each with its unit; an analog channel switched off has no column) and one
+// row per sample, times by the sample store's rule for the
 // set-up's mode. The desktop program's data export and the command-line recording both write
 // it, so one file looks the same whoever wrote it.
 class SampleCsv {

@@ -122,7 +122,8 @@ TEST_F(ScopeRecordingTest, StepRecordingIsWatchedZoomedReadAndExported)
     const QStringList all = exportData(true);
     ASSERT_EQ(all.size(), 1001);
     EXPECT_EQ(all[0],
-              "time_s,Setpoint,Internal Sensor,none,none,Digital Output,Shut Off,Autosafe,Digital Input");
+              "time [s],Setpoint [%],Internal Sensor [%],Digital Output [0/1],Shut Off [0/1],Autosafe [0/1],"
+              "Digital Input [0/1]");
     EXPECT_NEAR(column(all[1], 1), 20.0, 0.5);
     EXPECT_NEAR(column(all[1000], 1), 80.0, 0.5);
     EXPECT_EQ(all[1000].section(',', 0, 0), "3.996");
@@ -158,14 +159,16 @@ TEST_F(ScopeRecordingTest, TriggerRecordingShowsTheTriggerAtOneTenth)
         d.findChild<QRadioButton*>("slopeRising")->click();
     });
     record(40000, true);
+    // Time, two analog channels (3 and 4 are off), then the four binary ones.
+    constexpr int kDigitalInputColumn = 6;
     // The newest sample is at 0 s, the oldest at 4 s; the rise lies a tenth into the record.
     const QStringList all = exportData(true);
     ASSERT_EQ(all.size(), 1001);
     EXPECT_EQ(all[1].section(',', 0, 0), "4.000");
     int rise = 1;
-    while (rise < 1000 && column(all[rise], 8) == 0.0) ++rise;
+    while (rise < 1000 && column(all[rise], kDigitalInputColumn) == 0.0) ++rise;
     EXPECT_NEAR(rise - 1, 101, 2);
-    EXPECT_EQ(column(all[rise], 8), 1.0);
+    EXPECT_EQ(column(all[rise], kDigitalInputColumn), 1.0);
 }
 
 }  // namespace

@@ -299,8 +299,10 @@ TEST_F(ScopeViewTest, ExportsThePictureAndTheData)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-        EXPECT_EQ(lines[0],
-                  "time_s,Setpoint,Internal Sensor,none,none,Digital Output,Shut Off,Autosafe,Digital Input");
+        EXPECT_EQ(
+            lines[0],
+            "time [s],Setpoint [%],Internal Sensor [%],Digital Output [0/1],Shut Off [0/1],Autosafe [0/1],"
+            "Digital Input [0/1]");
         EXPECT_EQ(lines.size(), c.rows + 1);
         EXPECT_TRUE(lines.back().startsWith(QString::fromLatin1(c.last))) << lines.back().toStdString();
     }
