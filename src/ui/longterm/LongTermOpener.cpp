@@ -4,6 +4,7 @@
 #include "longterm/LongTermView.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "widgets/FileDialogSize.h"
 
 namespace pl::ui {
 
@@ -23,6 +24,7 @@ bool openLongTermLog(DialogHost& host, const QString& chosen)
         QFileDialog dialog(host.owner, caption, QString(), host.ui.text(kLtLogFilter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        FileDialogSize::apply(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
         path = dialog.selectedFiles().first();
     }

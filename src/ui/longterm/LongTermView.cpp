@@ -17,6 +17,7 @@
 #include "longterm/LongTermPlot.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "widgets/FileDialogSize.h"
 
 namespace pl::ui {
 
@@ -233,6 +234,7 @@ void LongTermView::chooseExport()
                        ui_.text(kLtDataFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
+    FileDialogSize::apply(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     exportShownRange(dialog.selectedFiles().first());
 }

@@ -59,6 +59,17 @@ int PrintCommands::lastSelection(const DialogHost& host)
     return v.isValid() ? v.toInt() : 1;
 }
 
+QString PrintCommands::suggestedPdf(const Workspace& ws)
+{
+    const QString project = QString::fromStdString(ws.projectInfo.text(blocks::ProjectInfo::Text::FilePath));
+    if (!project.isEmpty()) {
+        const QFileInfo info(project);
+        return info.dir().filePath(info.completeBaseName() + QStringLiteral(".pdf"));
+    }
+    return QDir(Application::workingDirectory())
+        .filePath(QString::fromLatin1(report::ReportPdf::kDocumentName) + QStringLiteral(".pdf"));
+}
+
 bool PrintCommands::printProject(DialogHost& host, PrintPrompts& prompts)
 {
     int selection = 1;
@@ -66,7 +77,7 @@ bool PrintCommands::printProject(DialogHost& host, PrintPrompts& prompts)
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromLatin1(report::ReportPdf::kDocumentName));
-    if (!prompts.choosePrinter(host.owner, printer)) return true;
+    if (!prompts.choosePrinter(host.owner, printer, suggestedPdf(host.ui.workspace()))) return true;
     report::ReportPdf::forceLandscape(printer);
 
     if (!knownSelection(selection)) {
@@ -96,16 +107,7 @@ bool PrintCommands::exportReportPdf(DialogHost& host, PrintPrompts& prompts)
     }
 
     Workspace& ws = host.ui.workspace();
-    QString suggested = QString::fromStdString(ws.projectInfo.text(blocks::ProjectInfo::Text::FilePath));
-    if (!suggested.isEmpty()) {
-        const QFileInfo project(suggested);
-        suggested = project.dir().filePath(project.completeBaseName() + QStringLiteral(".pdf"));
-    } else {
-        // A project never saved suggests the working folder, where its files go too.
-        suggested =
-            QDir(Application::workingDirectory())
-                .filePath(QString::fromLatin1(report::ReportPdf::kDocumentName) + QStringLiteral(".pdf"));
-    }
+    const QString suggested = suggestedPdf(ws);
     QString caption = host.ui.text(text::id::ExportReport);
     while (caption.endsWith(QChar(0x2026)) || caption.endsWith(QLatin1Char('.'))) caption.chop(1);
     const QString path =

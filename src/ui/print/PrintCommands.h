@@ -1,4 +1,9 @@
 #pragma once
+#include <QString>
+
+namespace pl {
+struct Workspace;
+}
 
 namespace pl::ui {
 
@@ -13,6 +18,11 @@ public:
 
     static bool printProject(DialogHost& host, PrintPrompts& prompts);
     static bool exportReportPdf(DialogHost& host, PrintPrompts& prompts);
+
+    // The PDF file a printed or exported report is first offered as: beside the project,
+    // named after it, where the project's own file dialogs open; a project never saved
+    // goes to the working folder.
+    static QString suggestedPdf(const Workspace& ws);
 };
 
 }  // namespace pl::ui

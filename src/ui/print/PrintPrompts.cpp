@@ -1,6 +1,7 @@
 #include "print/PrintPrompts.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -17,7 +18,7 @@ bool QtPrintPrompts::selectPages(UiContext& ui, QWidget* owner, int& selection)
     return true;
 }
 
-bool QtPrintPrompts::choosePrinter(QWidget*, QPrinter& printer)
+bool QtPrintPrompts::choosePrinter(QWidget*, QPrinter& printer, const QString& suggestedFile)
 {
     // No owner, no selection or page range; printing to a PDF file stays offered.
     QPrintDialog dialog(&printer, nullptr);
@@ -25,6 +26,9 @@ bool QtPrintPrompts::choosePrinter(QWidget*, QPrinter& printer)
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    // Left empty, the dialog offers the home folder whenever the working folder lies outside
+    // it. Setting the printer's output name instead would preselect the file over a printer.
+    if (auto* file = dialog.findChild<QLineEdit*>(QLatin1String(kPrintFileBox))) file->setText(suggestedFile);
     return dialog.exec() == QDialog::Accepted;
 }
 

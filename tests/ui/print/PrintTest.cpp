@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -100,9 +104,10 @@ public:
         if (selectAnswer) s = selection;
         return selectAnswer;
     }
-    bool choosePrinter(QWidget*, QPrinter& printer) override
+    bool choosePrinter(QWidget*, QPrinter& printer, const QString& suggestedFile) override
     {
         ++printerAsked;
+        printerSuggested = suggestedFile;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printerFile);
         if (portraitDefault) printer.setPageOrientation(QPageLayout::Portrait);
@@ -114,6 +119,7 @@ public:
         return pdfPath;
     }
     QString lastSuggested;
+    QString printerSuggested;
 };
 
 class PrintTest : public ::testing::Test {
@@ -286,7 +292,7 @@ TEST_F(PrintTest, ExportWritesTheSameReportAndAFailureLeavesNothing)
               2);  // report.pdf, printed.pdf
 }
 
-TEST_F(PrintTest, ExportSuggestsTheProjectsFolderOrElseTheWorkingFolder)
+TEST_F(PrintTest, ExportAndPrintToFileSuggestTheProjectsFolderOrElseTheWorkingFolder)
 {
     struct Case {
         const char* project;
@@ -303,7 +309,34 @@ TEST_F(PrintTest, ExportSuggestsTheProjectsFolderOrElseTheWorkingFolder)
         prompts.pdfPath.clear();  // cancelled: nothing is written
         PrintCommands::exportReportPdf(host, prompts);
         EXPECT_EQ(prompts.lastSuggested, c.suggested) << c.project;
+        prompts.printerAnswer = false;
+        PrintCommands::printProject(host, prompts);
+        EXPECT_EQ(prompts.printerSuggested, c.suggested) << c.project;
     }
+}
+
+// The print dialog itself shows the suggestion as its output file, also when the working
+// folder lies outside the home folder (where the dialog's own default is the home folder).
+TEST_F(PrintTest, PrintDialogOffersTheSuggestedFile)
+{
+    const QString suggested = path(QStringLiteral("bench.pdf"));
+    QString offered = QStringLiteral("(no output file box)");
+    // Answered once the modal dialog is up, whenever that is.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&offered, &answer] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        answer.stop();
+        if (auto* box = dialog->findChild<QLineEdit*>(QLatin1String(QtPrintPrompts::kPrintFileBox)))
+            offered = box->text();
+        dialog->reject();
+    });
+    answer.start();
+    QPrinter printer(QPrinter::HighResolution);
+    QtPrintPrompts real;
+    EXPECT_FALSE(real.choosePrinter(nullptr, printer, suggested));
+    EXPECT_EQ(offered, suggested);
 }
 
 TEST_F(PrintTest, SelectPrintDialogOpensWithTheLastChoiceAndMapsOk)
