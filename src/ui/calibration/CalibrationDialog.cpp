@@ -166,7 +166,8 @@ void CalibrationDialog::copyBack()
 
 void CalibrationDialog::transfer(std::uint32_t request)
 {
-    if (!context().session().idle()) return;
+    // Only once the engine has left its last step: the copy back writes the block it fills.
+    if (!context().session().engineIdle()) return;
     collect();
     copyBack();
     // A value the fields never clamped (from a damaged file) would reach the valve as its low
@@ -208,7 +209,7 @@ void CalibrationDialog::refuseWrite(values::OutOfRange bad)
 void CalibrationDialog::copyEchoes()
 {
     Workspace& ws = context().workspace();
-    if (!context().session().idle()) return;
+    if (!context().session().engineIdle()) return;
     collect();
     // The valve's answers become the targets in the block itself; edits not yet sent go.
     ws.calibrationData.takeValidEchoes();
@@ -225,8 +226,11 @@ void CalibrationDialog::copyEchoes()
 
 bool CalibrationDialog::closeAllowed() const
 {
-    // The engine fills the block during a matrix transfer: no copy back meanwhile.
-    return !def_.transfers || !context().session().pending(engine::ReqReadMatrix | engine::ReqWriteMatrix);
+    // The engine fills the block during a matrix transfer: no copy back meanwhile, nor while a
+    // cancelled one finishes its step.
+    const session::ValveSession& control = context().session();
+    return !def_.transfers || (!control.pending(engine::ReqReadMatrix | engine::ReqWriteMatrix) &&
+                               !(control.idle() && !control.engineIdle()));
 }
 
 void CalibrationDialog::closeDialog()
@@ -261,7 +265,11 @@ void CalibrationDialog::applyEnabling()
         showHint(!ws.calibrationData.matrixWriteEnable() ? text::id::NeedsWriteEnable
                  : !ws.calibrationCopyDone               ? text::id::NeedsCopy
                                                          : 0);
-        enableIf(close_, !transferring);
+        enableIf(close_, closeAllowed());
+        // The engine leaves its last step just after it reports: look again soon rather than
+        // at the next tick.
+        if (idle && !context().session().engineIdle())
+            QTimer::singleShot(kSettleMs, this, &CalibrationDialog::applyEnabling);
     } else {
         enableIf(read_, false);
         enableIf(write_, false);

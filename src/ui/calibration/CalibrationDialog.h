@@ -26,6 +26,8 @@ public:
     using Kind = CalibrationKind;
 
     static constexpr int kEnablingIntervalMs = 1000;
+    // How soon the enabling is looked at again while the engine finishes its last step.
+    static constexpr int kSettleMs = 20;
     static constexpr int kValues = MatrixPanel::kValues;
     static constexpr int kMatrices = MatrixPanel::kMatrices;
     static constexpr int kRanges = MatrixPanel::kRanges;

@@ -12,6 +12,7 @@
 #include "FrameFixture.h"
 #include "calibration/CalibrationDialog.h"
 #include "frame/NotificationRouter.h"
+#include "session/ValveSession.h"
 #include "support/ValveEmulatorProcess.h"
 
 namespace pl::ui {
@@ -61,10 +62,12 @@ protected:
         }
         return false;
     }
-    // Until the engine is idle again and the field shows the text.
+    // Until the engine has left its last step and the field shows the text: only then may the
+    // test read the block the engine fills.
     bool waitUntilShown(const char* field, const QString& text)
     {
-        return test::waitFor([&] { return ws().control.idle() && edit(field)->text() == text; }, 60000);
+        return test::waitFor([&] { return ui.context.session().engineIdle() && edit(field)->text() == text; },
+                             60000);
     }
 
     std::unique_ptr<CalibrationDialog> dialog;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "FrameFixture.h"
 #include "UiTestContext.h"
 #include "Workspace.h"
 #include "calibration/CalibrationDialog.h"
@@ -570,6 +571,38 @@ TEST_F(CalibrationDialogTest, AWrittenMatrixIsReadBackAndEchoesAppear)
     notify(*d, engine::NotifyNoAnswer);
     EXPECT_TRUE(button(d.get(), "close")->isEnabled());
     EXPECT_EQ(echo(d.get(), 0)->text(), "8");
+}
+
+// Stop clears the request word at once, but the engine may still be in the step that fills
+// the block: nothing the dialog holds goes into it until the engine has left that step.
+TEST_F(CalibrationDialogTest, ACancelledTransferStillInItsStepKeepsTheBlockFromTheDialog)
+{
+    block.setMatrixWriteEnable(true);
+    ws.calibrationCopyDone = true;
+    auto d = open(Kind::Calibration);
+    type(edit(d.get(), "offsetTarget"), "1000");
+    const std::int32_t before = block.OffsetDacTarget;
+    ASSERT_NE(before, 1000);
+
+    ws.engine.ActionStep.store(0x710);  // what a cancelled matrix read leaves for a moment
+    d->applyEnabling();
+    EXPECT_FALSE(button(d.get(), "close")->isEnabled());
+    QTest::keyClick(d.get(), Qt::Key_Escape);
+    EXPECT_TRUE(d->isVisible());
+    for (const char* name : {"read", "write", "copy"}) {
+        QMetaObject::invokeMethod(button(d.get(), name), "click");
+        EXPECT_EQ(ws.control.requests(), 0u) << name;
+        EXPECT_EQ(block.OffsetDacTarget, before) << name;
+    }
+
+    // Looked at again once the step is over, without the timer's tick.
+    d->findChild<QTimer*>("enablingTimer")->stop();
+    ws.engine.ActionStep.store(0);
+    ASSERT_TRUE(test::waitFor([&] { return button(d.get(), "close")->isEnabled(); },
+                              10 * CalibrationDialog::kEnablingIntervalMs));
+    QTest::keyClick(d.get(), Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(block.OffsetDacTarget, 1000);
 }
 
 TEST_F(CalibrationDialogTest, TheTimerReappliesTheEnabling)

@@ -16,6 +16,7 @@
 #include "frame/Commands.h"
 #include "frame/MainFrame.h"
 #include "frame/NotificationRouter.h"
+#include "session/ValveSession.h"
 
 namespace pl::ui {
 namespace {
@@ -109,8 +110,11 @@ TEST_F(CalibrationFrameTest, WriteThenAutomaticReadUnderTheSimulatorFillsTheEcho
     // The simulator acknowledges the write and answers every row read with 1..10, the DAC
     // reads with 16 and 3, the temperature with 27.
     auto* echo = d.findChild<QLineEdit*>("echo4");
-    ASSERT_TRUE(test::waitFor([&] { return echo->text() == "5" && ws().control.idle(); }, 20000))
+    // Close comes back once the engine has left the read's last step.
+    auto* close = d.findChild<QPushButton*>("close");
+    ASSERT_TRUE(test::waitFor([&] { return echo->text() == "5" && close->isEnabled(); }, 20000))
         << echo->text().toStdString();
+    ASSERT_TRUE(ui.context.session().engineIdle());
     for (std::size_t row = 0; row < blocks::CalibrationData::Rows; ++row) {
         EXPECT_EQ(block.echoRowValid(row), blocks::CalibrationDifferences::rowInUse(row)) << row;
     }
@@ -120,7 +124,6 @@ TEST_F(CalibrationFrameTest, WriteThenAutomaticReadUnderTheSimulatorFillsTheEcho
     // The written value stays the target; the valve answered otherwise, and the radios say so.
     EXPECT_EQ(d.findChild<QLineEdit*>("target4")->text(), "42");
     EXPECT_TRUE(d.findChild<QRadioButton*>("range5")->autoFillBackground());
-    EXPECT_TRUE(d.findChild<QPushButton*>("close")->isEnabled());
     EXPECT_TRUE(d.modified());
     frame->router().setSlot(DialogSlotId::Calibration, nullptr);
 }
