@@ -104,9 +104,17 @@ void drawTrace(QPainter& p, const QPolygonF& points, const QPen& pen, bool forPa
     }
 }
 
-QPen gridPen(bool forPaper)
+// Widths are in screen pixels: a high-density screen draws each line as many device pixels
+// wide as it has device pixels per screen pixel.
+QPen scaledPen(const ScopePaintOptions& o, const QColor& colour, int width,
+               Qt::PenStyle style = Qt::SolidLine)
 {
-    return solidPen(kBlack, 1, forPaper ? Qt::DashDotDotLine : Qt::DotLine);
+    return solidPen(colour, width * std::max(1, o.lineScale), style);
+}
+
+QPen gridPen(const ScopePaintOptions& o)
+{
+    return scaledPen(o, kBlack, 1, o.forPaper ? Qt::DashDotDotLine : Qt::DotLine);
 }
 
 }  // namespace
@@ -303,15 +311,15 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
 
     // Background and frame.
     p.fillRect(d.rect(QRect(0, 0, S::kLogicalWidth, S::kLogicalHeight)), kWhite);
-    p.setPen(solidPen(kBlack, 1));
+    p.setPen(scaledPen(o, kBlack, 1));
     p.setBrush(kWhite);
     p.drawRect(d.rect(QRect(QPoint(300, 30), QPoint(1229, 909))));
     p.setBrush(Qt::NoBrush);
 
     // Analog axes, base line, time ticks and grid.
     const int n = S::divisionCount(s);
-    const QPen axis = solidPen(kBlack, 2);
-    const QPen grid = gridPen(o.forPaper);
+    const QPen axis = scaledPen(o, kBlack, 2);
+    const QPen grid = gridPen(o);
     p.setPen(axis);
     d.line(400, 82, 400, 606);
     d.line(1230, 82, 1230, 606);
@@ -362,7 +370,7 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
         const QRectF r = d.rect(field.logical);
         if (field.background.isValid()) p.fillRect(r, field.background);
         if (field.border) {
-            p.setPen(solidPen(kBlack, 1));
+            p.setPen(scaledPen(o, kBlack, 1));
             p.drawRect(r.adjusted(0, 0, -1, -1));
         }
         p.setPen(field.textColour);
@@ -380,7 +388,7 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
             {400, 23 - lh / 3}, {400, 58 - lh / 3}, {990, 23 - lh / 3}, {990, 58 - lh / 3}};
         for (int c = 0; c < 4; ++c) {
             if (data.texts.analogOff[static_cast<std::size_t>(c)]) continue;
-            p.setPen(solidPen(kBlack, 1, paperStyles[c]));
+            p.setPen(scaledPen(o, kBlack, 1, paperStyles[c]));
             const int y = strokeRows[c][1] + lh / 2;
             d.line(strokeRows[c][0] + 5, y, strokeRows[c][0] + kPaperStrokeRoom - 5, y);
         }
@@ -407,7 +415,7 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
 
     if (drawTraces && lastPoint >= 0) {
         const int stride = o.thinTraces ? std::clamp((visible + 1) / kThinnedPoints, 1, kMaxBinaryStride) : 1;
-        QPen pen = solidPen(o.forPaper ? kBlack : kRed, o.forPaper ? 8 : (o.thinTraces ? 1 : 3));
+        QPen pen = scaledPen(o, o.forPaper ? kBlack : kRed, o.forPaper ? 8 : (o.thinTraces ? 1 : 3));
         pen.setJoinStyle(Qt::BevelJoin);
         for (int k = 0; k < 4; ++k) {
             const int base = 680 + 60 * k;
@@ -433,7 +441,7 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
 
     // Readout cursor and its marker.
     const int px = S::cursorOffset(s, trigger);
-    p.setPen(solidPen(kBlack, 1));
+    p.setPen(scaledPen(o, kBlack, 1));
     d.line(430 + px, 100, 430 + px, 885);
     const QPointF marker[4] = {d.at(430 + px, 885), d.at(438 + px, 910), d.at(422 + px, 910),
                                d.at(430 + px, 885)};
@@ -455,8 +463,8 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
         const int stride = o.thinTraces ? std::max((visible + 1) / kThinnedPoints, 1) : 1;
         for (int c = 3; c >= 0; --c) {
             if (data.texts.analogOff[static_cast<std::size_t>(c)]) continue;
-            QPen pen = o.forPaper ? solidPen(kBlack, 1, paperStyles[c])
-                                  : solidPen(channelColours()[static_cast<std::size_t>(c)], 2);
+            QPen pen = o.forPaper ? scaledPen(o, kBlack, 1, paperStyles[c])
+                                  : scaledPen(o, channelColours()[static_cast<std::size_t>(c)], 2);
             points.clear();
             // Many samples share a column of the plot: their first, lowest, highest and last
             // point cover exactly the pixels the whole run would.

@@ -51,6 +51,9 @@ struct ScopePaintOptions {
     bool thinTraces = false;
     // The font of every text field, its size in device pixels.
     QFont labelFont;
+    // Device pixels per screen pixel (2 on a high-density screen): lines are drawn that much
+    // wider, so they look on every screen as they do on an ordinary one.
+    int lineScale = 1;
     // Drawn last, over the traces, in the same mapping (e.g. analysis marks).
     std::function<void(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state)> overlay;
     // Drawn before the analog traces, in the same mapping (e.g. a reference recording).

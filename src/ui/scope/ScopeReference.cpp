@@ -49,26 +49,57 @@ QColor ScopeReference::paleColour(int channel)
     return QColor(pale(c.red()), pale(c.green()), pale(c.blue()));
 }
 
-void ScopeReference::paint(QPainter& painter, const QTransform& toDevice, const ScopeViewState& s) const
+std::optional<ScopeReference::Span> ScopeReference::visibleSpan(const ScopeViewState& s) const
 {
-    if (!(s.SamplePeriod > 0.0f)) return;
+    if (!(s.SamplePeriod > 0.0f)) return std::nullopt;
     const double period = blocks::samplePeriod(setup_);
-    if (!(period > 0.0)) return;
+    if (!(period > 0.0)) return std::nullopt;
     const std::size_t count = std::min(blocks::recordLength(setup_), blocks::SampleStore::Slots);
-    if (count == 0) return;
+    if (count == 0) return std::nullopt;
 
+    Span span;
     const bool trigger = false;  // the reference is laid over the window counted from the start
-    const double first = static_cast<double>(S::firstVisibleIndex(s, trigger, 0.0f));
-    const double pps = S::pixelsPerSample(s);
-    const double viewPeriod = s.SamplePeriod;
-    auto xOf = [&](std::size_t i) {
-        return S::kPlotLeft + (static_cast<double>(i) * period / viewPeriod - first) * pps;
-    };
+    span.first = static_cast<double>(S::firstVisibleIndex(s, trigger, 0.0f));
+    span.pixelsPerSample = S::pixelsPerSample(s);
+    span.ratio = period / double{s.SamplePeriod};
     // The samples whose x lies in the plot, with one more on each side to reach its edges.
-    std::size_t from = 0;
-    while (from + 1 < count && xOf(from + 1) < S::kPlotLeft) ++from;
-    std::size_t to = from;
-    while (to + 1 < count && xOf(to) <= S::kPlotLeft + S::kPlotWidth) ++to;
+    while (span.from + 1 < count && span.x(span.from + 1) < S::kPlotLeft) ++span.from;
+    span.to = span.from;
+    while (span.to + 1 < count && span.x(span.to) <= S::kPlotLeft + S::kPlotWidth) ++span.to;
+    return span;
+}
+
+double ScopeReference::Span::x(std::size_t i) const
+{
+    return S::kPlotLeft + (static_cast<double>(i) * ratio - first) * pixelsPerSample;
+}
+
+int ScopeReference::pointsIn(const ScopeViewState& s, const QRectF& logicalBox) const
+{
+    const std::optional<Span> span = visibleSpan(s);
+    if (!span) return 0;
+    // About one point per plot column, as for the current traces.
+    const std::size_t stride =
+        std::max<std::size_t>(1, (span->to - span->from) / static_cast<std::size_t>(S::kPlotWidth));
+    int n = 0;
+    for (int c = 0; c < 4; ++c) {
+        if (analogOff_[static_cast<std::size_t>(c)]) continue;
+        for (std::size_t i = span->from; i <= span->to; i += stride) {
+            const QPointF point(span->x(i), S::analogY(s, c, store_->analog(static_cast<std::size_t>(c), i)));
+            if (logicalBox.contains(point)) ++n;
+        }
+    }
+    return n;
+}
+
+void ScopeReference::paint(QPainter& painter, const QTransform& toDevice, const ScopeViewState& s,
+                           int lineScale) const
+{
+    const std::optional<Span> span = visibleSpan(s);
+    if (!span) return;
+    const auto xOf = [&span](std::size_t i) { return span->x(i); };
+    const std::size_t from = span->from;
+    const std::size_t to = span->to;
 
     painter.save();
     painter.setWorldTransform(QTransform());
@@ -103,15 +134,18 @@ void ScopeReference::paint(QPainter& painter, const QTransform& toDevice, const 
             last = y;
         }
         flush();
-        // Two pixels wide as one-pixel lines side by side: a wide pen costs far more.
+        // Two screen pixels wide as one-pixel lines side by side: a wide pen costs far more.
         QPen pen(paleColour(c), 1, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
         pen.setCosmetic(true);
         painter.setPen(pen);
-        for (const QPoint& shift : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1)}) {
-            painter.translate(shift);
+        const int width = 2 * std::max(1, lineScale);
+        auto shifted = [&painter, &points](int dx, int dy) {
+            painter.translate(dx, dy);
             painter.drawPolyline(points);
-            painter.translate(-shift);
-        }
+            painter.translate(-dx, -dy);
+        };
+        for (int d = 0; d < width; ++d) shifted(d, 0);
+        for (int d = 1; d < width; ++d) shifted(0, d);
     }
     painter.restore();
 }

@@ -1,9 +1,11 @@
 #pragma once
+#include <QRectF>
 #include <QString>
 #include <QTransform>
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "blocks/CalibrationData.h"
@@ -38,14 +40,31 @@ public:
     void setAnalogOff(const std::array<bool, 4>& off) { analogOff_ = off; }
 
     // The analog traces on the view's time base (time from the start of each recording),
-    // in pale channel colours, clipped to the plot.
-    void paint(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state) const;
+    // in pale channel colours, clipped to the plot; lines `lineScale` times as wide on a
+    // high-density screen.
+    void paint(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state,
+               int lineScale = 1) const;
 
     // The pale colour of a channel's reference trace.
     static QColor paleColour(int channel);
 
+    // How many of the drawn traces' points lie in a logical rectangle, so a legend can be put
+    // where it hides the fewest.
+    int pointsIn(const ScopeViewState& state, const QRectF& logicalBox) const;
+
 private:
     ScopeReference();
+
+    // The samples drawn in the plot and their x on the view's time base.
+    struct Span {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        double first = 0.0;
+        double pixelsPerSample = 0.0;
+        double ratio = 1.0;  // the reference's sample period in the view's periods
+        double x(std::size_t i) const;
+    };
+    std::optional<Span> visibleSpan(const ScopeViewState& state) const;
 
     blocks::ProjectInfo projectInfo_{};
     blocks::OperatingValues operatingValues_{};

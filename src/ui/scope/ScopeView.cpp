@@ -223,8 +223,9 @@ void ScopeView::addLayers(ScopePaintOptions& options, bool recording) const
 {
     const Overlay own = overlay_;
     if (reference_) {
-        options.underlay = [this](QPainter& p, const QTransform& t, const ScopeViewState& s) {
-            reference_->paint(p, t, s);
+        options.underlay = [this, scale = options.lineScale](QPainter& p, const QTransform& t,
+                                                             const ScopeViewState& s) {
+            reference_->paint(p, t, s, scale);
         };
     }
     // While a recording runs the figures of the last one would be stale: only the
@@ -234,9 +235,11 @@ void ScopeView::addLayers(ScopePaintOptions& options, bool recording) const
         options.overlay = own;
         return;
     }
-    options.overlay = [this, own, figures](QPainter& p, const QTransform& t, const ScopeViewState& s) {
+    options.overlay = [this, own, figures, scale = options.lineScale](QPainter& p, const QTransform& t,
+                                                                      const ScopeViewState& s) {
         StepOverlay layer = *step_;
         layer.setFiguresShown(figures);
+        layer.setLineScale(scale);
         layer.paint(
             p, t, s, [this](unsigned n) { return QString::fromStdString(ws_.texts.get(n)); },
             [this, &s](const QRectF& box) { return traceHits(s, box); });
@@ -264,6 +267,8 @@ int ScopeView::traceHits(const ScopeViewState& s, const QRectF& box) const
             if (box.contains(point)) ++hits;
         }
     }
+    // The reference's traces are traces too: the legend does not cover them either.
+    if (reference_) hits += reference_->pointsIn(s, box);
     return hits;
 }
 
@@ -303,6 +308,7 @@ ScopePaintOptions ScopeView::paintOptions() const
     options.acquisitionRequested = acquisitionRequested();
     options.thinTraces = session_.acquisitionRunning();
     options.labelFont = scaledFont(devicePixelRatioF());
+    options.lineScale = std::max(1, static_cast<int>(std::lround(devicePixelRatioF())));
     addLayers(options, options.acquisitionRequested);
     return options;
 }

@@ -33,6 +33,8 @@ constexpr int kLegendLeft = 438;
 constexpr int kLegendTop = 108;
 constexpr int kLegendBottom = 592;
 constexpr int kLegendMessageWidth = 330;
+// Places along each side of the plot the legend may take when the corners are crossed.
+constexpr int kLegendPlaces = 6;
 
 QPen cosmeticPen(const QColor& colour, Qt::PenStyle style = Qt::SolidLine, int width = 1)
 {
@@ -116,13 +118,13 @@ void StepOverlay::paintMarks(QPainter& painter, const QTransform& toDevice, cons
 
     // The settling band from the step to the end of the window.
     const double stepX = timeX(s, m.step, first);
-    painter.setPen(cosmeticPen(kBandColour, Qt::DashLine));
+    painter.setPen(cosmeticPen(kBandColour, Qt::DashLine, lineScale_));
     for (double level : {m.bandLow, m.bandHigh}) {
         painter.drawLine(at(std::max(stepX, double{S::kPlotLeft}), yOf(level)),
                          at(S::kPlotLeft + S::kPlotWidth, yOf(level)));
     }
 
-    painter.setPen(cosmeticPen(kStepColour, Qt::DotLine));
+    painter.setPen(cosmeticPen(kStepColour, Qt::DotLine, lineScale_));
     painter.drawLine(at(stepX, S::kPlotTop), at(stepX, S::kPlotBottom));
 
     // Vertical marks with their name at the top, each a row lower than the one before so
@@ -146,7 +148,7 @@ void StepOverlay::paintMarks(QPainter& painter, const QTransform& toDevice, cons
     for (const auto& mark : marks) {
         if (!mark.time) continue;
         const double x = timeX(s, *mark.time, first);
-        painter.setPen(cosmeticPen(kMarkColour, Qt::DashLine));
+        painter.setPen(cosmeticPen(kMarkColour, Qt::DashLine, lineScale_));
         painter.drawLine(at(x, S::kPlotTop), at(x, S::kPlotBottom));
         labels.push_back({at(x, S::kPlotTop), text(mark.label), row});
         ++row;
@@ -164,7 +166,7 @@ void StepOverlay::paintMarks(QPainter& painter, const QTransform& toDevice, cons
     if (m.t63) {
         const QPointF p =
             at(timeX(s, *m.t63, first), yOf(f.feedbackBefore + analysis::StepAnalysis::T63Level * f.step));
-        painter.setPen(cosmeticPen(kMarkColour, Qt::SolidLine, 2));
+        painter.setPen(cosmeticPen(kMarkColour, Qt::SolidLine, 2 * lineScale_));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(p, 5.0, 5.0);
     }
@@ -217,21 +219,28 @@ void StepOverlay::paintLegend(QPainter& painter, const QTransform& toDevice, con
     const bool bottom = result_.ok() && figuresShown_ && hasResult_ && result_.figures.step > 0;
     const double boxWidth = width + 2 * pad;
     const double boxHeight = height + 2 * pad;
-    const auto boxAt = [&](bool right, bool low) {
-        const QPointF corner =
-            toDevice.map(QPointF(right ? kLegendRight : kLegendLeft, low ? kLegendBottom : kLegendTop));
-        const QRectF r(right ? corner.x() - boxWidth : corner.x(), low ? corner.y() - boxHeight : corner.y(),
-                       boxWidth, boxHeight);
+    // `down` runs from 0 (against the top of the plot) to 1 (against its bottom).
+    const auto boxAt = [&](bool right, double down) {
+        const QPointF topCorner = toDevice.map(QPointF(right ? kLegendRight : kLegendLeft, kLegendTop));
+        const QPointF bottomCorner = toDevice.map(QPointF(right ? kLegendRight : kLegendLeft, kLegendBottom));
+        const double top = topCorner.y() + down * (bottomCorner.y() - boxHeight - topCorner.y());
+        const QRectF r(right ? topCorner.x() - boxWidth : topCorner.x(), top, boxWidth, boxHeight);
         return QRectF(std::round(r.left()), std::round(r.top()), r.width(), r.height());
     };
-    const std::pair<bool, bool> corners[] = {
-        {true, bottom}, {true, !bottom}, {false, bottom}, {false, !bottom}};
-    QRectF box = boxAt(true, bottom);
+    const double first = bottom ? 1.0 : 0.0;
+    QRectF box = boxAt(true, first);
     if (hits) {
+        // The corners first, then the places between them along either side.
+        std::vector<std::pair<bool, double>> places = {
+            {true, first}, {true, 1.0 - first}, {false, first}, {false, 1.0 - first}};
+        for (bool right : {true, false}) {
+            for (int k = 1; k < kLegendPlaces; ++k)
+                places.emplace_back(right, static_cast<double>(k) / kLegendPlaces);
+        }
         const QTransform toLogical = toDevice.inverted();
         int fewest = -1;
-        for (const auto& [right, low] : corners) {
-            const QRectF candidate = boxAt(right, low);
+        for (const auto& [right, down] : places) {
+            const QRectF candidate = boxAt(right, down);
             const int n = hits(toLogical.mapRect(candidate));
             if (fewest < 0 || n < fewest) {
                 fewest = n;
@@ -241,7 +250,7 @@ void StepOverlay::paintLegend(QPainter& painter, const QTransform& toDevice, con
         }
     }
 
-    painter.setPen(cosmeticPen(QColor(0, 0, 0)));
+    painter.setPen(cosmeticPen(QColor(0, 0, 0), Qt::SolidLine, lineScale_));
     painter.setBrush(kLegendBackground);
     painter.drawRect(box);
     painter.setBrush(Qt::NoBrush);

@@ -31,6 +31,8 @@ public:
 
     // Whether the figures and marks are drawn; the reference name is drawn either way.
     void setFiguresShown(bool on) { figuresShown_ = on; }
+    // Device pixels per screen pixel: lines are drawn that much wider.
+    void setLineScale(int scale) { lineScale_ = scale < 1 ? 1 : scale; }
     bool figuresShown() const { return figuresShown_; }
     // The reference recording's name for the legend; empty shows none.
     void setReferenceName(const QString& name) { referenceName_ = name; }
@@ -57,6 +59,7 @@ private:
     analysis::StepResult result_;
     bool hasResult_ = false;
     bool figuresShown_ = false;
+    int lineScale_ = 1;
     QString referenceName_;
 };
 

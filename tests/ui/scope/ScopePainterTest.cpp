@@ -61,6 +61,27 @@ TEST_F(PainterTest, AnalogTracesSitAtTheHeightOfTheirValue)
     }
 }
 
+// On a high-density screen (two device pixels per screen pixel) every line is twice as many
+// device pixels wide, so traces and axes look as thick as on any other screen.
+TEST_F(PainterTest, LinesWidenWithTheScreensPixelDensity)
+{
+    blocks::Sample s;
+    s.analog[0] = 50.0f;
+    s.binary[1] = 1;
+    fill(s);
+    struct Case {
+        int scale;
+        std::size_t traceRows;   // the analog trace's pen
+        std::size_t binaryRows;  // the binary trace's pen
+    };
+    for (const Case& c : {Case{1, 2, 3}, Case{2, 4, 6}}) {
+        options.lineScale = c.scale;
+        const QImage image = render();
+        EXPECT_EQ(rowsOf(image, 700, 95, 605, kCyan).size(), c.traceRows) << c.scale;
+        EXPECT_EQ(rowsOf(image, 700, 700, 745, QColor(255, 0, 0)).size(), c.binaryRows) << c.scale;
+    }
+}
+
 TEST_F(PainterTest, ChannelShowingNoneIsNeitherDrawnNorRead)
 {
     blocks::Sample s;

@@ -357,6 +357,33 @@ TEST_F(ScopeLayersTest, TheLegendGoesToACornerTheTracesLeaveFree)
     EXPECT_TRUE(framed);
 }
 
+TEST_F(ScopeLayersTest, TheLegendLeavesTheReferenceTracesInSightToo)
+{
+    host.scope = view.get();
+    fillFirstOrder(ws().sampleStore, 5000);
+    // Flat at 10 % and 30 %: with the step's own traces along the top, every corner of the
+    // plot is crossed by some trace.
+    chooser.next = writeProject("Flat", 30.0f);
+    ASSERT_TRUE(loadReference(host));
+    ASSERT_TRUE(toggleStepAnalysis(host));
+    const QImage image = picture();
+    struct Trace {
+        float level;
+        QColor colour;
+    };
+    const Trace traces[] = {{10.0f, ScopeReference::paleColour(0)},
+                            {30.0f, ScopeReference::paleColour(1)},
+                            {90.0f, QColor(0, 255, 255)}};
+    for (const Trace& t : traces) {
+        const int y = ScopeScale::unipolarY(view->state(), t.level);
+        for (int x = 700; x <= 1110; x += 10) {
+            bool seen = false;
+            for (int dy = -2; dy <= 2; ++dy) seen = seen || QColor(image.pixel(x, y + dy)) == t.colour;
+            EXPECT_TRUE(seen) << t.level << " % at x " << x;
+        }
+    }
+}
+
 TEST_F(ScopeLayersTest, AnUnreadableReferenceChangesNothing)
 {
     host.scope = view.get();
