@@ -216,20 +216,25 @@ TEST_F(PainterTest, ThePictureKeepsItsProportionsAndFillsTheAreaCentred)
 TEST_F(PainterTest, NoLabelIsCutAtAnyWindowSize)
 {
     fillStep();
-    for (const QSize size : {QSize(1024, 768), QSize(1280, 960), QSize(1600, 1000), QSize(1920, 1080)}) {
-        // The view's font grows and shrinks with the picture.
-        QFont font = ScopePaintOptions::screenFont(false);
-        font.setPixelSize(static_cast<int>(std::lround(16 * ScopePainter::viewScale(size))));
-        options.labelFont = font;
-        pictureTexts = texts();
-        const ScopePictureData data{ws->sampleStore, ws->scopeSetup, pictureTexts};
-        const QTransform mapping = ScopePainter::viewMapping(size);
-        for (const ScopePainter::TextField& f : ScopePainter::textFields(state, data, options)) {
-            const QRectF r = mapping.mapRect(QRectF(f.logical));
-            const QFontMetricsF metrics(ScopePainter::fittedFont(font, r, f.text));
-            EXPECT_LE(metrics.horizontalAdvance(f.text), r.width())
-                << f.text.toStdString() << " at " << size.width() << "x" << size.height();
-            EXPECT_LE(metrics.height(), r.height() + 0.5) << f.text.toStdString();
+    // Window sizes in screen pixels, on an ordinary and on a high-density screen (two device
+    // pixels per screen pixel), where the view draws in device pixels.
+    for (const double ratio : {1.0, 2.0}) {
+        for (const QSize size : {QSize(1024, 768), QSize(1280, 960), QSize(1600, 1000), QSize(1920, 1080)}) {
+            // The view's font grows and shrinks with the picture.
+            QFont font = ScopePaintOptions::screenFont(false);
+            font.setPixelSize(static_cast<int>(std::lround(16 * ScopePainter::viewScale(size) * ratio)));
+            options.labelFont = font;
+            pictureTexts = texts();
+            const ScopePictureData data{ws->sampleStore, ws->scopeSetup, pictureTexts};
+            const QTransform mapping = ScopePainter::viewMapping(size) * QTransform::fromScale(ratio, ratio);
+            for (const ScopePainter::TextField& f : ScopePainter::textFields(state, data, options)) {
+                const QRectF r = mapping.mapRect(QRectF(f.logical));
+                const QFontMetricsF metrics(ScopePainter::fittedFont(font, r, f.text));
+                EXPECT_LE(metrics.horizontalAdvance(f.text), r.width())
+                    << f.text.toStdString() << " at " << size.width() << "x" << size.height() << " x"
+                    << ratio;
+                EXPECT_LE(metrics.height(), r.height() + 0.5) << f.text.toStdString() << " x" << ratio;
+            }
         }
     }
     // The unit stands clear of the last time on the scale.
