@@ -220,7 +220,8 @@ void ParametersDialog::updateButtons()
 void ParametersDialog::read()
 {
     Workspace& ws = context().workspace();
-    if (context().session().idle()) {
+    // Handing back writes the current set, which a cancelled send may still be reading.
+    if (valveSettled()) {
         ws.writeEnable = false;
         sheet_->gatherAll();
         handBack(false);
@@ -232,7 +233,7 @@ void ParametersDialog::read()
 void ParametersDialog::write()
 {
     sheet_->gatherAll();
-    if (context().session().idle()) {
+    if (valveSettled()) {
         handBack(true);
         // A value from a damaged file that the pages never clamped is not sent.
         // Read back with the write, so the pages show what the valve now holds.
@@ -278,6 +279,10 @@ void ParametersDialog::choose(std::int32_t setting, std::uint32_t bits)
     // Only a change is sent: the other button was the checked one.
     if (working_.PARAMETER_SETTING != (setting == kFactorySetting ? kCustomSetting : kFactorySetting)) {
         showSetting();  // the click unchecked what stays chosen
+        return;
+    }
+    if (!valveSettled()) {
+        showSetting();  // nothing is handed back while the engine may still read the set
         return;
     }
     Workspace& ws = context().workspace();

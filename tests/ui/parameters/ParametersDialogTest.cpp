@@ -263,6 +263,32 @@ TEST_F(ParametersFixture, CloseWaitsWhileASendReadsTheCurrentSet)
     }
 }
 
+// Stop clears the request word at once, but a cancelled send may still be reading the current
+// set in its last step: no button hands the edits back into it until the engine has left.
+TEST_F(ParametersFixture, ACancelledSendStillInItsStepKeepsTheCurrentSetFromTheDialog)
+{
+    ws().parameterSet = blocks::builtInDefaults();
+    ws().writeEnable = true;
+    const blocks::ParameterSet before = ws().parameterSet;
+    open(false);
+    type(Control, "FORWARD_OFFSET", "12");
+    ws().engine.ActionStep.store(0x310);
+    for (const char* name : {"read", "write", "factory"}) {
+        SCOPED_TRACE(name);
+        dialog->updateButtons();
+        QMetaObject::invokeMethod(dialog->findChild<QAbstractButton*>(name), "click");
+        EXPECT_EQ(ws().control.requests(), 0u);
+        EXPECT_TRUE(blocks::sameBits(ws().parameterSet, before));
+    }
+    EXPECT_TRUE(dialog->findChild<QAbstractButton*>("custom")->isChecked());
+
+    ws().engine.ActionStep.store(0);
+    QMetaObject::invokeMethod(button("write"), "click");
+    EXPECT_NE(ws().control.requests(), 0u);
+    EXPECT_EQ(ws().parameterSet.FORWARD_OFFSET, 12);
+    ws().control.cancel();
+}
+
 TEST_F(ParametersFixture, ValveValuesThatArriveWhileTheEngineWorksAreShownWhenItIsDone)
 {
     open(false);
