@@ -6,12 +6,18 @@
 //   transaction with its fsync): aim at most one parameter read, which is 33 exchanges of 7
 //   bytes on the line (231 bytes: 40 ms at 57,600 baud, 120 ms at 19,200).
 // The histories are built once under $TMPDIR and kept for the next run.
+// The same list and the backup on a PostgreSQL server: the one PL_BENCH_HISTORY_URL names, else
+// a throw-away cluster started for the run by tests/core/history/pg-cluster.sh where the
+// server's programs are installed (skipped with a message where they are not).
 //
 //   build/bench/history_store --benchmark_min_time=1s
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -162,13 +168,97 @@ void BM_BackupHistoryOpen(benchmark::State& state)
     backUp(state, false);
 }
 
-// The same on a PostgreSQL server: PL_BENCH_HISTORY_URL names one (tests/core/history/pg-cluster.sh
-// starts a local one), whose current schema gets the events.
-void BM_BackupOnServer(benchmark::State& state)
+// The PostgreSQL server of the run, started on first use when none is named.
+class BenchServer {
+public:
+    BenchServer() = default;
+    BenchServer(const BenchServer&) = delete;
+    BenchServer& operator=(const BenchServer&) = delete;
+    ~BenchServer()
+    {
+        if (state_.empty()) return;
+        const std::string stop = "'" + std::string(PL_PG_CLUSTER_SCRIPT) + "' stop '" + state_ + "'";
+        if (std::system(stop.c_str()) != 0)
+            std::cerr << "history_store: the PostgreSQL cluster did not stop\n";
+    }
+
+    // The server's URL, or empty with why in problem().
+    const std::string& url()
+    {
+        if (tried_) return url_;
+        tried_ = true;
+        if (const char* named = std::getenv("PL_BENCH_HISTORY_URL")) {
+            url_ = named;
+            return url_;
+        }
+        state_ =
+            (std::filesystem::temp_directory_path() / ("pl-bench-pg-" + std::to_string(::getpid()))).string();
+        const std::string start = "'" + std::string(PL_PG_CLUSTER_SCRIPT) + "' start '" + state_ + "'";
+        if (std::system(start.c_str()) != 0) {
+            problem_ =
+                "no PostgreSQL cluster could be started (Debian package postgresql); "
+                "PL_BENCH_HISTORY_URL may name a server";
+            state_.clear();
+            return url_;
+        }
+        std::ifstream in(state_);
+        std::string dir;
+        std::getline(in, dir);
+        url_ = "postgresql://postgres@/postgres?host=" + dir;
+        return url_;
+    }
+    const std::string& problem() const { return problem_; }
+
+private:
+    bool tried_ = false;
+    std::string url_;
+    std::string state_;
+    std::string problem_;
+};
+
+// `history list` on the server: its newest 10,000 events, filled up to that many first.
+void listOnServer(benchmark::State& state, BenchServer& server)
 {
-    const char* url = std::getenv("PL_BENCH_HISTORY_URL");
-    if (url == nullptr) {
-        state.SkipWithError("PL_BENCH_HISTORY_URL names no server");
+    const std::string& url = server.url();
+    if (url.empty()) {
+        state.SkipWithError(server.problem().c_str());
+        return;
+    }
+    constexpr std::size_t kShown = 10'000;
+    try {
+        {
+            auto store = history::HistoryStore::open(url);
+            std::size_t have = store->events(std::nullopt, kShown).size();
+            for (int i = 0; have < kShown; ++i, ++have) {
+                history::HistoryEvent e;
+                e.valveInfo = benchValve(200000 + i % 50);
+                e.summary.valve = history::ValveKey::of(*e.valveInfo);
+                e.summary.timeMs = 1'700'000'000'000 + std::int64_t{i} * 60'000;
+                e.summary.origin = {"anna", "station-" + std::to_string(i % 8), "pneumalink-cli", "1.01"};
+                e.summary.kind = history::EventKind::ParametersRead;
+                e.parameters = blocks::ParameterSet{};
+                store->add(e);
+            }
+        }
+        for (auto _ : state) {
+            auto store = history::HistoryStore::open(url);
+            const auto list = store->events(std::nullopt, kShown);
+            std::size_t bytes = 0;
+            for (const history::EventSummary& s : list)
+                bytes += history::timeText(s.timeMs).size() + s.valve.type.size();
+            if (list.size() != kShown) state.SkipWithError("events lost");
+            benchmark::DoNotOptimize(bytes);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void backUpOnServer(benchmark::State& state, BenchServer& server)
+{
+    const std::string& url = server.url();
+    if (url.empty()) {
+        state.SkipWithError(server.problem().c_str());
         return;
     }
     const blocks::DeviceInfo valve = benchValve(100001);
@@ -196,6 +286,20 @@ BENCHMARK(BM_HistoryListAll100kWithRecordings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryListOneValveOf100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupHistoryOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupOpeningTheHistory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BackupOnServer)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Started only when a server benchmark runs, stopped when the run ends.
+    BenchServer server;
+    benchmark::RegisterBenchmark("BM_HistoryList10kOnServer", [&server](benchmark::State& s) {
+        listOnServer(s, server);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BackupOnServer", [&server](benchmark::State& s) {
+        backUpOnServer(s, server);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -62,15 +62,13 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
         device = settings.portDevices[static_cast<std::size_t>(slot)];
     }
 
-    // The valve history named by --history or RGL_com.ini: every write is backed up into it
-    // first, unless --no-backup.
+    // The valve history named by --history or RGL_com.ini, else the user's default file, as
+    // the desktop program keeps it: every write is backed up into it first, unless --no-backup.
     const std::string history =
-        options.history.empty() ? history::history_setting::configured(directory) : options.history;
-    if (!history.empty()) {
-        recorder_ = std::make_unique<history::HistoryRecorder>(
-            history, history::Origin::ofThisProcess("pneumalink-cli", PL_VERSION));
-        valve_.setRecorder(recorder_.get());
-    }
+        options.history.empty() ? history::history_setting::location(directory) : options.history;
+    recorder_ = std::make_unique<history::HistoryRecorder>(
+        history, history::Origin::ofThisProcess("pneumalink-cli", PL_VERSION));
+    valve_.setRecorder(recorder_.get());
     valve_.setBackup(!options.noBackup);
 
     host_ = std::make_unique<engine::EngineHost>(ws_, listener_, clock_);

@@ -1,5 +1,6 @@
 #include "LogCommand.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -328,13 +329,23 @@ Outcome log_command::exportLog(CliContext& ctx, const ExportOptions& options)
         return Outcome::fail(ExitUsage, command +
                                             ": give --from and --to as a time from the log's start (90s, 2h) "
                                             "or in UTC (2026-12-15T22:00:00Z), --from before --to");
-    const logfile::LogExportResult e =
-        options.csv.empty() ? logfile::exportJson(reader, from, to) : logfile::exportCsv(reader, from, to);
-    if (!e.ok)
-        return Outcome::fail(ExitFile, command + ": " + shown + ": " + e.problem + "; nothing written");
+    // A day of samples is over a gigabyte of text: it goes to the output as it is made.
     const std::string& out = options.csv.empty() ? options.json : options.csv;
-    if (const files::FileWriteResult w = files::OutputFile::write(out, e.text, {options.path}); !w.ok)
-        return Outcome::fail(ExitFile, command + ": " + shown_text::value(out) + ": " + w.detail);
+    logfile::LogExportResult e;
+    const auto produce = [&](const files::PieceSink& put) {
+        e = options.csv.empty() ? logfile::exportJson(reader, from, to, put)
+                                : logfile::exportCsv(reader, from, to, put);
+        return e.ok ? std::string() : e.problem;
+    };
+    const files::FileWriteResult w = files::OutputFile::write(out, produce, {options.path});
+    if (!w.ok && w.producerFailed) {
+        // A regular file is left as it was; a pipe or device keeps what it was sent.
+        struct stat st {};
+        const bool replaced = ::stat(out.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+        return Outcome::fail(ExitFile, command + ": " + shown + ": " + w.detail +
+                                           (replaced ? "; nothing written" : "; the output stops there"));
+    }
+    if (!w.ok) return Outcome::fail(ExitFile, command + ": " + shown_text::value(out) + ": " + w.detail);
     Report& r = ctx.report;
     r.addText("Output", out);
     r.addText("From", logfile::formatUtc(from));

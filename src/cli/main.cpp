@@ -126,10 +126,10 @@ int main(int argc, char** argv)
     app.add_flag("--no-backup", opt.noBackup,
                  "write without storing the valve's values in the valve history first (the history says so)");
     app.add_option("--history", opt.history,
-                   "the valve history, a SQLite file or a postgresql:// URL. Given here or in RGL_com.ini, "
-                   "commands that talk to a valve record into it and back the valve up there before a write; "
-                   "history commands read it (default: RGL_com.ini's, else "
-                   "$XDG_DATA_HOME/pneumalink/history.sqlite)");
+                   "the valve history, a SQLite file or a postgresql:// URL (default: RGL_com.ini's, else "
+                   "$XDG_DATA_HOME/pneumalink/history.sqlite, made on the first write). Commands that talk "
+                   "to a valve record into it and back the valve up there before a write; history commands "
+                   "read it");
     app.set_version_flag("--version", std::string("pneumalink-cli ") + PL_VERSION,
                          "print the version and exit");
     app.footer(std::string("Examples:\n") + kExamples + "\nFiles:\n  " + kFiles + "\nExit status:\n" +

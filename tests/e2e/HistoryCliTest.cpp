@@ -304,6 +304,55 @@ TEST_F(HistoryCliTest, AWriteIsBackedUpFirstUnlessOptedOut)
     EXPECT_NE(r.err.find(junk), std::string::npos) << r.err;
 }
 
+TEST_F(HistoryCliTest, WithNoHistoryNamedWritesAreBackedUpIntoTheDefaultOne)
+{
+    // Neither --history nor RGL_com.ini names one, and the data folder is not there yet.
+    const fs::path fallback = dir / "data" / "pneumalink" / "history.sqlite";
+    ASSERT_FALSE(fs::exists(dir / "data"));
+    pl::test::ValveEmulatorProcess valve({});
+    ASSERT_FALSE(valve.path().empty()) << "valve-emulator did not start";
+    ASSERT_EQ(cli({"project", "new", "job.RGL"}).code, 0);
+    ASSERT_EQ(cli({"project", "set", "job.RGL", "PROPORTIONAL_GAIN=3.5"}).code, 0);
+    HistoryRun r = cli({"--port", valve.path(), "write-parameters", "job.RGL"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(fs::exists(fallback));
+
+    const auto writes = [&] {
+        const HistoryRun listed = cli({"--json", "history", "list"});
+        EXPECT_EQ(listed.code, 0) << listed.err;
+        std::vector<nlohmann::json> found;
+        for (const auto& e : listed.json()["Events"])
+            if (e["Event"] == "parameters-write") found.push_back(e);
+        return found;
+    };
+    std::vector<nlohmann::json> w = writes();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0]["BackedUp"], true);
+    EXPECT_EQ(w[0]["State"], "written");
+
+    // A restore is a write like any other: backed up into the same history first.
+    r = cli({"--port", valve.path(), "--json", "history", "restore",
+             std::to_string(w[0]["Id"].get<std::int64_t>())});
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = cli({"--port", valve.path(), "--no-backup", "write-parameters", "job.RGL"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    w = writes();
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_EQ(w[1]["BackedUp"], true);
+    EXPECT_EQ(w[1]["State"], "written");
+    EXPECT_EQ(w[2]["BackedUp"], false);
+
+    // A default history that cannot be written refuses the write as a named one does.
+    {
+        std::ofstream junk(fallback, std::ios::binary | std::ios::trunc);
+        junk << std::string(4096, 'x');
+    }
+    r = cli({"--port", valve.path(), "write-parameters", "job.RGL"});
+    EXPECT_EQ(r.code, 12) << r.err;
+    EXPECT_NE(r.err.find(fallback.string()), std::string::npos) << r.err;
+    EXPECT_EQ(cli({"--port", valve.path(), "--no-backup", "write-parameters", "job.RGL"}).code, 0);
+}
+
 TEST_F(HistoryCliTest, HistoryThatCannotBeReadHasItsOwnExitCodeAndStaysAsItWas)
 {
     // Nothing recorded yet: an empty history, and no file made by reading.

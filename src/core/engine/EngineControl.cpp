@@ -25,6 +25,8 @@ void EngineControl::request(std::uint32_t bits)
 void EngineControl::withdraw(std::uint32_t bits)
 {
     state_.ActionRequest.fetch_and(~bits);
+    // The engine may be waiting on an exchange and pass only when rung.
+    wake();
 }
 
 void EngineControl::cancel()

@@ -66,11 +66,12 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool writeAllAt(int fd, std::string_view bytes, int& err)
+bool writeAllAt(int fd, std::string_view bytes, off_t at, int& err)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
@@ -79,6 +80,35 @@ bool writeAllAt(int fd, std::string_view bytes, int& err)
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Runs the producer into fd from offset 0. Returns the size written, or -1 with err set (a
+// write failed) or problem set (the producer gave up).
+off_t produceInto(int fd, const ContentProducer& produce, int& err, std::string& problem)
+{
+    off_t size = 0;
+    bool failed = false;
+    problem = produce([&](std::string_view piece) {
+        if (failed) return false;
+        if (!writeAllAt(fd, piece, size, err)) {
+            failed = true;
+            return false;
+        }
+        size += static_cast<off_t>(piece.size());
+        return true;
+    });
+    if (failed) {
+        if (problem.empty()) problem = "write failed";
+        return -1;
+    }
+    return problem.empty() ? size : -1;
+}
+
+FileWriteResult producerFailure(const std::string& problem)
+{
+    FileWriteResult r{false, problem};
+    r.producerFailed = true;
+    return r;
 }
 
 void syncDirectory(const std::string& dir)
@@ -191,11 +221,13 @@ bool nameTemporary(Temporary& t, const std::string& dir, const std::string& base
     return false;
 }
 
-FileWriteResult writeInPlace(int fd, std::string_view bytes)
+FileWriteResult writeInPlace(int fd, const ContentProducer& produce)
 {
     int err = 0;
-    if (!writeAllAt(fd, bytes, err)) return failure("write", err);
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return failure("truncate", errno);
+    std::string problem;
+    const off_t size = produceInto(fd, produce, err, problem);
+    if (size < 0) return err != 0 ? failure("write", err) : producerFailure(problem);
+    if (::ftruncate(fd, size) != 0) return failure("truncate", errno);
     if (::fsync(fd) != 0) return failure("fsync", errno);
     return {};
 }
@@ -231,6 +263,14 @@ bool FileReplacer::isTemporaryName(std::string_view name, std::string_view targe
 }
 
 FileWriteResult FileReplacer::replace(const std::string& path, std::string_view bytes)
+{
+    return replace(path, [bytes](const PieceSink& put) {
+        put(bytes);
+        return std::string();
+    });
+}
+
+FileWriteResult FileReplacer::replace(const std::string& path, const ContentProducer& produce)
 {
     ignoreFileSizeSignal();
     const std::string target = resolveLinks(path);
@@ -276,9 +316,11 @@ FileWriteResult FileReplacer::replace(const std::string& path, std::string_view 
                 discard(t);
                 break;  // the owner cannot be kept: write in place
             }
-            if (!writeAllAt(t.fd, bytes, err)) {
+            std::string problem;
+            err = 0;
+            if (produceInto(t.fd, produce, err, problem) < 0) {
                 discard(t);
-                return failure("write", err);
+                return err != 0 ? failure("write", err) : producerFailure(problem);
             }
             if (::fsync(t.fd) != 0) {
                 err = errno;
@@ -300,7 +342,7 @@ FileWriteResult FileReplacer::replace(const std::string& path, std::string_view 
         }
         if (!exists) return failure("create", err);
     }
-    return writeInPlace(existing, bytes);
+    return writeInPlace(existing, produce);
 }
 
 }  // namespace pl::files

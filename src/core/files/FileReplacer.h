@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,17 @@ namespace pl::files {
 struct FileWriteResult {
     bool ok = true;
     std::string detail;  // when not ok: the step and the system's words, e.g. "open: Permission denied"
+    // When not ok: the producer gave up (detail is its reason), not the system.
+    bool producerFailed = false;
 };
+
+// Content too large to hold in memory, handed over piece by piece: the producer calls `put`
+// with each piece in order (false: the write failed, stop producing) and returns an empty
+// text when it is done, else why it could not produce the content, which leaves a replaced
+// file as it was. It may be asked once more from the start when the first file it filled
+// could not be kept.
+using PieceSink = std::function<bool(std::string_view)>;
+using ContentProducer = std::function<std::string(const PieceSink& put)>;
 
 // Saves a whole file the way an editor does:
 // - through symbolic links, so a link stays a link;
@@ -23,6 +34,7 @@ struct FileWriteResult {
 class FileReplacer {
 public:
     static FileWriteResult replace(const std::string& path, std::string_view bytes);
+    static FileWriteResult replace(const std::string& path, const ContentProducer& produce);
 
     // The path a save writes: symbolic links followed to the file they name, also when the last
     // one names a file that does not exist yet.

@@ -33,14 +33,23 @@ bool writeAllSequential(int fd, std::string_view bytes, int& err)
     return true;
 }
 
-FileWriteResult writeToSpecialFile(const std::string& path, std::string_view bytes)
+FileWriteResult writeToSpecialFile(const std::string& path, const ContentProducer& produce)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return outputFailure("open", errno);
     int err = 0;
-    const bool written = writeAllSequential(fd, bytes, err);
+    bool written = true;
+    const std::string problem = produce([&](std::string_view piece) {
+        written = written && writeAllSequential(fd, piece, err);
+        return written;
+    });
     if (::close(fd) != 0 && written) return outputFailure("close", errno);
     if (!written) return outputFailure("write", err);
+    if (!problem.empty()) {
+        FileWriteResult r{false, problem};
+        r.producerFailed = true;
+        return r;
+    }
     return {};
 }
 
@@ -62,12 +71,24 @@ FileWriteResult OutputFile::check(const std::string& path, const std::vector<std
 FileWriteResult OutputFile::write(const std::string& path, std::string_view bytes,
                                   const std::vector<std::string>& inputs)
 {
+    return write(
+        path,
+        [bytes](const PieceSink& put) {
+            put(bytes);
+            return std::string();
+        },
+        inputs);
+}
+
+FileWriteResult OutputFile::write(const std::string& path, const ContentProducer& produce,
+                                  const std::vector<std::string>& inputs)
+{
     if (FileWriteResult same = check(path, inputs); !same.ok) return same;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        return writeToSpecialFile(path, bytes);
+        return writeToSpecialFile(path, produce);
     }
-    return FileReplacer::replace(path, bytes);
+    return FileReplacer::replace(path, produce);
 }
 
 }  // namespace pl::files

@@ -169,6 +169,8 @@ std::unique_ptr<HistoryStore> HistoryStore::open(const std::string& location, co
     if (isServerUrl(location)) {
         db = std::make_unique<PostgresConnection>(location, options.lockWait);
     } else {
+        // The default file needs no set-up: its folder is made on the first write into it.
+        if (options.create && location == defaultLocation(false)) defaultLocation(true);
         db = std::make_unique<SqliteConnection>(location, options.create, options.lockWait);
     }
     history_schema::prepare(*db);

@@ -308,6 +308,35 @@ ComPort::ReadResult ComPort::readComPass()
     return result;
 }
 
+ComPort::Backlog ComPort::backlog()
+{
+    Backlog b;
+    if (testMode() || s_.PortOpen.load() == 0) return b;
+    if (s_.exchange.receivePhase() != ReceiveAwaited) return b;
+    std::lock_guard lock(portMutex_);
+    if (!port_) return b;
+    b.held = std::max(0L, port_->bytesWaiting());
+    const long expected = std::clamp(s_.ExpectedReplyLength.load(), 0, kBufferSize);
+    b.missing = std::max(0L, expected - ring_.waiting() - b.held);
+    return b;
+}
+
+std::chrono::microseconds ComPort::lineTime(long n) const
+{
+    int rate = 9600;
+    switch (s_.BaudRateIndex.load()) {
+        case 2:
+            rate = 19200;
+            break;
+        case 3:
+            rate = 57600;
+            break;
+        default:
+            break;
+    }
+    return std::chrono::microseconds(n * 10'000'000L / rate);
+}
+
 void ComPort::waitForInput(int timeoutMs)
 {
     SerialPort* port = nullptr;

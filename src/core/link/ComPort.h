@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,17 @@ public:
     // Waits at most timeoutMs for bytes on the line (ReadWait::Line), returning early when the
     // port is closed. Returns at once when there is no port, after a short wait when it failed.
     void waitForInput(int timeoutMs);
+
+    // While a reply is awaited: the bytes the driver holds and how many more the reply needs
+    // beyond them and what the ring already has. Both 0 when no reply is awaited or the port
+    // is closed. The reader waits for the rest instead of taking a paced stream byte by byte.
+    struct Backlog {
+        long held = 0;
+        long missing = 0;
+    };
+    Backlog backlog();
+    // Line time of n bytes at the current rate (10 bits a byte; the slowest rate when unknown).
+    std::chrono::microseconds lineTime(long n) const;
 
     bool isOpen() const { return s_.PortOpen.load() != 0; }
     ReceiveRing& ring() { return ring_; }

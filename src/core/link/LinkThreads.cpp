@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+#include "link/ReplyGather.h"
+
 namespace pl::link {
 
 namespace {
@@ -168,7 +170,9 @@ void LinkThreads::actionThread()
             waker_.ring(ThreadId::ReadCom);
         }
         const bool busy = !actionBusy_ || actionBusy_();
-        waker_.wait(ThreadId::Action, busy ? kBusyActionPollMs : kIdleActionPollMs);
+        // An exchange in flight ends only through the loop, which rings this thread.
+        const bool onLink = s_.exchange.busy();
+        waker_.wait(ThreadId::Action, busy && !onLink ? kBusyActionPollMs : kIdleActionPollMs);
     }
     // The engine's pass may have set the word itself.
     s_.threadState(ThreadId::Action).store(ThreadStopped);
@@ -203,6 +207,7 @@ void LinkThreads::readComThread()
                 break;
             case ComPort::ReadWait::Line:
                 port_.waitForInput(kLinePollMs);
+                gatherReply();
                 break;
             case ComPort::ReadWait::Short:
                 waker_.wait(ThreadId::ReadCom, kShortWaitMs);
@@ -216,6 +221,20 @@ void LinkThreads::readComThread()
     }
     s_.threadState(ThreadId::ReadCom).store(ThreadStopped);
     waker_.ring(ThreadId::MainCtrl);
+}
+
+void LinkThreads::gatherReply()
+{
+    const auto start = WallClock::now();
+    ReplyGather gather(port_.lineTime(1));
+    while (s_.threadState(ThreadId::ReadCom).load() == ThreadRunning) {
+        const ComPort::Backlog b = port_.backlog();
+        const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(WallClock::now() - start);
+        const std::chrono::microseconds wait = gather.next(b.held, b.missing, spent);
+        if (wait.count() <= 0) return;
+        // Rung: a word the reader follows changed (stop, close, a new exchange); look again.
+        if (waker_.waitFor(ThreadId::ReadCom, wait)) return;
+    }
 }
 
 }  // namespace pl::link

@@ -17,11 +17,13 @@ namespace pl::link {
 //
 // The threads wait on events instead of sleeping a fixed millisecond: the loop wakes when a
 // state word changes or its nearest soft timer runs out, the writer when a telegram is handed
-// over, the reader on bytes from the line (poll) while a reply is awaited. The action thread
-// runs its callback, rings the loop when the callback changed a link word, and passes again
-// after at most 1 ms while the engine is busy (actionBusy() true, or not given), at most
-// kIdleActionPollMs while it is idle. wakeAction() lets a caller skip that wait after setting
-// a request bit.
+// over, the reader on bytes from the line (poll) while a reply is awaited; once bytes come it
+// lets the rest of the reply gather in the driver first (ReplyGather). The action thread runs
+// its callback, rings the loop when the callback changed a link word, and passes again after
+// at most 1 ms while the engine is busy (actionBusy() true, or not given) and no exchange is in
+// flight, at most kIdleActionPollMs while it is idle or waits on an exchange (the loop rings it
+// when the exchange ends or a timer runs out). wakeAction() lets a caller skip that wait after
+// setting a request bit.
 //
 // Stop handshake: stop() sets MainCtrlThread's ThreadState to 2; the loop ends, sets the other
 // three words to 2 (where 1) or 3, waits until all three read 3, then sets its own to 3.
@@ -54,6 +56,7 @@ private:
     void actionThread();
     void writeComThread();
     void readComThread();
+    void gatherReply();
     bool enter(ThreadId id);
     void stopOthers();
 

@@ -39,4 +39,13 @@ bool LinkWaker::wait(ThreadId id, int timeoutMs)
     return rung;
 }
 
+bool LinkWaker::waitFor(ThreadId id, std::chrono::microseconds timeout)
+{
+    const auto i = static_cast<std::size_t>(id);
+    std::unique_lock lock(mutex_);
+    const bool rung = cv_[i].wait_for(lock, timeout, [&] { return rung_[i]; });
+    rung_[i] = false;
+    return rung;
+}
+
 }  // namespace pl::link

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -17,6 +18,7 @@ public:
     // Waits until rung or timeoutMs (< 0: no timeout) has passed; consumes the ring.
     // Returns true when rung.
     bool wait(ThreadId id, int timeoutMs);
+    bool waitFor(ThreadId id, std::chrono::microseconds timeout);
 
 private:
     std::mutex mutex_;

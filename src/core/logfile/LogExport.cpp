@@ -48,11 +48,22 @@ std::string secondsText(std::int64_t us)
     return text;
 }
 
-LogExportResult exportLog(LogReader& reader, std::int64_t from, std::int64_t to, ExportFormat format)
+LogExportResult exportLog(LogReader& reader, std::int64_t from, std::int64_t to, ExportFormat format,
+                          const ExportSink& put)
 {
     LogExportResult r;
     const LogHeader& h = reader.header();
-    std::string& out = r.text;
+    std::string out;
+    out.reserve(kExportPieceBytes + 4096);
+    const auto flush = [&] {
+        if (out.empty()) return true;
+        if (!put(out)) {
+            r.problem = "the output took no more";
+            return false;
+        }
+        out.clear();
+        return true;
+    };
     const bool csv = format == ExportFormat::Csv;
     if (csv) {
         out += "time_s";
@@ -68,24 +79,20 @@ LogExportResult exportLog(LogReader& reader, std::int64_t from, std::int64_t to,
         out += "],\"samples\":[";
     }
     const auto& gaps = reader.gaps();
-    auto gap = std::partition_point(gaps.begin(), gaps.end(), [&](const Gap& g) { return g.end <= from; });
-    std::string jsonGaps;
-    const auto emitGap = [&](const Gap& g) {
+    const auto firstGap =
+        std::partition_point(gaps.begin(), gaps.end(), [&](const Gap& g) { return g.end <= from; });
+    auto gap = firstGap;
+    const auto csvGap = [&](const Gap& g) {
         ++r.gaps;
-        if (csv) {
+        if (csv)
             out += secondsText(std::max(g.start, from)) + ",,,,,,,,,,,,," + gapReasonName(g.reason) + "\n";
-        } else {
-            jsonGaps += std::string(jsonGaps.empty() ? "" : ",") + "{\"start\":" + secondsText(g.start) +
-                        ",\"end\":" + secondsText(g.end) +
-                        ",\"reason\":" + jsonString(gapReasonName(g.reason)) + "}";
-        }
     };
     const auto& chunks = reader.chunks();
     const std::int64_t period = h.periodUs;
     bool firstSample = true;
     for (std::size_t i = reader.chunkAt(from); i < chunks.size() && chunks[i].t0 < to; ++i) {
         const ChunkInfo& c = chunks[i];
-        while (gap != gaps.end() && gap->start <= c.t0 && gap->start < to) emitGap(*gap++);
+        while (gap != gaps.end() && gap->start <= c.t0 && gap->start < to) csvGap(*gap++);
         std::string problem;
         const std::uint8_t* frames = reader.frames(i, &problem);
         if (frames == nullptr) {
@@ -115,10 +122,33 @@ LogExportResult exportLog(LogReader& reader, std::int64_t from, std::int64_t to,
             firstSample = false;
             ++r.samples;
         }
+        if (out.size() >= kExportPieceBytes && !flush()) return r;
     }
-    while (gap != gaps.end() && gap->start < to) emitGap(*gap++);
-    if (!csv) out += "],\"gaps\":[" + jsonGaps + "]}\n";
+    while (gap != gaps.end() && gap->start < to) csvGap(*gap++);
+    if (!csv) {
+        // The gaps of the range follow the samples; they are few, and read again from the index.
+        out += "],\"gaps\":[";
+        for (auto g = firstGap; g != gap; ++g) {
+            out += std::string(g == firstGap ? "" : ",") + "{\"start\":" + secondsText(g->start) +
+                   ",\"end\":" + secondsText(g->end) + ",\"reason\":" + jsonString(gapReasonName(g->reason)) +
+                   "}";
+            if (out.size() >= kExportPieceBytes && !flush()) return r;
+        }
+        out += "]}\n";
+    }
+    if (!flush()) return r;
     r.ok = true;
+    return r;
+}
+
+LogExportResult exportToText(LogReader& reader, std::int64_t from, std::int64_t to, ExportFormat format)
+{
+    std::string text;
+    LogExportResult r = exportLog(reader, from, to, format, [&](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
+    if (r.ok) r.text = std::move(text);
     return r;
 }
 
@@ -126,12 +156,22 @@ LogExportResult exportLog(LogReader& reader, std::int64_t from, std::int64_t to,
 
 LogExportResult exportCsv(LogReader& reader, std::int64_t from, std::int64_t to)
 {
-    return exportLog(reader, from, to, ExportFormat::Csv);
+    return exportToText(reader, from, to, ExportFormat::Csv);
 }
 
 LogExportResult exportJson(LogReader& reader, std::int64_t from, std::int64_t to)
 {
-    return exportLog(reader, from, to, ExportFormat::Json);
+    return exportToText(reader, from, to, ExportFormat::Json);
+}
+
+LogExportResult exportCsv(LogReader& reader, std::int64_t from, std::int64_t to, const ExportSink& put)
+{
+    return exportLog(reader, from, to, ExportFormat::Csv, put);
+}
+
+LogExportResult exportJson(LogReader& reader, std::int64_t from, std::int64_t to, const ExportSink& put)
+{
+    return exportLog(reader, from, to, ExportFormat::Json, put);
 }
 
 }  // namespace pl::logfile

@@ -104,5 +104,50 @@ TEST_F(OutputFileTest, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     EXPECT_TRUE(OutputFile::check(path("missing.pdf"), {path("job.RGL")}).ok);
 }
 
+TEST_F(OutputFileTest, ProducedContentReplacesTheFileOnlyWhenTheProducerFinishes)
+{
+    // Three pieces, and a producer that gives up after the second: the old file stays whole,
+    // whether it is replaced by rename or, having a second hard link, written in place.
+    const auto pieces = [](bool finish) {
+        return [finish](const PieceSink& put) {
+            if (!put("one,") || !put("two,")) return std::string("output failed");
+            if (!finish) return std::string("chunk 2 damaged");
+            put("three");
+            return std::string();
+        };
+    };
+    put(path("linked.csv"), "old");
+    fs::create_hard_link(path("linked.csv"), path("second.csv"));
+    for (const std::string name : {"plain.csv", "linked.csv"}) {
+        const std::string out = path(name);
+        if (!fs::exists(out)) put(out, "old");
+        const FileWriteResult failed = OutputFile::write(out, pieces(false));
+        EXPECT_FALSE(failed.ok) << name;
+        EXPECT_TRUE(failed.producerFailed) << name;
+        EXPECT_EQ(failed.detail, "chunk 2 damaged") << name;
+        if (name == "plain.csv") {
+            EXPECT_EQ(content(out), "old") << name;
+        }
+
+        const FileWriteResult done = OutputFile::write(out, pieces(true));
+        EXPECT_TRUE(done.ok) << name << ": " << done.detail;
+        EXPECT_EQ(content(out), "one,two,three") << name;
+    }
+    EXPECT_EQ(content(path("second.csv")), "one,two,three");
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+
+    // A device that takes nothing stops the producer at its first piece.
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    int asked = 0;
+    const FileWriteResult full = OutputFile::write("/dev/full", [&](const PieceSink& put) {
+        while (put("rows\n") && asked < 1000) ++asked;
+        return std::string();
+    });
+    EXPECT_FALSE(full.ok);
+    EXPECT_FALSE(full.producerFailed);
+    EXPECT_EQ(asked, 0);
+}
+
 }  // namespace
 }  // namespace pl::files

@@ -405,5 +405,31 @@ TEST(HistorySqliteFileTest, ReadingAMissingHistoryLeavesNoFile)
     EXPECT_FALSE(std::filesystem::exists(backend.location()));
 }
 
+TEST(HistorySqliteFileTest, DefaultHistoryNeedsNoSetUpAndIsMadeOnlyByAWrite)
+{
+    HistoryBackend backend(HistoryBackend::kSqlite);
+    const std::filesystem::path data = std::filesystem::path(backend.location()).parent_path() / "data";
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string before = saved != nullptr ? saved : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const std::string location = HistoryStore::defaultLocation(false);
+    EXPECT_EQ(location, (data / "pneumalink" / "history.sqlite").string());
+
+    HistoryStore::Options reading;
+    reading.create = false;
+    EXPECT_TRUE(HistoryStore::open(location, reading)->events().empty());
+    EXPECT_FALSE(std::filesystem::exists(data / "pneumalink"));
+
+    // A fresh account has no folder for it yet: the first write makes it.
+    const std::int64_t id =
+        HistoryStore::open(location)->add(storeTestEvent(4711, EventKind::ParametersRead, 1));
+    EXPECT_EQ(HistoryStore::open(location, reading)->events().at(0).id, id);
+
+    if (saved != nullptr)
+        ::setenv("XDG_DATA_HOME", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace
 }  // namespace pl::history

@@ -69,6 +69,53 @@ TEST(LinkThreads, ExchangesOverAPseudoTerminal)
     EXPECT_TRUE(threads.stop());
 }
 
+TEST(LinkThreads, PacedRepliesAreGatheredWholeAndAStalledOneIsTakenAsFarAsItCame)
+{
+    testing::PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    Link link;
+    link.port.setDevicePath(0, pty.path());
+    link.state->BaudRateIndex = 3;
+    ASSERT_TRUE(link.port.InitComPort());
+
+    // Two replies of 300 bytes, paced as a valve streams them: 6 bytes every 4 ms.
+    constexpr int kReply = 300;
+    testing::ExchangeDriver driver(*link.state, {2, 2, 0, 2}, kReply, 2);
+    LinkThreads threads(
+        link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
+    threads.start();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(pty.receive(4), (Bytes{2, 2, 0, 2})) << "telegram " << round;
+        for (int at = 0; at < kReply; at += 6) {
+            Bytes piece;
+            for (int k = at; k < at + 6; ++k) piece.push_back(static_cast<std::uint8_t>(k * 7 + round));
+            pty.send(piece);
+            std::this_thread::sleep_for(milliseconds(4));
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(LinkLoop::kReplyDeadlineMs)));
+    ASSERT_EQ(driver.done(), 2);
+    for (int round = 0; round < 2; ++round) {
+        Bytes expected;
+        for (int k = 0; k < kReply; ++k) expected.push_back(static_cast<std::uint8_t>(k * 7 + round));
+        EXPECT_EQ(driver.replies()[static_cast<std::size_t>(round)], expected) << "reply " << round;
+    }
+    EXPECT_TRUE(threads.stop());
+
+    // A reply whose tail never comes: the bytes that did come still reach the ring, so the
+    // reader does not sit on them while the loop waits out its deadline.
+    testing::ExchangeDriver stalled(*link.state, {2, 2, 0, 2}, 3, 1);
+    LinkThreads again(
+        link.loop, [&] { stalled.pass(); }, [&] { return stalled.busy(); });
+    again.start();
+    ASSERT_EQ(pty.receive(4), (Bytes{2, 2, 0, 2}));
+    pty.send({2, 9});
+    EXPECT_TRUE(
+        waitFor([&] { return link.port.ring().waiting() == 2; }, milliseconds(LinkLoop::kReplyDeadlineMs)));
+    EXPECT_TRUE(stalled.busy()) << "no reply made up of two bytes";
+    EXPECT_TRUE(again.stop());
+}
+
 TEST(LinkThreads, UnpluggedDeviceEndsInAFailedSendNotAHang)
 {
     testing::PtyPeer pty;

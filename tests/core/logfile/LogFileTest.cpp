@@ -189,6 +189,54 @@ TEST_F(LogFileTest, ExportKeepsToTheRangeAndJsonHoldsTheGaps)
         << json.text.substr(json.text.size() - 300);
 }
 
+TEST_F(LogFileTest, StreamedExportComesInBoundedPiecesAndStopsWhenTheOutputFails)
+{
+    // Some two megabytes of CSV: more than one piece.
+    LogWriter w;
+    ASSERT_EQ(w.create(path_, testHeader(), false), LogWriter::CreateResult::Created);
+    constexpr std::uint32_t kSamples = 30000;
+    for (std::uint32_t i = 0; i < kSamples; ++i)
+        ASSERT_TRUE(w.sample(kStart + i * kPeriod, frameOf(i).data() + 1));
+    ASSERT_TRUE(w.close()) << w.problem();
+    LogReader r;
+    std::string problem;
+    ASSERT_TRUE(r.open(path_, problem)) << problem;
+
+    for (const bool csv : {true, false}) {
+        SCOPED_TRACE(csv ? "csv" : "json");
+        const LogExportResult whole =
+            csv ? exportCsv(r, r.begin(), r.end()) : exportJson(r, r.begin(), r.end());
+        ASSERT_TRUE(whole.ok) << whole.problem;
+        std::string streamed;
+        std::size_t pieces = 0;
+        std::size_t largest = 0;
+        const ExportSink keep = [&](std::string_view piece) {
+            ++pieces;
+            largest = std::max(largest, piece.size());
+            streamed.append(piece);
+            return true;
+        };
+        const LogExportResult e =
+            csv ? exportCsv(r, r.begin(), r.end(), keep) : exportJson(r, r.begin(), r.end(), keep);
+        ASSERT_TRUE(e.ok) << e.problem;
+        EXPECT_EQ(e.samples, kSamples);
+        EXPECT_TRUE(e.text.empty());
+        EXPECT_EQ(streamed, whole.text);
+        EXPECT_GE(pieces, 2u);
+        // A piece is cut after the chunk that filled it: at most one chunk's rows beyond the size.
+        EXPECT_LE(largest, kExportPieceBytes + 16 * 256);
+
+        std::size_t offered = 0;
+        const LogExportResult refused =
+            csv ? exportCsv(r, r.begin(), r.end(), [&](std::string_view) { return ++offered, false; })
+                : exportJson(r, r.begin(), r.end(), [&](std::string_view) { return ++offered, false; });
+        EXPECT_FALSE(refused.ok);
+        EXPECT_FALSE(refused.problem.empty());
+        EXPECT_EQ(offered, 1u) << "no piece after a refused one";
+        EXPECT_LT(refused.samples, kSamples);
+    }
+}
+
 TEST_F(LogFileTest, ALogBeingWrittenIsReadAsItGrows)
 {
     LogWriter w;
