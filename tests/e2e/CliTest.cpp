@@ -717,7 +717,8 @@ TEST_F(CliTest, WriteCutOffPartWaySaysTheValveMayHoldAMixedSet)
 {
     auto valve = emulator({"--silent-after", "11"});  // the rate test and ten parameters
     newProject("job.RGL");
-    const CliRun r = cliOn(*valve, {"write-parameters", "job.RGL"});
+    // Without the backup's reads in front, the count runs from the write's first telegram.
+    const CliRun r = cliOn(*valve, {"--no-backup", "write-parameters", "job.RGL"});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("The valve may hold a partly written parameter set: write again or read it back."),
               npos)
@@ -1407,7 +1408,8 @@ TEST_F(CliTest, ASignalEndsAWriteBetweenTelegramsAndSaysWhatTheValveMayHold)
         // under way when the signal comes.
         auto valve = emulator({"--delay-after", c.answered, "--delay", "9000", "--log", log.string()});
         std::vector<std::string> args = c.args;
-        args.insert(args.begin(), {"--port", valve->path()});
+        // Without the backup's reads in front, the count runs from the write's first telegram.
+        args.insert(args.begin(), {"--port", valve->path(), "--no-backup"});
         const pid_t pid = start(args);
         ASSERT_TRUE(seenWhileRunning(pid, log, "held back")) << readFile(log);
         ::kill(pid, c.signal);
@@ -1471,7 +1473,8 @@ TEST_F(CliTest, ADeviceThatVanishesIsNamedAsGoneNotAsATelegramFailure)
     // The line hangs up half way through an answer during the write; the terminal is gone.
     auto valve = emulator({"--hangup-after", "8"});
     newProject("job.RGL");
-    const CliRun r = cliOn(*valve, {"write-parameters", "job.RGL"});
+    // Without the backup's reads in front, the count runs from the write's first telegram.
+    const CliRun r = cliOn(*valve, {"--no-backup", "write-parameters", "job.RGL"});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("the device " + valve->path() + " disappeared (unplugged, or its line hung up)"),
               npos)

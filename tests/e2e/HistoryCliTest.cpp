@@ -321,7 +321,8 @@ TEST_F(HistoryCliTest, WithNoHistoryNamedWritesAreBackedUpIntoTheDefaultOne)
         const HistoryRun listed = cli({"--json", "history", "list"});
         EXPECT_EQ(listed.code, 0) << listed.err;
         std::vector<nlohmann::json> found;
-        for (const auto& e : listed.json()["Events"])
+        const nlohmann::json events = listed.json()["Events"];
+        for (const auto& e : events)
             if (e["Event"] == "parameters-write") found.push_back(e);
         return found;
     };
