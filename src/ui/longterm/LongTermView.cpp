@@ -211,16 +211,15 @@ void LongTermView::updateStatus()
 
 bool LongTermView::exportShownRange(const QString& path)
 {
-    const logfile::LogExportResult e = logfile::exportCsv(*reader_, plot_->from(), plot_->to());
-    QString error;
-    if (!e.ok) {
-        error = QString::fromStdString(e.problem);
-    } else {
-        const files::FileWriteResult w = files::OutputFile::write(
-            QFile::encodeName(path).toStdString(), e.text, {QFile::encodeName(path_).toStdString()});
-        if (w.ok) return true;
-        error = QString::fromStdString(w.detail);
-    }
+    // The whole day may be shown, over a gigabyte of text: it goes to the file as it is made.
+    const auto produce = [this](const files::PieceSink& put) {
+        const logfile::LogExportResult e = logfile::exportCsv(*reader_, plot_->from(), plot_->to(), put);
+        return e.ok ? std::string() : e.problem;
+    };
+    const files::FileWriteResult w = files::OutputFile::write(QFile::encodeName(path).toStdString(), produce,
+                                                              {QFile::encodeName(path_).toStdString()});
+    if (w.ok) return true;
+    const QString error = QString::fromStdString(w.detail);
     ui_.messages().inform(this, ui_.text(kLtTitleText), ui_.text(kLtCannotWrite).arg(path, error),
                           MessageIcon::Warning);
     return false;
