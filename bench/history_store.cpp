@@ -217,7 +217,7 @@ private:
 };
 
 // `history list` on the server: its newest 10,000 events, filled up to that many first.
-void listOnServer(benchmark::State& state, BenchServer& server)
+void listOnServer(benchmark::State& state, BenchServer& server, bool keepOpen)
 {
     const std::string& url = server.url();
     if (url.empty()) {
@@ -240,9 +240,12 @@ void listOnServer(benchmark::State& state, BenchServer& server)
                 store->add(e);
             }
         }
+        // Opened for each run as a command does, or once (the desktop's window keeps it open):
+        // a new connection costs the server a new backend.
+        std::unique_ptr<history::HistoryStore> kept = keepOpen ? history::HistoryStore::open(url) : nullptr;
         for (auto _ : state) {
-            auto store = history::HistoryStore::open(url);
-            const auto list = store->events(std::nullopt, kShown);
+            auto opened = keepOpen ? nullptr : history::HistoryStore::open(url);
+            const auto list = (keepOpen ? kept : opened)->events(std::nullopt, kShown);
             std::size_t bytes = 0;
             for (const history::EventSummary& s : list)
                 bytes += history::timeText(s.timeMs).size() + s.valve.type.size();
@@ -294,7 +297,10 @@ int main(int argc, char** argv)
     // Started only when a server benchmark runs, stopped when the run ends.
     BenchServer server;
     benchmark::RegisterBenchmark("BM_HistoryList10kOnServer", [&server](benchmark::State& s) {
-        listOnServer(s, server);
+        listOnServer(s, server, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_HistoryList10kOnServerKeptOpen", [&server](benchmark::State& s) {
+        listOnServer(s, server, true);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BackupOnServer", [&server](benchmark::State& s) {
         backUpOnServer(s, server);
