@@ -30,6 +30,28 @@ using blocks::ScopeSetup;
 constexpr std::chrono::seconds kStopTimeout{60};
 constexpr double kLongestTimeout = 1e7;  // seconds; keeps the deadline arithmetic in range
 constexpr std::chrono::milliseconds kSignalPoll{100};
+// A valve that has sent nothing for this long while an answer is awaited will not confirm a
+// stop either: after Ctrl-C the command ends then, instead of waiting out the engine's retries.
+constexpr std::chrono::milliseconds kSilentValve{1000};
+// The status snapshot's receive state while the link waits for an answer or a sample block.
+constexpr int kRecordAnswerAwaited = 1;
+
+// When the valve was last heard: bytes arriving while an answer is awaited move the ring's
+// write index; no answer awaited (a retry pause, between telegrams) counts as heard.
+class RecordLineWatch {
+public:
+    void look(const session::StatusSnapshot& s)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (s.receiveState != kRecordAnswerAwaited || s.ringWriteIndex != index_) heard_ = now;
+        index_ = s.ringWriteIndex;
+    }
+    bool silent() const { return std::chrono::steady_clock::now() - heard_ >= kSilentValve; }
+
+private:
+    int index_ = -1;
+    std::chrono::steady_clock::time_point heard_ = std::chrono::steady_clock::now();
+};
 
 }  // namespace
 
@@ -102,10 +124,12 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(static_cast<long long>(timeout * 1000.0));
     Outcome outcome;
+    RecordLineWatch line;
     while (true) {
         const auto slice = std::min(deadline, std::chrono::steady_clock::now() + kSignalPoll);
         outcome = session.waitFor(engine::NotifyAcquisitionStopped, slice, {}, &timedOut);
         if (!timedOut || std::chrono::steady_clock::now() >= deadline) break;
+        line.look(session.valve().status());
         if ((signal = session.takeSignal()) != 0) break;
     }
     session.listener().setSamplesHook({});
@@ -113,8 +137,9 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     progress.finish();
 
     // Stops the stream as Stop Acquisition does and waits for the engine to confirm it. A
-    // valve that went silent takes the engine's full retries to give up; a signal during that
-    // wait ends it at once.
+    // valve that went silent takes the engine's full retries to give up: a signal during that
+    // wait ends it at once, and a stop asked by a signal ends once the valve has been silent
+    // for a second.
     bool abandoned = false;
     const auto stopStream = [&]() {
         session.valve().stopAcquisition();
@@ -124,6 +149,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
             const auto slice = std::min(stopDeadline, std::chrono::steady_clock::now() + kSignalPoll);
             Outcome stopped = session.waitFor(engine::NotifyAcquisitionStopped, slice, {}, &stopTimedOut);
             if (!stopTimedOut || std::chrono::steady_clock::now() >= stopDeadline) return stopped;
+            line.look(session.valve().status());
             if (session.takeSignal() != 0) {
                 abandoned = true;
                 session.valve().cancelAndWait();
@@ -131,6 +157,15 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
                                      command + ": interrupted while stopping the stream on " +
                                          session.portName() +
                                          "; the valve may still be streaming, nothing saved");
+            }
+            if (signal != 0 && line.silent()) {
+                abandoned = true;
+                session.valve().cancelAndWait();
+                return Outcome::fail(ExitInterrupted,
+                                     command + ": interrupted by " + DeviceSession::signalName(signal) +
+                                         "; the valve on " + session.portName() +
+                                         " has sent nothing for a second, so it cannot confirm "
+                                         "the stop and may still be streaming; nothing saved");
             }
         }
     };
@@ -175,6 +210,22 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
         }
     }
 
+    // A step or ramp recording keeps a sample spoiled on the line as a gap. A few are the
+    // price of a line that is not perfect; more make the recording worthless, and the line is
+    // to blame, not the telegram the engine happened to wait for.
+    const std::size_t gaps = roll || trigger ? 0 : ws.sampleStore.gapCount(length);
+    if (gaps > blocks::acceptedGaps(length)) {
+        return Outcome::fail(ExitCommunication, command + ": a noisy line on " + session.portName() +
+                                                    " spoiled " + std::to_string(gaps) + " of " +
+                                                    std::to_string(length) + " samples, more than the " +
+                                                    std::to_string(blocks::acceptedGaps(length)) +
+                                                    " (1 %) a recording may miss; nothing saved");
+    }
+    if (gaps > 0) {
+        std::cerr << command << ": " << gaps << " of " << length << " samples were spoiled on the line on "
+                  << session.portName() << "; they are gaps in the recording\n";
+    }
+
     if (Outcome saved = project_store::save(ws, command, options.path); !saved.ok()) {
         if (!options.csv.empty())
             saved.message += "; " + shown_text::value(options.csv) + " not written either";
@@ -193,6 +244,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     Report& r = ctx.report;
     r.addInt("AcquisitionMode", setup.AcquisitionMode);
     r.addInt("SampleCount", static_cast<std::int64_t>(length));
+    r.addInt("Gaps", static_cast<std::int64_t>(gaps));
     r.addInt("AcquisitionTimeEcho", setup.AcquisitionTimeEcho);
     r.addInt("AcquisitionTimeEchoValid", setup.AcquisitionTimeEchoValid);
     r.addFloat("SetpointBeginEcho", setup.SetpointBeginEcho, "%1.1f");

@@ -211,6 +211,10 @@ int main(int argc, char** argv)
     analyze_command::addOptions(*recordCmd, record.analysis, true);
     // After the analysis options, whose notes come first.
     recordCmd->footer(recordCmd->get_footer() + "\n\n" +
+                      "A step or ramp sample spoiled on the line is a gap (empty CSV fields; the analysis "
+                      "skips it); up to 1 % of the samples may be gaps, and their count goes to standard "
+                      "error. Ctrl-C or SIGTERM stops the recording (exit 9); a valve that has gone silent "
+                      "is given up on after a second, and a second Ctrl-C ends at once.\n\n" +
                       example("pneumalink-cli --port /dev/ttyUSB0 record job.RGL --mode step --csv job.csv"));
     recordCmd->callback([&] { action = [&] { return record_command::run(ctx, record); }; });
 

@@ -234,13 +234,18 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
         const int y = 50 + 100 * i;
         field(20, y, 250, y + lh, QStringLiteral("Ch%1: %2").arg(i + 1).arg(data.texts.analogNames[i]),
               colour(colours[i]), kWhite, false);
-        const QString value =
-            data.texts.analogOff[i] ? QStringLiteral("--") : asText("%1.1f", double{s.ReadoutAnalog[i]});
+        // A channel that is off, or a cursor on a gap, has no value to show.
+        const QString value = data.texts.analogOff[i] || !std::isfinite(s.ReadoutAnalog[i])
+                                  ? QStringLiteral("--")
+                                  : asText("%1.1f", double{s.ReadoutAnalog[i]});
         field(80, y + 35, 200, y + 35 + lh, value, kBlack, grey, true);
     }
     for (int k = 0; k < 4; ++k) {
         const int y = 650 + 60 * k;
-        field(80, y, 200, y + lh, asText("%d", static_cast<int>(s.ReadoutBinary[k])), kBlack, grey, true);
+        const QString value = s.ReadoutBinary[k] == blocks::Sample::NoSample
+                                  ? QStringLiteral("--")
+                                  : asText("%d", static_cast<int>(s.ReadoutBinary[k]));
+        field(80, y, 200, y + lh, value, kBlack, grey, true);
     }
     field(20, 500, 250, 500 + lh, data.texts.readoutTime, kBlack, kWhite, false);
     field(80, 535, 200, 535 + lh, asText("%3.3f", double{s.ReadoutTime}), kBlack,
@@ -421,20 +426,29 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
             const int base = 680 + 60 * k;
             points.clear();
             // A binary channel is 0 or 1; anything else a damaged file holds is drawn as 1, inside
-            // the channel's own lane.
+            // the channel's own lane. A gap (-1 here) breaks the trace, as it does the analog ones.
             const auto level = [&](int l) {
-                return data.store.binary(static_cast<std::size_t>(k), sampleIndex(l)) != 0 ? 1 : 0;
+                const std::int32_t v = data.store.binary(static_cast<std::size_t>(k), sampleIndex(l));
+                return v == blocks::Sample::NoSample ? -1 : v != 0 ? 1 : 0;
             };
             std::int32_t previous = level(0);
-            points << d.at(S::kPlotLeft, base - 30 * previous);
+            if (previous >= 0) points << d.at(S::kPlotLeft, base - 30 * previous);
             // Steps only: a run of equal samples is one horizontal line.
             for (int l = stride; l <= lastPoint; l += stride) {
                 const std::int32_t v = level(l);
                 if (v == previous) continue;
-                points << d.at(xOf(l), base - 30 * previous) << d.at(xOf(l), base - 30 * v);
+                if (v < 0) {
+                    points << d.at(xOf(l), base - 30 * previous);
+                    drawTrace(p, points, pen, o.forPaper);
+                    points.clear();
+                } else if (previous < 0) {
+                    points << d.at(xOf(l), base - 30 * v);
+                } else {
+                    points << d.at(xOf(l), base - 30 * previous) << d.at(xOf(l), base - 30 * v);
+                }
                 previous = v;
             }
-            points << d.at(xOf(lastPoint - (lastPoint % stride)), base - 30 * previous);
+            if (previous >= 0) points << d.at(xOf(lastPoint - (lastPoint % stride)), base - 30 * previous);
             drawTrace(p, points, pen, o.forPaper);
         }
     }

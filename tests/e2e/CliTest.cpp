@@ -1423,7 +1423,7 @@ TEST_F(CliTest, ASignalEndsAWriteBetweenTelegramsAndSaysWhatTheValveMayHold)
     EXPECT_NE(help.out.find("9  interrupted"), npos) << help.out;
 }
 
-TEST_F(CliTest, CtrlCStopsARecordingOnASilentValveAndASecondEndsItAtOnce)
+TEST_F(CliTest, CtrlCEndsARecordingOnASilentValveWithinASecondOfSilence)
 {
     const fs::path log = dir_ / "valve.log";
     auto valve = emulator({"--silent-after", "5", "--log", log.string()});
@@ -1433,13 +1433,118 @@ TEST_F(CliTest, CtrlCStopsARecordingOnASilentValveAndASecondEndsItAtOnce)
     const pid_t pid = start({"--port", valve->path(), "record", "job.RGL", "--timeout", "300"});
     ASSERT_TRUE(seenWhileRunning(pid, log, "stream started")) << readFile(log);
     ::kill(pid, SIGINT);
-    // The first is answered at once; stopping a silent valve would take the engine's retries.
-    EXPECT_TRUE(seenWhileRunning(pid, dir_ / ".stderr", "once more to quit at once"));
+    const auto signalled = std::chrono::steady_clock::now();
+    const CliRun r = finish(pid);
+    // Stopping a silent valve the engine's way waits out the link's 10 s answer deadline
+    // (four times over); the command does not wait for even one of them.
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10));
+    EXPECT_EQ(r.code, 9) << r.err;
+    EXPECT_NE(r.err.find("once more to quit at once"), npos) << r.err;
+    EXPECT_NE(r.err.find("interrupted by SIGINT (Ctrl-C); the valve on " + valve->path() +
+                         " has sent nothing for a second"),
+              npos)
+        << r.err;
+    EXPECT_NE(r.err.find("nothing saved"), npos) << r.err;
+    EXPECT_EQ(readFile(project), before);
+}
+
+TEST_F(CliTest, ASecondCtrlCEndsAStopTheValveKeepsRefusing)
+{
+    // The valve streams on but refuses the stop (PAS), so the engine retries it: the line is
+    // busy, and only a second Ctrl-C cuts the wait short.
+    const fs::path log = dir_ / "valve.log";
+    auto valve = emulator({"--nak-after", "5", "--log", log.string()});
+    const fs::path project = newProject("job.RGL");
+    const std::string before = readFile(project);
+    const pid_t pid = start({"--port", valve->path(), "record", "job.RGL", "--timeout", "300"});
+    ASSERT_TRUE(seenWhileRunning(pid, log, "stream started")) << readFile(log);
+    ::kill(pid, SIGINT);
+    ASSERT_TRUE(seenWhileRunning(pid, dir_ / ".stderr", "once more to quit at once"));
     ::kill(pid, SIGINT);
     const CliRun r = finish(pid);
     EXPECT_EQ(r.code, 9) << r.err;
     EXPECT_NE(r.err.find("interrupted while stopping the stream"), npos) << r.err;
     EXPECT_NE(r.err.find("the valve may still be streaming, nothing saved"), npos) << r.err;
+    EXPECT_EQ(readFile(project), before);
+}
+
+// A step recording on a line that spoils a byte now and then: a spoiled sample is a gap in
+// the project, the CSV and the analysis, up to 1 % of the samples; beyond that the line is
+// named, with the count, and nothing is saved.
+TEST_F(CliTest, ANoisyLineLeavesGapsInAStepRecordingUpToItsLimitAndIsNamedBeyond)
+{
+    struct Case {
+        const char* noise;
+        bool accepted;
+    };
+    for (const Case c : {Case{"0.004", true}, Case{"0.02", false}}) {
+        SCOPED_TRACE(c.noise);
+        // Clean through the rate test and the step set-up (ten telegrams, the start included).
+        auto valve = emulator({"--noise", c.noise, "--spoil-after", "10", "--seed", "3"});
+        const fs::path project = newProject("job.RGL");
+        ASSERT_EQ(
+            cli({"project", "set", "job.RGL", "AcquisitionTime=8", "SetpointBegin=20", "SetpointEnd=80"})
+                .code,
+            0);
+        const std::string before = readFile(project);
+        fs::remove(dir_ / "rec.csv");
+        const CliRun r =
+            cliOn(*valve, {"--json", "record", "job.RGL", "--mode", "step", "--csv", "rec.csv", "--analyze"});
+        if (!c.accepted) {
+            EXPECT_EQ(r.code, 2) << r.err;
+            EXPECT_NE(r.err.find("record: a noisy line on " + valve->path() + " spoiled "), npos) << r.err;
+            EXPECT_NE(
+                r.err.find(" of 2000 samples, more than the 20 (1 %) a recording may miss; nothing saved"),
+                npos)
+                << r.err;
+            EXPECT_EQ(r.err.find("SAS"), npos) << r.err;
+            EXPECT_EQ(readFile(project), before);
+            EXPECT_FALSE(fs::exists(dir_ / "rec.csv"));
+            continue;
+        }
+        ASSERT_EQ(r.code, 0) << r.err;
+        const Json j = r.json();
+        const int gaps = j["Gaps"];
+        EXPECT_GT(gaps, 0);
+        EXPECT_LE(gaps, 20);
+        EXPECT_NE(r.err.find(std::to_string(gaps) + " of 2000 samples were spoiled on the line"), npos)
+            << r.err;
+        // The analysis skipped the gaps: figures, not a refusal of a value that is no number.
+        const Json figures = j["Analysis"]["Figures"];
+        ASSERT_TRUE(figures["t63"].is_number()) << r.out;
+        EXPECT_EQ(figures["SampleCount"], 2000 - gaps);
+
+        std::istringstream csv(readFile(dir_ / "rec.csv"));
+        std::string line;
+        std::getline(csv, line);
+        int rows = 0;
+        int gapRows = 0;
+        while (std::getline(csv, line)) {
+            ++rows;
+            if (line.size() > 8 && line.compare(line.size() - 8, 8, ",,,,,,,,") == 0) {
+                ++gapRows;
+                EXPECT_EQ(line.find("nan"), npos) << line;
+            }
+        }
+        EXPECT_EQ(rows, 2000);
+        EXPECT_EQ(gapRows, gaps);
+        // The project keeps the gaps as gaps: its figures are the same when read back.
+        const CliRun again = cli({"--json", "analyze", "job.RGL"});
+        EXPECT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(again.json()["Figures"]["t63"], figures["t63"]) << again.out;
+    }
+}
+
+TEST_F(CliTest, ADeviceThatVanishesDuringAStepRecordingIsNamedAsGone)
+{
+    // Half a second into the stream the terminal closes.
+    auto valve = emulator({"--hangup-after", "10"});
+    const fs::path project = newProject("job.RGL");
+    const std::string before = readFile(project);
+    const CliRun r = cliOn(*valve, {"record", "job.RGL", "--mode", "step"});
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("the device " + valve->path() + " disappeared"), npos) << r.err;
+    EXPECT_EQ(r.err.find("noisy"), npos) << r.err;
     EXPECT_EQ(readFile(project), before);
 }
 

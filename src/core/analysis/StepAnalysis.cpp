@@ -105,14 +105,16 @@ std::optional<std::size_t> firstHeld(const std::vector<double>& z, std::size_t s
 }
 
 // Seconds after the step (at index k) at which the signal crosses `level`, reaching it at
-// index s: linear between s - 1 and s.
-double crossingTime(const std::vector<double>& z, std::size_t k, std::size_t s, double level, double period)
+// index s: linear between s - 1 and s. `at` holds each sample's place in the recording, which
+// a gap left out moves on by more than one.
+double crossingTime(const std::vector<double>& z, const std::vector<double>& at, std::size_t k, std::size_t s,
+                    double level, double period)
 {
     if (s <= k) return 0.0;
     const double before = z[s - 1];
-    const double at = z[s];
-    const double frac = at != before ? std::clamp((level - before) / (at - before), 0.0, 1.0) : 1.0;
-    return (static_cast<double>(s - 1 - k) + frac) * period;
+    const double now = z[s];
+    const double frac = now != before ? std::clamp((level - before) / (now - before), 0.0, 1.0) : 1.0;
+    return (at[s - 1] + frac * (at[s] - at[s - 1]) - at[k]) * period;
 }
 
 std::string replaceFirst(std::string text, const std::string& value)
@@ -272,13 +274,17 @@ StepResult StepAnalysis::analyze(const blocks::SampleStore& store, const ScopeSe
         r.other = static_cast<double>(n) * period;
         return r;
     }
-    std::vector<double> setpoint(n);
-    std::vector<double> feedback(n);
+    // Samples spoiled on the line are gaps: left out, the others keep their times.
+    std::vector<double> setpoint;
+    std::vector<double> feedback;
+    std::vector<double> at;
     for (std::size_t i = 0; i < n; ++i) {
-        setpoint[i] = store.analog(sc, i);
-        feedback[i] = store.analog(fc, i);
+        if (store.isGap(i)) continue;
+        setpoint.push_back(store.analog(sc, i));
+        feedback.push_back(store.analog(fc, i));
+        at.push_back(static_cast<double>(i));
     }
-    StepResult r = analyzeTraces(setpoint, feedback, period, options);
+    StepResult r = analyzeSamples(setpoint, feedback, at, period, options);
     r.figures.setpointChannel = channels.figures.setpointChannel;
     r.figures.feedbackChannel = channels.figures.feedbackChannel;
     return r;
@@ -286,6 +292,15 @@ StepResult StepAnalysis::analyze(const blocks::SampleStore& store, const ScopeSe
 
 StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std::vector<double>& fb,
                                        double period, const StepOptions& options)
+{
+    std::vector<double> at(std::min(sp.size(), fb.size()));
+    for (std::size_t i = 0; i < at.size(); ++i) at[i] = static_cast<double>(i);
+    return analyzeSamples(sp, fb, at, period, options);
+}
+
+StepResult StepAnalysis::analyzeSamples(const std::vector<double>& sp, const std::vector<double>& fb,
+                                        const std::vector<double>& at, double period,
+                                        const StepOptions& options)
 {
     StepResult r;
     StepFigures& f = r.figures;
@@ -303,7 +318,7 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
     for (std::size_t i = 0; i < n; ++i) {
         if (!std::isfinite(sp[i]) || !std::isfinite(fb[i])) {
             r.problem = StepProblem::NotANumber;
-            r.value = static_cast<double>(i) * period;
+            r.value = at[i] * period;
             return r;
         }
     }
@@ -323,7 +338,7 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
             if (held < kSetpointRun && i + 1 < n) continue;
             if (held == 0) break;
             const std::size_t moved = i + 1 - held;
-            r.value = static_cast<double>(moved) * period;
+            r.value = at[moved] * period;
             r.problem = moved >= last ? StepProblem::StepTooLate : StepProblem::StepAndBack;
             f.stepTime = r.value;
             return r;
@@ -340,7 +355,7 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
         return r;
     }
     const std::size_t k = *stepAt;
-    f.stepTime = static_cast<double>(k) * period;
+    f.stepTime = at[k] * period;
     if (k < kMinBefore) {
         r.problem = StepProblem::StepAtStart;
         return r;
@@ -383,7 +398,7 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
         const double level = f.feedbackBefore + share * f.step;
         const std::optional<std::size_t> s = firstHeld(z, k, level, dir, run);
         if (!s) return std::nullopt;
-        return crossingTime(z, k, *s, level, period);
+        return crossingTime(z, at, k, *s, level, period);
     };
     // The feedback has moved when it leaves the band its filtered noise took before the step,
     // should that be wider than the dead-time level.
@@ -414,7 +429,7 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
     }
     // Inside is "beyond" the band edge, seen from outside.
     if (const std::optional<std::size_t> s = firstHeld(distance, lastOut, band, -1.0, run)) {
-        f.settlingTime = crossingTime(distance, k, *s, band, period);
+        f.settlingTime = crossingTime(distance, at, k, *s, band, period);
     }
 
     double peak = 0.0;
@@ -427,7 +442,7 @@ StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std:
         }
     }
     f.overshoot = peak / size * 100.0;
-    if (peak > 0.0) f.peakTime = static_cast<double>(peakAt - k) * period;
+    if (peak > 0.0) f.peakTime = (at[peakAt] - at[k]) * period;
 
     double deviation = 0.0;
     for (std::size_t i = last; i < n; ++i) deviation += sp[i] - fb[i];

@@ -92,6 +92,11 @@ public:
     static std::string describe(const StepResult& result, const std::function<std::string(unsigned)>& text);
 
 private:
+    // The analysis over the samples that arrived; at[i] is sample i's place in the recording
+    // (gaps left out make it jump), so every time stays that of the recording.
+    static StepResult analyzeSamples(const std::vector<double>& setpoint, const std::vector<double>& feedback,
+                                     const std::vector<double>& at, double period,
+                                     const StepOptions& options);
     static StepResult chooseChannels(const blocks::ScopeSetup& setup, const StepOptions& options,
                                      bool confirmed);
 };

@@ -24,6 +24,8 @@ public:
     // Writes one sample at the write position and returns the slot it went to; the position
     // then moves on, but not past the record length.
     std::size_t append(const Sample& s);
+    // The same for a sample that was spoiled on the way: its slot holds the gap marker.
+    std::size_t appendGap() { return append(Sample::gap()); }
 
     std::size_t count() const { return count_; }
     std::size_t length() const { return length_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
@@ -13,6 +14,29 @@ namespace {
 constexpr auto Relaxed = std::memory_order_relaxed;
 constexpr std::array<float, 6> TriggerPeriods{0.004f, 0.01f, 0.02f, 0.04f, 0.1f, 0.2f};
 }  // namespace
+
+Sample Sample::gap()
+{
+    Sample s;
+    for (std::size_t c = 0; c < SampleStore::Channels; ++c) {
+        s.analog[c] = std::numeric_limits<float>::quiet_NaN();
+        s.binary[c] = NoSample;
+    }
+    return s;
+}
+
+bool Sample::isGap() const
+{
+    for (std::size_t c = 0; c < SampleStore::Channels; ++c) {
+        if (!std::isnan(analog[c]) || binary[c] != NoSample) return false;
+    }
+    return true;
+}
+
+std::size_t acceptedGaps(std::size_t recordLength)
+{
+    return recordLength / 100;
+}
 
 void SampleStore::clear()
 {
@@ -54,6 +78,18 @@ Sample SampleStore::sampleAt(std::size_t index) const
         s.binary[c] = binary(c, index);
     }
     return s;
+}
+
+bool SampleStore::isGap(std::size_t index) const
+{
+    return sampleAt(index).isGap();
+}
+
+std::size_t SampleStore::gapCount(std::size_t count) const
+{
+    std::size_t gaps = 0;
+    for (std::size_t i = 0; i < std::min(count, Slots); ++i) gaps += isGap(i) ? 1 : 0;
+    return gaps;
 }
 
 void SampleStore::dropOldest(std::size_t n)

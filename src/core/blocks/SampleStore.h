@@ -10,8 +10,16 @@ namespace pl::blocks {
 
 // One sample of all eight scope channels.
 struct Sample {
+    // A binary value no decoded sample has: with NaN in every analog channel it marks a slot
+    // whose sample never arrived intact (spoiled on the line), so no reader takes it for a
+    // measurement and no file invents one.
+    static constexpr std::int32_t NoSample = -1;
+
     float analog[4] = {};         // percent
     std::int32_t binary[4] = {};  // 0 or 1
+
+    static Sample gap();
+    bool isGap() const;
 };
 
 // One recording: eight arrays of 5100 elements, in file order four float arrays (analog
@@ -42,6 +50,10 @@ struct SampleStore {
     float analog(std::size_t channel, std::size_t index) const;
     std::int32_t binary(std::size_t channel, std::size_t index) const;
     Sample sampleAt(std::size_t index) const;
+    // Whether the slot holds the gap marker (Sample::gap) instead of a sample.
+    bool isGap(std::size_t index) const;
+    // Gap slots among the first `count`.
+    std::size_t gapCount(std::size_t count) const;
 
     // Drops the oldest n samples of a full trigger-mode store: elements n..4999 of every
     // array move to 0..4999-n; elements 5000..5099 are not touched.
@@ -60,6 +72,10 @@ static_assert(sizeof(std::atomic<float>) == 4 && std::atomic<float>::is_always_l
 static_assert(sizeof(std::atomic<std::int32_t>) == 4 && std::atomic<std::int32_t>::is_always_lock_free);
 static_assert(sizeof(SampleStore) == SampleStore::Size);
 static_assert(offsetof(SampleStore, BinarySamples) == 81600);
+
+// Gaps a step or ramp recording of `recordLength` samples may hold and still count as
+// complete: 1 % of its samples, for a line that spoils a frame now and then.
+std::size_t acceptedGaps(std::size_t recordLength);
 
 // Seconds per sample: 0.004 in step and ramp mode; in trigger mode 0.004, 0.01, 0.02, 0.04,
 // 0.1 or 0.2 by SampleRateIndex. An index outside 0..5 counts as 0.

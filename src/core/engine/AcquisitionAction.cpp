@@ -18,6 +18,13 @@ constexpr int kFrameCounterWrap = 2000;
 constexpr int kRepeatSlots = 3;  // copies of the last value, so the trace runs to the end
 // A full step or ramp recording ends every scope request with it.
 constexpr std::uint32_t kFullRecordingBits = 0xFF00;
+// A SoftTimer slot the link leaves free: when a step or ramp stream should be over, then how
+// long the line has been quiet since.
+constexpr int kAcquisitionEndTimer = 5;
+// Allowance for the valve's set-up and the line's buffering beyond the samples' own time.
+constexpr int kStreamEndGraceMs = 1000;
+// A line quiet this long after the stream's time holds no more samples.
+constexpr int kStreamQuietMs = 1000;
 
 }  // namespace
 
@@ -84,6 +91,9 @@ void AcquisitionAction::run(ActionContext& ctx)
         int n = timing_->blockSamples();
         if (mode_ == Mode::RollTrigger) {
             if (triggered_) n = std::min(n, timing_->postTriggerLimit() + 1 - postTriggerCount_);
+        } else if (draining_) {
+            n = 1;
+            ctx.startTimer(kAcquisitionEndTimer, kStreamQuietMs);
         } else {
             n = std::min(n, timing_->recordLength() - static_cast<int>(appender_->count()) - 2);
         }
@@ -121,6 +131,8 @@ void AcquisitionAction::initialise(ActionContext& ctx)
     triggered_ = false;
     postTriggerCount_ = 0;
     frameCounter_ = 0;
+    streamTimed_ = false;
+    draining_ = false;
 
     const int mode = mode_ == Mode::RollTrigger ? AcquisitionTiming::kModeRollTrigger
                      : mode_ == Mode::Ramp      ? AcquisitionTiming::kModeRamp
@@ -226,6 +238,12 @@ void AcquisitionAction::setup(ActionContext& ctx, const SetupStep& s)
             if (mode_ == Mode::RollTrigger) {
                 ctx.startTimer(link::DisplayTimer, 0);
                 if (SampleTap* tap = ctx.engine().StreamTap.load()) tap->streamStarted();
+            } else if (!ctx.testMode()) {
+                // Samples lost on the line leave the last block short for good: the time the
+                // valve streams tells when to stop waiting for them.
+                ctx.startTimer(kAcquisitionEndTimer,
+                               timing_->blockDurationMs(timing_->recordLength()) + kStreamEndGraceMs);
+                streamTimed_ = true;
             }
             ctx.link().StreamingMode.store(1);
             break;
@@ -337,7 +355,10 @@ void AcquisitionAction::pacedDisplay(ActionContext& ctx)
 void AcquisitionAction::takeBlock(ActionContext& ctx)
 {
     const AnswerState state = ctx.awaitAnswer();
-    if (state == AnswerState::Waiting) return;
+    if (state == AnswerState::Waiting) {
+        if (mode_ != Mode::RollTrigger && streamEndedShort(ctx)) completeRecording(ctx);
+        return;
+    }
     if (ctx.testMode() && ctx.timerRunning(link::DisplayTimer)) return;
     const std::span<const std::uint8_t> block = ctx.reply();
     if (state != AnswerState::Received || block.empty() || block[0] != SampleDecoder::kStartByte) {
@@ -372,24 +393,64 @@ void AcquisitionAction::takeBlock(ActionContext& ctx)
         return;
     }
 
-    for (std::size_t f = 0; f < frames; ++f) {
-        const std::uint8_t* frame = block.data() + f * SampleDecoder::kFrameSize;
-        if (frame[0] == SampleDecoder::kStartByte) storeFrame(ctx, frame);
+    takeStepRampBlock(ctx, block);
+}
+
+void AcquisitionAction::takeStepRampBlock(ActionContext& ctx, std::span<const std::uint8_t> block)
+{
+    // A spoiled sample keeps its place as a gap: the recording's time axis stays true and the
+    // valve's fixed number of samples still fills it.
+    for (const int at : SampleDecoder::blockFrames(block)) {
+        if (static_cast<int>(appender_->count()) >= timing_->recordLength()) break;
+        if (at == SampleDecoder::kSpoiledFrame) {
+            appender_->appendGap();
+            ++sinceDisplay_;
+        } else {
+            storeFrame(ctx, block.data() + at);
+        }
     }
-    const int count = static_cast<int>(appender_->count());
-    if (count >= timing_->recordLength()) {
-        if (count > 0)
-            ctx.workspace().sampleStore.repeatLast(static_cast<std::size_t>(count - 1), kRepeatSlots);
-        announceDisplay(ctx);
-        // The valve ends a step or ramp recording by itself: no PAS. Its stream is over, so
-        // the link leaves sample alignment now; a request still pending would otherwise have
-        // its short answers held back as partial samples.
-        ctx.link().StreamingMode.store(0);
-        ctx.finish(kFullRecordingBits, NotifyAcquisitionStopped);
+    if (static_cast<int>(appender_->count()) >= timing_->recordLength()) {
+        completeRecording(ctx);
         return;
     }
     pacedDisplay(ctx);
     ctx.goTo(ctx.requested(ReqStopAcquisition) ? kStopStep : blockStep_);
+}
+
+bool AcquisitionAction::streamEndedShort(ActionContext& ctx)
+{
+    if (!streamTimed_ || ctx.timerRunning(kAcquisitionEndTimer)) return false;
+    if (!draining_) {
+        // The stream's time is over and this block is still short: what is left comes one
+        // sample at a time, so none waits behind a block that never fills.
+        draining_ = true;
+        ctx.link().exchange.cancel();
+        ctx.goTo(blockStep_);
+        return false;
+    }
+    // Quiet since: the valve has sent all it will. A few samples lost on the line are gaps at
+    // the end; more than that is a stream that broke off, left to the link's deadline.
+    const std::size_t count = appender_->count();
+    const auto length = static_cast<std::size_t>(timing_->recordLength());
+    if (length - count > blocks::acceptedGaps(length)) {
+        streamTimed_ = false;
+        return false;
+    }
+    ctx.link().exchange.cancel();
+    while (appender_->count() < length) appender_->appendGap();
+    return true;
+}
+
+void AcquisitionAction::completeRecording(ActionContext& ctx)
+{
+    const int count = static_cast<int>(appender_->count());
+    if (count > 0) ctx.workspace().sampleStore.repeatLast(static_cast<std::size_t>(count - 1), kRepeatSlots);
+    announceDisplay(ctx);
+    // The valve ends a step or ramp recording by itself: no PAS. Its stream is over, so the
+    // link leaves sample alignment now; a request still pending would otherwise have its
+    // short answers held back as partial samples.
+    ctx.link().StreamingMode.store(0);
+    ctx.finish(kFullRecordingBits, NotifyAcquisitionStopped);
 }
 
 void AcquisitionAction::takeFinalBlock(ActionContext& ctx)

@@ -81,6 +81,9 @@ private:
     void requestBlock(ActionContext& ctx, int n);
     void takeBlock(ActionContext& ctx);
     void takeFinalBlock(ActionContext& ctx);
+    void takeStepRampBlock(ActionContext& ctx, std::span<const std::uint8_t> block);
+    bool streamEndedShort(ActionContext& ctx);
+    void completeRecording(ActionContext& ctx);
     int storeFrame(ActionContext& ctx, const std::uint8_t* frame);
     void triggerTest(ActionContext& ctx, int slot);
     void pacedDisplay(ActionContext& ctx);
@@ -101,6 +104,10 @@ private:
     bool triggered_ = false;
     int postTriggerCount_ = 0;
     int sinceDisplay_ = 0;
+    // Step and ramp: the valve sends the record length and stops. Once its time is over, the
+    // blocks shrink to single samples, and a line that stays quiet then ends the stream.
+    bool streamTimed_ = false;
+    bool draining_ = false;
 };
 
 }  // namespace pl::engine

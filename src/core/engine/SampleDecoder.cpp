@@ -49,4 +49,43 @@ bool SampleDecoder::triggerCrossed(const TriggerSettings& trigger, const SampleV
     return false;
 }
 
+std::vector<int> SampleDecoder::blockFrames(std::span<const std::uint8_t> block)
+{
+    std::vector<int> frames;
+    const auto size = static_cast<int>(block.size());
+    const auto startAt = [&](int at) {
+        return at < size && block[static_cast<std::size_t>(at)] == kStartByte;
+    };
+    int pos = 0;
+    while (pos < size) {
+        if (pos + kFrameSize > size) {
+            frames.push_back(kSpoiledFrame);
+            break;
+        }
+        if (startAt(pos)) {
+            frames.push_back(pos);
+            pos += kFrameSize;
+            continue;
+        }
+        frames.push_back(kSpoiledFrame);
+        // Most often only the start byte was altered and the next frame follows in step. Else
+        // bytes were lost: the next frame starts at the nearest start byte before that which
+        // the frame after it confirms; a data byte that happens to be 2 rarely is confirmed.
+        int next = pos + kFrameSize;
+        if (next < size && !startAt(next)) {
+            for (int q = pos + kFrameSize - 1; q > pos; --q) {
+                if (startAt(q) && startAt(q + kFrameSize)) {
+                    next = q;
+                    break;
+                }
+            }
+        }
+        if (next < pos + kFrameSize && frames.size() >= 2 && frames[frames.size() - 2] != kSpoiledFrame) {
+            frames[frames.size() - 2] = kSpoiledFrame;
+        }
+        pos = next;
+    }
+    return frames;
+}
+
 }  // namespace pl::engine

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace pl::engine {
 
@@ -26,6 +28,16 @@ public:
     // frame: STX, four analog bytes, the binary byte. binarySignals: the bit number each
     // binary channel shows; a number outside 0..7 names no bit and reads 0.
     static SampleValues decode(const std::uint8_t* frame, const std::array<int, 4>& binarySignals);
+
+    // The samples a block of a step or ramp stream holds, in order: the offset of each intact
+    // frame, or kSpoiledFrame where a sample arrived damaged. A frame without its start byte
+    // is one spoiled sample; when the next frame is not in step and a start byte confirmed by
+    // the one after it shows that bytes were lost, the frames follow from there, and the frame
+    // before the loss, which may have taken a byte of its neighbour, counts as spoiled too. A frame the block
+    // ends in the middle of is spoiled (the rest of it waits in the ring and is skipped by the next block's
+    // sync).
+    static constexpr int kSpoiledFrame = -1;
+    static std::vector<int> blockFrames(std::span<const std::uint8_t> block);
 
     // Whether the channel selected by the settings crosses the trigger between two
     // consecutive samples. Channel 0 and unknown channels or slopes never trigger.

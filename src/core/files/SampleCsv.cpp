@@ -113,6 +113,14 @@ std::string SampleCsv::text(const ScopeSetup& setup, const blocks::SampleStore& 
         const blocks::Sample sample = store.sampleAt(i);
         char line[256];
         int n = std::snprintf(line, sizeof line, "%.3f", blocks::sampleTime(setup, i));
+        if (sample.isGap()) {
+            // No sample arrived here: an empty field in every column, as a long-term log's
+            // export marks its gaps.
+            out += line;
+            for (unsigned k = 0; k < 4; ++k) out += shown[k] ? "," : "";
+            out += ",,,,\n";
+            continue;
+        }
         for (unsigned k = 0; k < 4; ++k) {
             if (!shown[k]) continue;
             n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.3f",

@@ -17,8 +17,9 @@ struct SampleTimeWindow {
 
 // A recording as comma-separated text: a header row (time and the channel names in the
 // built-in texts, each with its unit; an analog channel switched off has no column) and one
-// row per sample, times by the sample store's rule for the
-// set-up's mode. The desktop program's data export and the command-line recording both write
+// row per sample, times by the sample store's rule for the set-up's mode; a gap (a sample
+// spoiled on the line) is its time and empty fields. The desktop program's data export and
+// the command-line recording both write
 // it, so one file looks the same whoever wrote it.
 class SampleCsv {
 public:

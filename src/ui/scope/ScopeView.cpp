@@ -261,9 +261,9 @@ int ScopeView::traceHits(const ScopeViewState& s, const QRectF& box) const
         for (int l = 0; l <= visible; l += stride) {
             const std::size_t index =
                 std::min(first + static_cast<std::size_t>(l), blocks::SampleStore::LastSlot);
-            const QPointF point(
-                ScopeScale::kPlotLeft + l * pps,
-                ScopeScale::analogY(s, c, ws_.sampleStore.analog(static_cast<std::size_t>(c), index)));
+            const float value = ws_.sampleStore.analog(static_cast<std::size_t>(c), index);
+            if (!std::isfinite(value)) continue;  // a gap draws nothing
+            const QPointF point(ScopeScale::kPlotLeft + l * pps, ScopeScale::analogY(s, c, value));
             if (box.contains(point)) ++hits;
         }
     }

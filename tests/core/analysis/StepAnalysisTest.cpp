@@ -489,5 +489,34 @@ TEST(StepAnalysis, SetUpCheckBeforeRecording)
     EXPECT_TRUE(StepAnalysis::checkSetup(s, named).ok());
 }
 
+// Samples spoiled on the line are gaps in the store: the analysis leaves them out and keeps
+// every other sample's time, so a gap across the rise moves no figure; read as 0 they would
+// make a dip that crosses every level.
+TEST_F(StepRecording, GapsAreLeftOutAndTheOtherSamplesKeepTheirTimes)
+{
+    const StepResult whole = StepAnalysis::analyze(*store, setup);
+    ASSERT_TRUE(whole.ok());
+    for (std::size_t i : {std::size_t{3}, kStepIndex + 20, kStepIndex + 60, kStepIndex + 61, kStepIndex + 62,
+                          kStepIndex + 63, kStepIndex + 64, std::size_t{1999}}) {
+        store->store(i, blocks::Sample::gap());
+    }
+    const StepResult r = StepAnalysis::analyze(*store, setup);
+    ASSERT_TRUE(r.ok()) << StepAnalysis::describe(r, text::Texts::builtIn);
+    EXPECT_EQ(r.figures.sampleCount, 2000u - 8u);
+    EXPECT_DOUBLE_EQ(r.figures.stepTime, whole.figures.stepTime);
+    for (const auto& [got, want] :
+         {std::pair{r.figures.deadTime, whole.figures.deadTime}, std::pair{r.figures.t63, whole.figures.t63},
+          std::pair{r.figures.t90, whole.figures.t90},
+          std::pair{r.figures.settlingTime, whole.figures.settlingTime}}) {
+        ASSERT_TRUE(got.has_value() && want.has_value());
+        EXPECT_NEAR(*got, *want, kPeriod / 4);
+    }
+    EXPECT_NEAR(r.figures.overshoot, whole.figures.overshoot, 0.01);
+
+    // A value that is no number in a sample that arrived is damage, not a gap.
+    store->AnalogSamples[1][kStepIndex + 100].store(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(StepAnalysis::analyze(*store, setup).problem, StepProblem::NotANumber);
+}
+
 }  // namespace
 }  // namespace pl::analysis

@@ -40,6 +40,8 @@ protected:
             return;
         }
         if (l.StreamingMode.load() != 1 || length < 6 || length % 6 != 0 || stalling) return;
+        // The valve has sent all it will: a block the rest does not fill waits in the ring.
+        if (framesSent + length / 6 > framesAvailable) return;
         if (stalledBlocks > 0) {
             --stalledBlocks;
             stalling = true;  // this block never comes: the fake link times out after its 10 s
@@ -115,6 +117,7 @@ protected:
     bool viewDraws = true;
     int stalledBlocks = 0;
     bool stalling = false;
+    int framesAvailable = 1 << 30;
 };
 
 TEST_F(RecordingTest, StepRecordingFillsTheRecordAndPacesTheView)
@@ -389,8 +392,9 @@ TEST_F(RecordingTest, StopRetriesWhileStreamBytesAnswerThePas)
 
 TEST_F(RecordingTest, StalledStreamRestartsTheRecording)
 {
+    // Long enough that the block's own deadline passes before the stream's time is over.
     ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
-    ws.scopeSetup.AcquisitionTime = 4;
+    ws.scopeSetup.AcquisitionTime = 20;
     stalledBlocks = 1;
     request(ReqStep);
     ASSERT_TRUE(run());
@@ -400,8 +404,72 @@ TEST_F(RecordingTest, StalledStreamRestartsTheRecording)
     std::vector<std::uint8_t> twice = setup;
     twice.insert(twice.end(), setup.begin(), setup.end());
     EXPECT_EQ(peer.codes(), twice);
-    EXPECT_EQ(framesSent, 1000);
+    EXPECT_EQ(framesSent, 5000);
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
+}
+
+// A frame spoiled on the line keeps its place as a gap; the recording still completes from
+// the valve's fixed number of samples, and no value is made up for the gap.
+TEST_F(RecordingTest, SpoiledSamplesOfAStepRecordingAreGapsInTheirPlace)
+{
+    ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
+    ws.scopeSetup.AcquisitionTime = 4;
+    // Inside blocks: the link starts each block on a start byte.
+    const auto good = frame;
+    frame = [good](int i) {
+        Frame f = good(i);
+        if (i == 1 || i == 77 || i == 78 || i == 997) f[0] = 0x55;
+        return f;
+    };
+    request(ReqStep);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
+    EXPECT_EQ(framesSent, 1000);
+    const blocks::SampleStore& st = ws.sampleStore;
+    EXPECT_EQ(st.gapCount(1000), 4u);
+    for (std::size_t i : {1u, 77u, 78u, 997u}) EXPECT_TRUE(st.isGap(i)) << i;
+    EXPECT_FLOAT_EQ(st.analog(0, 76), percent(76));
+    EXPECT_FLOAT_EQ(st.analog(0, 79), percent(79));
+    EXPECT_FLOAT_EQ(st.analog(0, 999), percent(999 & 0xFF));
+}
+
+// Samples lost on the line leave the valve's stream short: once its time is over the engine
+// takes what is left sample by sample, and a quiet line ends it. A few missing are gaps at
+// the end; a stream that broke off is a failed block, retried as before.
+TEST_F(RecordingTest, AStreamThatEndsShortCompletesWithGapsOrFailsWhenTooMuchIsMissing)
+{
+    struct Case {
+        int available;
+        bool completes;
+    };
+    for (const Case c : {Case{993, true}, Case{980, false}}) {
+        SCOPED_TRACE(c.available);
+        ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
+        ws.scopeSetup.AcquisitionTime = 4;  // 1000 samples, 10 may be missing
+        framesSent = 0;
+        framesAvailable = c.available;
+        listener.notices.clear();
+        // The valve streams its samples again after each restart of the recording.
+        afterBlock = {};
+        peer.responder = [this](const SentTelegram& t) -> std::optional<Answer> {
+            if (t.code() == CmdSAS) framesSent = 0;
+            return std::nullopt;
+        };
+        request(ReqStep);
+        ASSERT_TRUE(run());
+        if (c.completes) {
+            EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
+            EXPECT_EQ(ws.sampleStore.gapCount(1000), 7u);
+            EXPECT_FLOAT_EQ(ws.sampleStore.analog(0, 992), percent(992 & 0xFF));
+            EXPECT_TRUE(ws.sampleStore.isGap(993));
+            // Well within the stream's time, its grace and one quiet second.
+            EXPECT_LT(elapsedMs, 4000 + 1000 + 1000 + 500);
+        } else {
+            EXPECT_EQ(listener.codes().back(), NotifyNoAnswer);
+            EXPECT_TRUE(link.recorded(link::TraceReceiveText, "Action SAS more '0xff' "));
+        }
+        elapsedMs = 0;
+    }
 }
 
 TEST_F(RecordingTest, TestModeStreamArrivesAtTheSampleRate)

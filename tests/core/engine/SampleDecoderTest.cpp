@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/AcquisitionTiming.h"
 #include "engine/SampleDecoder.h"
@@ -135,4 +137,57 @@ TEST(AcquisitionTiming, RecordLengthsAndPostTriggerLimit)
     EXPECT_EQ(T(T::kModeStep, -3, 0).recordLength(), 0);
     EXPECT_EQ(T(T::kModeRollTrigger, 8, 9).periodMs(), 4);
     EXPECT_EQ(T(T::kModeRollTrigger, 8, -1).periodMs(), 4);
+}
+
+// Where the samples of a step block lie when the line spoils or loses bytes: every sample the
+// valve sent keeps a place, a damaged one as a gap, and no frame cut out of two neighbours is
+// taken for a sample.
+TEST(SampleDecoder, BlockFramesKeepEverySampleInPlaceAndMarkDamagedOnesAsGaps)
+{
+    constexpr int X = SampleDecoder::kSpoiledFrame;
+    // Frames of a block: "s" a sound frame, "b" its start byte altered, "d" one data byte lost,
+    // "a" its start byte lost. Data bytes are never 2.
+    const auto block = [](const std::string& frames) {
+        std::vector<std::uint8_t> bytes;
+        for (char f : frames) {
+            const std::vector<std::uint8_t> sound{2, 10, 20, 30, 40, 50};
+            std::vector<std::uint8_t> one = sound;
+            if (f == 'b') one[0] = 0x42;
+            if (f == 'd') one.erase(one.begin() + 3);
+            if (f == 'a') one.erase(one.begin());
+            bytes.insert(bytes.end(), one.begin(), one.end());
+        }
+        return bytes;
+    };
+    struct Case {
+        std::string frames;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"sss", {0, 6, 12}},
+        {"bss", {X, 6, 12}},
+        {"sbs", {0, X, 12}},
+        {"ssb", {0, 6, X}},
+        // A lost data byte: the frame took its neighbour's start byte, so it and the
+        // neighbour are gaps, and the frames after it follow from the confirmed start. The
+        // block, a byte short, ends inside the next sample: a gap too.
+        {"sdss", {0, X, X, 17, X}},
+        // A lost start byte: that frame is a gap; the frame before it is not to be trusted.
+        {"sass", {X, X, 11, 17, X}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        std::vector<std::uint8_t> bytes = block(c.frames);
+        // The link hands over whole blocks of six bytes a sample: what a lost byte took from
+        // this block is made up by the next sample's first bytes.
+        while (bytes.size() % 6 != 0) bytes.push_back(2);
+        EXPECT_EQ(SampleDecoder::blockFrames(bytes), c.expected);
+    }
+    // Data bytes that happen to be 2, even in every frame (a binary byte that stays 2), do
+    // not start a frame where the next one follows in step.
+    const std::vector<std::uint8_t> lookalike{0x42, 2, 20, 30, 40, 50, 2, 10, 20, 30, 40, 50};
+    EXPECT_EQ(SampleDecoder::blockFrames(lookalike), (std::vector<int>{X, 6}));
+    const std::vector<std::uint8_t> steadyTwos{2,  10, 20, 30, 40, 2,  0x42, 10, 20,
+                                               30, 40, 2,  2,  10, 20, 30,   40, 2};
+    EXPECT_EQ(SampleDecoder::blockFrames(steadyTwos), (std::vector<int>{0, X, 12}));
 }
