@@ -118,6 +118,7 @@ Outcome DeviceSession::failure(int code)
     // happened.
     const session::LinkFailure failure = valve_.failure(code, portName_, listener_.lastMessage());
     const std::string said = command_ + ": " + failure.describe(text::Texts::builtIn);
+    deviceGone_ = failure.deviceGone;
     if (failure.deviceGone) return Outcome::fail(ExitCommunication, said + partly);
     switch (code) {
         case engine::NotifySendFailed:

@@ -57,6 +57,8 @@ public:
     // The failure outcome of an engine error notification (3, 4, 6, 7, 8).
     Outcome failure(int code);
     bool isFailure(int code) const;
+    // The last failure was a device that is no longer there: nothing more can go to it.
+    bool deviceGone() const { return deviceGone_; }
 
     CliListener& listener() { return listener_; }
     session::ValveSession& valve() { return valve_; }
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<engine::EngineHost> host_;
     std::unique_ptr<history::HistoryRecorder> recorder_;
     bool interruptible_ = true;
+    bool deviceGone_ = false;
 
     Outcome interrupted(int signal);
 };

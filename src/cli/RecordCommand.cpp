@@ -171,6 +171,8 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     };
 
     if (!outcome.ok() && !timedOut) {
+        // A device that disappeared took its stream with it: there is nothing left to stop.
+        if (session.deviceGone()) return outcome;
         // The engine gave up while the valve may still stream (a roll stream never ends by
         // itself): stop it the way Stop Acquisition does, then report the failure.
         const Outcome stopped = stopStream();

@@ -1481,15 +1481,14 @@ TEST_F(CliTest, ANoisyLineLeavesGapsInAStepRecordingUpToItsLimitAndIsNamedBeyond
         SCOPED_TRACE(c.noise);
         // Clean through the rate test and the step set-up (ten telegrams, the start included).
         auto valve = emulator({"--noise", c.noise, "--spoil-after", "10", "--seed", "3"});
-        const fs::path project = newProject("job.RGL");
+        const std::string name = c.accepted ? "kept.RGL" : "refused.RGL";
+        const fs::path project = newProject(name);
         ASSERT_EQ(
-            cli({"project", "set", "job.RGL", "AcquisitionTime=8", "SetpointBegin=20", "SetpointEnd=80"})
-                .code,
-            0);
+            cli({"project", "set", name, "AcquisitionTime=8", "SetpointBegin=20", "SetpointEnd=80"}).code, 0);
         const std::string before = readFile(project);
         fs::remove(dir_ / "rec.csv");
         const CliRun r =
-            cliOn(*valve, {"--json", "record", "job.RGL", "--mode", "step", "--csv", "rec.csv", "--analyze"});
+            cliOn(*valve, {"--json", "record", name, "--mode", "step", "--csv", "rec.csv", "--analyze"});
         if (!c.accepted) {
             EXPECT_EQ(r.code, 2) << r.err;
             EXPECT_NE(r.err.find("record: a noisy line on " + valve->path() + " spoiled "), npos) << r.err;
@@ -1529,9 +1528,9 @@ TEST_F(CliTest, ANoisyLineLeavesGapsInAStepRecordingUpToItsLimitAndIsNamedBeyond
         EXPECT_EQ(rows, 2000);
         EXPECT_EQ(gapRows, gaps);
         // The project keeps the gaps as gaps: its figures are the same when read back.
-        const CliRun again = cli({"--json", "analyze", "job.RGL"});
+        const CliRun again = cli({"--json", "analyze", name});
         EXPECT_EQ(again.code, 0) << again.err;
-        EXPECT_EQ(again.json()["Figures"]["t63"], figures["t63"]) << again.out;
+        EXPECT_EQ(again.json()["Analysis"]["Figures"]["t63"], figures["t63"]) << again.out;
     }
 }
 
@@ -1544,7 +1543,9 @@ TEST_F(CliTest, ADeviceThatVanishesDuringAStepRecordingIsNamedAsGone)
     const CliRun r = cliOn(*valve, {"record", "job.RGL", "--mode", "step"});
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find("the device " + valve->path() + " disappeared"), npos) << r.err;
+    // Neither a noisy line nor a stop that could not go to a device no longer there.
     EXPECT_EQ(r.err.find("noisy"), npos) << r.err;
+    EXPECT_EQ(r.err.find("stopping the stream failed"), npos) << r.err;
     EXPECT_EQ(readFile(project), before);
 }
 

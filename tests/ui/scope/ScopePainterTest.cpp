@@ -265,6 +265,28 @@ TEST_F(PainterTest, BinaryTracesStepBetweenBaseAndHighMark)
     EXPECT_GE(rowsOf(image, 780, 705, 745, kRed).size(), 25u);  // the rising edge
 }
 
+// A sample spoiled on the line is a gap: no trace through it, neither analog nor binary,
+// and nothing drawn at 0 for it.
+TEST_F(PainterTest, GapsBreakEveryTraceAndAreNotDrawnAsZero)
+{
+    blocks::Sample s;
+    s.analog[0] = 50.0f;
+    s.binary[1] = 1;
+    fill(s);
+    // Samples 2400..2600 lie at x 766..794.
+    for (std::size_t i = 2400; i <= 2600; ++i) ws->sampleStore.store(i, blocks::Sample::gap());
+    state.ReadoutTime = 2.0f;  // the cursor out of the way
+    const QImage image = render();
+    for (const int x : {600, 950}) {
+        EXPECT_FALSE(rowsOf(image, x, 95, 605, kCyan).empty()) << x;
+        EXPECT_FALSE(rowsOf(image, x, 705, 745, kRed).empty()) << x;
+    }
+    EXPECT_TRUE(rowsOf(image, 780, 95, 605, kCyan).empty());
+    EXPECT_TRUE(rowsOf(image, 780, 705, 745, kRed).empty());
+    // Band 1's trace (binary 0) and every other band stay away from the gap too.
+    EXPECT_TRUE(rowsOf(image, 780, 645, 865, kRed).empty());
+}
+
 TEST_F(PainterTest, PaperPictureIsBlackAndWhite)
 {
     fillStep();
