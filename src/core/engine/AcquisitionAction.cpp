@@ -356,7 +356,7 @@ void AcquisitionAction::takeBlock(ActionContext& ctx)
 {
     const AnswerState state = ctx.awaitAnswer();
     if (state == AnswerState::Waiting) {
-        if (mode_ != Mode::RollTrigger && streamEndedShort(ctx)) completeRecording(ctx);
+        if (mode_ != Mode::RollTrigger) checkStreamEnd(ctx);
         return;
     }
     if (ctx.testMode() && ctx.timerRunning(link::DisplayTimer)) return;
@@ -417,28 +417,26 @@ void AcquisitionAction::takeStepRampBlock(ActionContext& ctx, std::span<const st
     ctx.goTo(ctx.requested(ReqStopAcquisition) ? kStopStep : blockStep_);
 }
 
-bool AcquisitionAction::streamEndedShort(ActionContext& ctx)
+void AcquisitionAction::checkStreamEnd(ActionContext& ctx)
 {
-    if (!streamTimed_ || ctx.timerRunning(kAcquisitionEndTimer)) return false;
+    if (!streamTimed_ || ctx.timerRunning(kAcquisitionEndTimer)) return;
+    ctx.link().exchange.cancel();
     if (!draining_) {
         // The stream's time is over and this block is still short: what is left comes one
         // sample at a time, so none waits behind a block that never fills.
         draining_ = true;
-        ctx.link().exchange.cancel();
         ctx.goTo(blockStep_);
-        return false;
+        return;
     }
     // Quiet since: the valve has sent all it will. A few samples lost on the line are gaps at
-    // the end; more than that is a stream that broke off, left to the link's deadline.
-    const std::size_t count = appender_->count();
+    // the end; more missing is a stream that broke off, an answer that did not come.
     const auto length = static_cast<std::size_t>(timing_->recordLength());
-    if (length - count > blocks::acceptedGaps(length)) {
-        streamTimed_ = false;
-        return false;
+    if (length - appender_->count() > blocks::acceptedGaps(length)) {
+        ctx.answerFailed(AnswerState::Timeout, streamName());
+        return;
     }
-    ctx.link().exchange.cancel();
     while (appender_->count() < length) appender_->appendGap();
-    return true;
+    completeRecording(ctx);
 }
 
 void AcquisitionAction::completeRecording(ActionContext& ctx)

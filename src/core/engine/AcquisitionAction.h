@@ -82,7 +82,7 @@ private:
     void takeBlock(ActionContext& ctx);
     void takeFinalBlock(ActionContext& ctx);
     void takeStepRampBlock(ActionContext& ctx, std::span<const std::uint8_t> block);
-    bool streamEndedShort(ActionContext& ctx);
+    void checkStreamEnd(ActionContext& ctx);
     void completeRecording(ActionContext& ctx);
     int storeFrame(ActionContext& ctx, const std::uint8_t* frame);
     void triggerTest(ActionContext& ctx, int slot);

@@ -435,7 +435,8 @@ TEST_F(RecordingTest, SpoiledSamplesOfAStepRecordingAreGapsInTheirPlace)
 
 // Samples lost on the line leave the valve's stream short: once its time is over the engine
 // takes what is left sample by sample, and a quiet line ends it. A few missing are gaps at
-// the end; a stream that broke off is a failed block, retried as before.
+// the end; a stream that broke off is a failed block, retried without waiting out the link's
+// answer deadline.
 TEST_F(RecordingTest, AStreamThatEndsShortCompletesWithGapsOrFailsWhenTooMuchIsMissing)
 {
     struct Case {
@@ -467,6 +468,9 @@ TEST_F(RecordingTest, AStreamThatEndsShortCompletesWithGapsOrFailsWhenTooMuchIsM
         } else {
             EXPECT_EQ(listener.codes().back(), NotifyNoAnswer);
             EXPECT_TRUE(link.recorded(link::TraceReceiveText, "Action SAS more '0xff' "));
+            EXPECT_EQ(peer.timeouts, 0);
+            // Four attempts of the stream's time, its grace and a quiet second; three pauses.
+            EXPECT_LT(elapsedMs, 4 * (4000 + 1000 + 1000 + 500) + 3 * 1000);
         }
         elapsedMs = 0;
     }
