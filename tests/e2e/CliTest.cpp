@@ -1516,14 +1516,15 @@ TEST_F(CliTest, ANoisyLineLeavesGapsInAStepRecordingUpToItsLimitAndIsNamedBeyond
         std::istringstream csv(readFile(dir_ / "rec.csv"));
         std::string line;
         std::getline(csv, line);
+        // A gap row: its time, then an empty field for every column of the header.
+        const std::string emptyFields(static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')),
+                                      ',');
         int rows = 0;
         int gapRows = 0;
         while (std::getline(csv, line)) {
             ++rows;
-            if (line.size() > 8 && line.compare(line.size() - 8, 8, ",,,,,,,,") == 0) {
-                ++gapRows;
-                EXPECT_EQ(line.find("nan"), npos) << line;
-            }
+            EXPECT_EQ(line.find("nan"), npos) << line;
+            if (line.substr(line.find(',')) == emptyFields) ++gapRows;
         }
         EXPECT_EQ(rows, 2000);
         EXPECT_EQ(gapRows, gaps);
