@@ -33,7 +33,7 @@ void StepRecording20s(benchmark::State& state)
         auto ws = std::make_unique<Workspace>();
         link::SteadyClock clock;
         test::NotificationRecorder listener(&ws->engine.DisplayPending);
-        engine::EngineHost host(*ws, listener, clock);
+        engine::EngineHost host(ws->records(), ws->device(), listener, clock);
         host.comPort().setDevicePath(0, valve.path());
         ws->link.ComPortIndex.store(0);
         host.start();

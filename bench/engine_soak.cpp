@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     Workspace ws;
     link::SteadyClock clock;
     test::NotificationRecorder recorder(&ws.engine.DisplayPending);
-    engine::EngineHost host(ws, recorder, clock);
+    engine::EngineHost host(ws.records(), ws.device(), recorder, clock);
     host.comPort().setDevicePath(0, valve.path());
     ws.link.ComPortIndex.store(0);
     if (traceDir) {

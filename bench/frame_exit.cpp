@@ -66,7 +66,7 @@ public:
         QDir::setCurrent(dir_.path());
         std::ofstream(dir_.filePath("RGL_com.ini").toStdString())
             << "[SERIAL-PORT]\nPORT=COM1\n[PORT-DEVICES]\nCOM1=" << valve_.path() << "\n";
-        host_ = std::make_unique<engine::EngineHost>(ws(), bridge_);
+        host_ = std::make_unique<engine::EngineHost>(ws().records(), ws().device(), bridge_);
         frame_ = std::make_unique<ui::MainFrame>(ui_.context, host_.get(), &bridge_);
         frame_->createWindow();
         frame_->show();

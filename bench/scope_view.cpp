@@ -160,7 +160,7 @@ void recordingBenchmark(const char* name, const std::string& emulatorPath)
     Workspace ws;
     UiContext context(ws, ws.texts, messages);
     EngineBridge bridge;
-    engine::EngineHost host(ws, bridge);
+    engine::EngineHost host(ws.records(), ws.device(), bridge);
     if (emulatorPath.empty()) ws.flags.uTestMode.fetch_or(1);
     MainFrame frame(context, &host, &bridge);
     frame.createWindow();

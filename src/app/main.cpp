@@ -9,15 +9,13 @@
 #include "shell/UiContext.h"
 #include "shell/UserFolder.h"
 #include "text/TextArgs.h"
+#include "text/TextIds.h"
 
 #ifndef PL_VERSION
 #define PL_VERSION "0"
 #endif
 
 namespace {
-
-constexpr unsigned kAppTitle = 57344;
-constexpr unsigned kFolderFailed = 488;  // the working folder cannot be created
 
 }  // namespace
 
@@ -55,9 +53,9 @@ int main(int argc, char** argv)
         QString error;
         if (!pl::ui::UserFolder::enter(folder, error)) {
             const std::string text = pl::text::withArgs(
-                pl::ui::UiContext::builtIn(kFolderFailed).toStdString(),
+                pl::ui::UiContext::builtIn(pl::text::id::FolderFailed).toStdString(),
                 {folder.toStdString(), error.toStdString(), QDir::currentPath().toStdString()});
-            application.messages().inform(nullptr, pl::ui::UiContext::builtIn(kAppTitle),
+            application.messages().inform(nullptr, pl::ui::UiContext::builtIn(pl::text::id::AppTitle),
                                           QString::fromStdString(text));
         }
     }

@@ -15,9 +15,6 @@
 #include "text/Texts.h"
 
 namespace {
-// "The valve may hold a partly written parameter set: ..." and the same for the calibration.
-constexpr unsigned kPartlyWrittenParameters = 500;
-constexpr unsigned kPartlyWrittenCalibration = 501;
 // How often a wait looks for a signal: well within the second a user waits after Ctrl-C.
 constexpr std::chrono::milliseconds kSignalPoll{100};
 // How long a cancelled request may take to leave the engine (it ends at its next step).
@@ -71,7 +68,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
     valve_.setRecorder(recorder_.get());
     valve_.setBackup(!options.noBackup);
 
-    host_ = std::make_unique<engine::EngineHost>(ws_, listener_, clock_);
+    host_ = std::make_unique<engine::EngineHost>(ws_.records(), ws_.device(), listener_, clock_);
     settings.comPortIndex = slot;
     settings.portDevices[static_cast<std::size_t>(slot)] = device;
     valve_.link().apply(settings);
@@ -162,17 +159,14 @@ Outcome DeviceSession::interrupted(int signal)
     // part of the valve.
     const std::uint32_t running = valve_.requests();
     valve_.cancelAndWait(kCancelBound);
-    std::string held;
-    if ((running & engine::ReqWriteParameters) != 0) {
-        held = text::Texts::builtIn(kPartlyWrittenParameters);
-    } else if ((running & engine::ReqWriteMatrix) != 0) {
-        held = text::Texts::builtIn(kPartlyWrittenCalibration);
-    } else if ((running & (engine::ReqSerialSetpoint | engine::ReqWriteTestFunction | engine::ReqCustomSend |
-                           engine::ReqFactorySend)) != 0) {
+    std::string held = session::ValveSession::partlyWritten(running, text::Texts::builtIn);
+    constexpr std::uint32_t kOneTelegram = engine::ReqSerialSetpoint | engine::ReqWriteTestFunction |
+                                           engine::ReqCustomSend | engine::ReqFactorySend;
+    if (held.empty()) {
         // One telegram: the valve has taken it or not.
-        held = "The valve may or may not have taken what was sent: read it back.";
-    } else {
-        held = "No write to the valve was running.";
+        held = (running & kOneTelegram) != 0
+                   ? "The valve may or may not have taken what was sent: read it back."
+                   : "No write to the valve was running.";
     }
     return Outcome::fail(ExitInterrupted, command_ + ": interrupted by " + signalName(signal) + " on " +
                                               portName_ + "; stopped between telegrams. " + held);

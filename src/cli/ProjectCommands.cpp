@@ -10,8 +10,8 @@
 #include "ShownText.h"
 #include "files/ParameterProfile.h"
 #include "files/ProjectFile.h"
-#include "files/ProjectWorkspace.h"
 #include "session/ProjectSession.h"
+#include "session/ProjectWorkspace.h"
 
 namespace pl::cli {
 

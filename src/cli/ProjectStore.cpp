@@ -13,8 +13,8 @@
 #include "blocks/CalibrationData.h"
 #include "files/OutputFile.h"
 #include "files/ProjectFile.h"
-#include "files/ProjectWorkspace.h"
 #include "files/RegularFileReader.h"
+#include "session/ProjectWorkspace.h"
 
 namespace pl::cli {
 
@@ -134,7 +134,7 @@ Outcome project_store::load(Workspace& ws, const std::string& command, const std
 {
     if (Outcome checked = check(command, path); !checked.ok()) return checked;
     TraceHooks hooks(ws.trace);
-    files::ProjectData data = files::projectDataOf(ws);
+    files::ProjectData data = session::projectDataOf(ws);
     const files::ProjectFileResult r = files::ReadProjectFile(data, fullPath(path), hooks);
     if (!r.ok())
         return Outcome::fail(ExitFile,
@@ -165,7 +165,7 @@ Outcome project_store::checkOutput(const std::string& command, const std::string
 Outcome project_store::save(Workspace& ws, const std::string& command, const std::string& path)
 {
     TraceHooks hooks(ws.trace);
-    files::ProjectData data = files::projectDataOf(ws);
+    files::ProjectData data = session::projectDataOf(ws);
     const std::string nameBefore = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
     const files::ProjectFileResult r = files::WriteProjectFile(data, fullPath(path), hooks);
     if (!r.ok())

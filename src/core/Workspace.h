@@ -1,23 +1,8 @@
 #pragma once
 #include <atomic>
-#include <cstdint>
 
-#include "blocks/CalibrationData.h"
-#include "blocks/DeviceInfo.h"
-#include "blocks/OperatingValues.h"
-#include "blocks/ParameterSet.h"
-#include "blocks/ProjectInfo.h"
-#include "blocks/SampleStore.h"
-#include "blocks/ScopeSetup.h"
-#include "blocks/ScopeSignalNames.h"
-#include "blocks/ShowFlags.h"
-#include "blocks/StatusInfo.h"
-#include "engine/EngineControl.h"
-#include "engine/EngineState.h"
-#include "link/ComPort.h"
-#include "link/DeviceSimulator.h"
-#include "link/LinkState.h"
-#include "link/TraceLog.h"
+#include "blocks/ProjectRecords.h"
+#include "engine/Device.h"
 #include "text/Texts.h"
 
 namespace pl {
@@ -29,47 +14,35 @@ struct StartupFlags {
     std::atomic<int> uTestMode{0};    // bit 0: -TESTSIO, the built-in device simulator
 };
 
-// The one object that owns every process-wide record and state word. main() creates it
-// and passes it by reference; tests create as many as they like.
-struct Workspace {
-    StartupFlags flags;
-
-    // Project records (stored in this order in a project file).
-    // Plain data: the UI thread and the action engine take turns on them, ordered by the
-    // atomic request word, so none needs to be atomic itself.
-    blocks::ProjectInfo projectInfo;
-    blocks::OperatingValues operatingValues;
-    blocks::ParameterSet parameterSet;  // the current set: what Write sends and a project stores
-    blocks::ScopeSetup scopeSetup;
-    blocks::CalibrationData calibrationData;
-    blocks::DeviceInfo deviceInfo;
-    blocks::SampleStore sampleStore;  // elements are atomic: the engine writes while the UI paints
-
-    // Further parameter copies.
-    blocks::ParameterSet deviceParameterSet;  // as last read from the valve (READ_VALID)
-    blocks::ParameterSet profileDefaults;     // from the parameter profile
-    blocks::ShowFlags showFlags;              // from the parameter profile
-    bool writeEnable = false;                 // the Parameters dialog may offer Write
+// The desktop's own state between its windows: neither stored nor seen by the engine.
+struct DesktopState {
+    bool writeEnable = false;  // the Parameters dialog may offer Write
     // Copy ran in a calibration dialog: with MatrixWriteEnable it offers Write. Outlives the
     // dialog; cleared at start and by New Project.
     bool calibrationCopyDone = false;
-
-    // Not stored in a project.
-    blocks::StatusInfo statusInfo;              // fields atomic: filled while the dialog redraws
-    blocks::ScopeSignalNames scopeSignalNames;  // channel labels, master or slave texts
-
-    // Project state of the main frame.
     bool projectModified = false;  // "*" in the title; cleared by a successful save or a load
+};
+
+// The start-up flags come first, so that the device part can refer to them.
+struct StartupPart {
+    StartupFlags flags;
+};
+
+// One program's state, put together from its owners' parts: the project's records (files,
+// pages, report, actions), the device (the engine host's threads) and the desktop's flags.
+// main() creates one and passes it by reference; tests create as many as they like. Below the
+// front ends nothing takes the whole: the engine gets the records and the device, the files
+// the records.
+struct Workspace : StartupPart, blocks::ProjectRecords, engine::Device, DesktopState {
+    Workspace() : engine::Device(flags.uTestMode) {}
+
+    blocks::ProjectRecords& records() { return *this; }
+    const blocks::ProjectRecords& records() const { return *this; }
+    engine::Device& device() { return *this; }
+    const engine::Device& device() const { return *this; }
 
     // Numbered texts and the loaded language library (user-interface thread only).
     text::Texts texts;
-
-    link::LinkState link;
-    link::TraceLog trace;                              // debug.txt, open only with -LOG
-    link::ComPort port{link, trace, flags.uTestMode};  // the serial port and its reader/writer passes
-    link::DeviceSimulator simulator{link};             // answers telegrams under -TESTSIO
-    engine::EngineState engine;
-    engine::EngineControl control{engine};  // the only writer of engine.ActionRequest outside the engine
 };
 
 }  // namespace pl

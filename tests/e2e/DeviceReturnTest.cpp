@@ -85,7 +85,7 @@ TEST_F(DeviceReturnTest, LossIsReportedOnceAndTheNextRequestReopensThePort)
     auto first = std::make_unique<ValveEmulatorProcess>(std::vector<std::string>{});
     ASSERT_FALSE(first->path().empty());
     plugIn(*first);
-    host_ = std::make_unique<EngineHost>(ws, recorder, clock);
+    host_ = std::make_unique<EngineHost>(ws.records(), ws.device(), recorder, clock);
     host_->comPort().setDevicePath(0, link_.string());
     ws.link.ComPortIndex.store(0);
     host_->start();

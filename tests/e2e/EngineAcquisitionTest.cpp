@@ -30,7 +30,7 @@ protected:
         ASSERT_FALSE(valve_->path().empty()) << "valve-emulator did not start: " << valveEmulatorPath();
         blocks::resetToDefaults(ws.scopeSetup);
         ws.sampleStore.clear();
-        host_ = std::make_unique<EngineHost>(ws, listener, clock);
+        host_ = std::make_unique<EngineHost>(ws.records(), ws.device(), listener, clock);
         host_->comPort().setDevicePath(0, valve_->path());
         ws.link.ComPortIndex.store(0);
         host_->start();

@@ -28,7 +28,7 @@ protected:
     {
         emulator_ = std::make_unique<ValveEmulatorProcess>(std::move(emulatorArgs));
         ASSERT_FALSE(emulator_->path().empty()) << "valve-emulator did not start: " << valveEmulatorPath();
-        host_ = std::make_unique<EngineHost>(ws, listener, clock);
+        host_ = std::make_unique<EngineHost>(ws.records(), ws.device(), listener, clock);
         host_->comPort().setDevicePath(0, emulator_->path());
         ws.link.ComPortIndex.store(0);
         host_->start();

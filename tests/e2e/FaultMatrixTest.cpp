@@ -471,7 +471,7 @@ struct Rig {
     Workspace ws;
     link::SteadyClock clock;
     NotificationRecorder recorder{&ws.engine.DisplayPending};
-    EngineHost host{ws, recorder, clock};
+    EngineHost host{ws.records(), ws.device(), recorder, clock};
 };
 
 constexpr Ms kWarmupTimeout{30000};

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "blocks/ScopeSignalNames.h"
+#include "text/TextIds.h"
 #include "values/ValueRules.h"
 
 namespace pl::analysis {
@@ -14,14 +15,6 @@ namespace {
 
 using blocks::ScopeSetup;
 using blocks::ScopeSignalNames;
-
-constexpr unsigned kAnalogChannel1Text = 61;  // "Analog Channel 1" .. 64
-constexpr unsigned kRampModeText = 79;
-constexpr unsigned kTriggerModeText = 80;
-constexpr unsigned kNotStepModeText = 470;
-constexpr unsigned kNotANumberText = 560;
-constexpr unsigned kMissingSamplesText = 561;
-constexpr unsigned kStepAndBackText = 562;
 
 // Samples a setpoint level must hold to count as the step, and the least run of samples
 // that makes a level reached or the band left.
@@ -453,7 +446,7 @@ StepResult StepAnalysis::analyzeSamples(const std::vector<double>& sp, const std
 std::string StepAnalysis::describe(const StepResult& result, const std::function<std::string(unsigned)>& text)
 {
     const auto channelName = [&](double channel) {
-        return text(kAnalogChannel1Text + static_cast<unsigned>(std::clamp(channel, 0.0, 3.0)));
+        return text(text::id::AnalogChannel1 + static_cast<unsigned>(std::clamp(channel, 0.0, 3.0)));
     };
     const auto signalName = [&]() {
         return result.signalText != 0 ? text(result.signalText) : number("%.0f", result.value);
@@ -463,36 +456,36 @@ std::string StepAnalysis::describe(const StepResult& result, const std::function
             return {};
         case StepProblem::NotStepMode: {
             const auto mode = static_cast<std::int32_t>(result.value);
-            const std::string name = mode == ScopeSetup::RampMode      ? text(kRampModeText)
-                                     : mode == ScopeSetup::TriggerMode ? text(kTriggerModeText)
+            const std::string name = mode == ScopeSetup::RampMode      ? text(text::id::RampMode)
+                                     : mode == ScopeSetup::TriggerMode ? text(text::id::TriggerMode)
                                                                        : number("%.0f", result.value);
-            return replaceFirst(text(kNotStepModeText), name);
+            return replaceFirst(text(text::id::NotStepMode), name);
         }
         case StepProblem::NoSetpointChannel:
-            return replaceFirst(text(471), signalName());
+            return replaceFirst(text(text::id::NoChannelShowsSetpoint), signalName());
         case StepProblem::NoFeedbackChannel:
-            return replaceFirst(text(472), signalName());
+            return replaceFirst(text(text::id::NoChannelShowsMeasured), signalName());
         case StepProblem::ChannelOff:
-            return replaceFirst(text(473), channelName(result.value));
+            return replaceFirst(text(text::id::SwitchedOffHoldsNo), channelName(result.value));
         case StepProblem::SameChannel:
-            return replaceFirst(text(474), channelName(result.value));
+            return replaceFirst(text(text::id::SetpointMeasuredPressureCannot), channelName(result.value));
         case StepProblem::TooShort:
-            return replaceFirst(text(475), number("%.0f", result.value));
+            return replaceFirst(text(text::id::RecordingTooShortStep), number("%.0f", result.value));
         case StepProblem::NoStep:
-            return replaceFirst(text(476), number("%.1f", result.value));
+            return replaceFirst(text(text::id::SetpointNotStepStays), number("%.1f", result.value));
         case StepProblem::StepAtStart:
-            return text(477);
+            return text(text::id::RecordingStartsStepThere);
         case StepProblem::StepTooLate:
-            return replaceFirst(text(478), number("%.3f", result.value));
+            return replaceFirst(text(text::id::StepComesTooLate), number("%.3f", result.value));
         case StepProblem::FeedbackAlreadyThere:
-            return replaceFirst(text(479), number("%.1f", result.value));
+            return replaceFirst(text(text::id::MeasuredPressureAlreadyNew), number("%.1f", result.value));
         case StepProblem::NotANumber:
-            return replaceFirst(text(kNotANumberText), number("%.3f", result.value));
+            return replaceFirst(text(text::id::NotANumber), number("%.3f", result.value));
         case StepProblem::MissingSamples:
-            return replaceSecond(replaceFirst(text(kMissingSamplesText), number("%.3f", result.value)),
+            return replaceSecond(replaceFirst(text(text::id::MissingSamples), number("%.3f", result.value)),
                                  number("%.3f", result.other));
         case StepProblem::StepAndBack:
-            return replaceFirst(text(kStepAndBackText), number("%.3f", result.value));
+            return replaceFirst(text(text::id::StepAndBack), number("%.3f", result.value));
     }
     return {};
 }

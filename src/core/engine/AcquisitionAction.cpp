@@ -109,8 +109,7 @@ void AcquisitionAction::run(ActionContext& ctx)
 
 void AcquisitionAction::initialise(ActionContext& ctx)
 {
-    Workspace& ws = ctx.workspace();
-    const blocks::ScopeSetup& s = ws.scopeSetup;
+    const blocks::ScopeSetup& s = ctx.records().scopeSetup;
     switch (mode_) {
         case Mode::Step:
             ctx.info(" Start Step Mode Acquisition ");
@@ -141,14 +140,14 @@ void AcquisitionAction::initialise(ActionContext& ctx)
     // The appender is told the mode of this action, whatever the set-up's mode field says.
     blocks::ScopeSetup shape = s;
     shape.AcquisitionMode = mode;
-    appender_.emplace(ws.sampleStore);
+    appender_.emplace(ctx.records().sampleStore);
     appender_->start(shape);
     ctx.next();
 }
 
 void AcquisitionAction::setup(ActionContext& ctx, const SetupStep& s)
 {
-    blocks::ScopeSetup& scope = ctx.workspace().scopeSetup;
+    blocks::ScopeSetup& scope = ctx.records().scopeSetup;
     if (s.what == Item::Drain) {
         if (mode_ != Mode::RollTrigger) {
             ctx.port().clearComPortInputBuffer();
@@ -270,7 +269,7 @@ void AcquisitionAction::requestBlock(ActionContext& ctx, int n)
 
 int AcquisitionAction::storeFrame(ActionContext& ctx, const std::uint8_t* frame)
 {
-    blocks::ScopeSetup& scope = ctx.workspace().scopeSetup;
+    blocks::ScopeSetup& scope = ctx.records().scopeSetup;
     // Binary channels 1 and 4 always show Digital Output and Digital Input. Written only on a
     // change, as the scope view reads the set-up while samples arrive.
     if (scope.BinaryChannel1Signal != 0) scope.BinaryChannel1Signal = 0;
@@ -290,7 +289,7 @@ int AcquisitionAction::storeFrame(ActionContext& ctx, const std::uint8_t* frame)
 
 void AcquisitionAction::triggerTest(ActionContext& ctx, int slot)
 {
-    const blocks::ScopeSetup& scope = ctx.workspace().scopeSetup;
+    const blocks::ScopeSetup& scope = ctx.records().scopeSetup;
     if (scope.TriggerChannel == 0 || frameCounter_ <= 1) {
         triggered_ = false;
         postTriggerCount_ = 0;
@@ -298,7 +297,7 @@ void AcquisitionAction::triggerTest(ActionContext& ctx, int slot)
     }
     if (slot < 1) return;  // no earlier sample to compare with
 
-    const blocks::SampleStore& store = ctx.workspace().sampleStore;
+    const blocks::SampleStore& store = ctx.records().sampleStore;
     const blocks::Sample p = store.sampleAt(static_cast<std::size_t>(slot - 1));
     const blocks::Sample c = store.sampleAt(static_cast<std::size_t>(slot));
     SampleValues prev;
@@ -347,7 +346,7 @@ void AcquisitionAction::pacedDisplay(ActionContext& ctx)
     }
     sinceDisplay_ = 0;
     if (mode_ == Mode::RollTrigger && appender_->count() > 0) {
-        ctx.workspace().sampleStore.repeatLast(appender_->count() - 1, kRepeatSlots);
+        ctx.records().sampleStore.repeatLast(appender_->count() - 1, kRepeatSlots);
     }
     announceDisplay(ctx);
 }
@@ -442,7 +441,7 @@ void AcquisitionAction::checkStreamEnd(ActionContext& ctx)
 void AcquisitionAction::completeRecording(ActionContext& ctx)
 {
     const int count = static_cast<int>(appender_->count());
-    if (count > 0) ctx.workspace().sampleStore.repeatLast(static_cast<std::size_t>(count - 1), kRepeatSlots);
+    if (count > 0) ctx.records().sampleStore.repeatLast(static_cast<std::size_t>(count - 1), kRepeatSlots);
     announceDisplay(ctx);
     // The valve ends a step or ramp recording by itself: no PAS. Its stream is over, so the
     // link leaves sample alignment now; a request still pending would otherwise have its
@@ -469,7 +468,7 @@ void AcquisitionAction::takeFinalBlock(ActionContext& ctx)
         if (tap) tap->frame(frame, spoiled);
         if (!spoiled) storeFrame(ctx, frame);
     }
-    if (appender_->count() > 0) ctx.workspace().sampleStore.repeatLast(appender_->count() - 1, kRepeatSlots);
+    if (appender_->count() > 0) ctx.records().sampleStore.repeatLast(appender_->count() - 1, kRepeatSlots);
     ctx.addRequest(ReqStopAcquisition);
     ctx.clearRequest(ReqRollTrigger);
     ctx.goTo(kStopStep);

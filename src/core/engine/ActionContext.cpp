@@ -20,14 +20,15 @@ void appendLimited(std::string& out, const char* piece)
 
 }  // namespace
 
-ActionContext::ActionContext(Workspace& ws, EngineListener& listener, EngineLink& link)
-    : ws_(ws), listener_(listener), link_(link)
+ActionContext::ActionContext(blocks::ProjectRecords& records, Device& device, EngineListener& listener,
+                             EngineLink& link)
+    : records_(records), device_(device), listener_(listener), link_(link)
 {
 }
 
 bool ActionContext::linkBusy() const
 {
-    return ws_.link.exchange.busy();
+    return device_.link.exchange.busy();
 }
 
 bool ActionContext::startSend(std::uint8_t code, std::uint8_t value)
@@ -35,8 +36,8 @@ bool ActionContext::startSend(std::uint8_t code, std::uint8_t value)
     if (linkBusy()) return false;
     std::array<std::uint8_t, kRequestLength> telegram{};
     Telegram::build(telegram, code, value);
-    ws_.engine.CurrentCommand.store(code);
-    return ws_.link.exchange.request(telegram);
+    device_.engine.CurrentCommand.store(code);
+    return device_.link.exchange.request(telegram);
 }
 
 bool ActionContext::startSendRow(std::uint8_t code, std::span<const std::uint8_t, kMatrixRowBytes> data)
@@ -44,19 +45,19 @@ bool ActionContext::startSendRow(std::uint8_t code, std::span<const std::uint8_t
     if (linkBusy()) return false;
     std::array<std::uint8_t, kMatrixRowRequestLength> telegram{};
     Telegram::buildRow(telegram, code, data);
-    ws_.engine.CurrentCommand.store(code);
-    return ws_.link.exchange.request(telegram);
+    device_.engine.CurrentCommand.store(code);
+    return device_.link.exchange.request(telegram);
 }
 
 ExchangeResult ActionContext::awaitSent(int replyLength, std::string_view errorName)
 {
-    const link::SendPhase state = ws_.link.exchange.sendPhase();
+    const link::SendPhase state = device_.link.exchange.sendPhase();
     if (state == link::SendRequested) return ExchangeResult::Waiting;
     if (state != link::SendDone) {
         sendFailed(errorName);
         return ExchangeResult::Failed;
     }
-    if (replyLength > 0) ws_.link.exchange.await(replyLength);
+    if (replyLength > 0) device_.link.exchange.await(replyLength);
     next();
     return ExchangeResult::Moved;
 }
@@ -64,13 +65,13 @@ ExchangeResult ActionContext::awaitSent(int replyLength, std::string_view errorN
 void ActionContext::awaitBlock(std::uint8_t stream, int replyLength)
 {
     // The stream's code stands as the current command while no telegram goes with a block.
-    ws_.engine.CurrentCommand.store(stream);
-    ws_.link.exchange.awaitStream(replyLength);
+    device_.engine.CurrentCommand.store(stream);
+    device_.link.exchange.awaitStream(replyLength);
 }
 
 AnswerState ActionContext::awaitAnswer() const
 {
-    switch (ws_.link.exchange.receivePhase()) {
+    switch (device_.link.exchange.receivePhase()) {
         case link::ReceiveAwaited:
             return AnswerState::Waiting;
         case link::ReceiveDone:
@@ -82,13 +83,13 @@ AnswerState ActionContext::awaitAnswer() const
 
 bool ActionContext::replyValid() const
 {
-    return Telegram::isValid(ws_.link.ReplyBuffer, ws_.link.ExpectedReplyLength.load());
+    return Telegram::isValid(device_.link.ReplyBuffer, device_.link.ExpectedReplyLength.load());
 }
 
 std::span<const std::uint8_t> ActionContext::reply() const
 {
-    const int n = std::clamp(ws_.link.ExpectedReplyLength.load(), 0, link::kBufferSize);
-    return std::span<const std::uint8_t>(ws_.link.ReplyBuffer.data(), static_cast<std::size_t>(n));
+    const int n = std::clamp(device_.link.ExpectedReplyLength.load(), 0, link::kBufferSize);
+    return std::span<const std::uint8_t>(device_.link.ReplyBuffer.data(), static_cast<std::size_t>(n));
 }
 
 ExchangeResult ActionContext::exchange(int n, std::uint8_t code, std::uint8_t value,
@@ -105,7 +106,7 @@ ExchangeResult ActionContext::exchange(int n, std::uint8_t code, std::uint8_t va
             const AnswerState state = awaitAnswer();
             if (state == AnswerState::Waiting) return ExchangeResult::Waiting;
             if (state == AnswerState::Received && replyValid()) {
-                if (ws_.link.ExpectedReplyLength.load() == kAcknowledgeLength) ++acknowledged_;
+                if (device_.link.ExpectedReplyLength.load() == kAcknowledgeLength) ++acknowledged_;
                 return ExchangeResult::Answered;
             }
             answerFailed(state, errorName);
@@ -132,26 +133,26 @@ ExchangeResult ActionContext::exchangeRow(int n, std::uint8_t code,
 std::string_view ActionContext::nameFor(std::string_view errorName) const
 {
     if (!errorName.empty()) return errorName;
-    return CommandTable::mnemonic(static_cast<std::uint8_t>(ws_.engine.CurrentCommand.load()));
+    return CommandTable::mnemonic(static_cast<std::uint8_t>(device_.engine.CurrentCommand.load()));
 }
 
 void ActionContext::enterRetry()
 {
-    ws_.engine.RestartStep.store(actionFirstStep_);
+    device_.engine.RestartStep.store(actionFirstStep_);
     addRequest(RetryPending);
     goTo(kRetryStep);
 }
 
 void ActionContext::answerFailed(AnswerState state, std::string_view errorName)
 {
-    const int expected = ws_.link.ExpectedReplyLength.load();
+    const int expected = device_.link.ExpectedReplyLength.load();
     const bool timeout = state != AnswerState::Received;
     // A refused acknowledge is reported like a timeout; a bad data answer is a framing error.
     const int kind =
         (!timeout && expected != kAcknowledgeLength) ? link::TraceFrameError : link::TraceReceiveText;
-    trace(kind, errorText(nameFor(errorName), ws_.link.exchange.receivePhase(), reply()));
+    trace(kind, errorText(nameFor(errorName), device_.link.exchange.receivePhase(), reply()));
 
-    const int count = ws_.engine.AnswerErrorCount.fetch_add(1) + 1;
+    const int count = device_.engine.AnswerErrorCount.fetch_add(1) + 1;
     if (count < kMaxAnswerFailures) {
         enterRetry();
     } else {
@@ -161,11 +162,11 @@ void ActionContext::answerFailed(AnswerState state, std::string_view errorName)
 
 void ActionContext::sendFailed(std::string_view errorName)
 {
-    const int length = std::clamp(ws_.link.TransmitLength.load(), 0, link::kBufferSize);
-    trace(link::TraceSendText, errorText(nameFor(errorName), ws_.link.exchange.sendPhase(),
-                                         std::span<const std::uint8_t>(ws_.link.TransmitBuffer.data(),
+    const int length = std::clamp(device_.link.TransmitLength.load(), 0, link::kBufferSize);
+    trace(link::TraceSendText, errorText(nameFor(errorName), device_.link.exchange.sendPhase(),
+                                         std::span<const std::uint8_t>(device_.link.TransmitBuffer.data(),
                                                                        static_cast<std::size_t>(length))));
-    ws_.engine.EngineErrorCode.store(ErrorSend);
+    device_.engine.EngineErrorCode.store(ErrorSend);
     // A send that keeps failing (port gone) must not be retried for ever.
     if (++sendFailures_ >= kMaxSendFailures) {
         goTo(kFailureStep);
@@ -176,7 +177,7 @@ void ActionContext::sendFailed(std::string_view errorName)
 
 void ActionContext::fail(int code)
 {
-    ws_.engine.EngineErrorCode.store(code);
+    device_.engine.EngineErrorCode.store(code);
     goTo(kFailureStep);
 }
 
@@ -199,8 +200,8 @@ std::string ActionContext::errorText(std::string_view name, int stateWord,
     char piece[64];
     const std::string head = "Action " + std::string(name);
     appendLimited(out, head.c_str());
-    std::snprintf(piece, sizeof piece, " '0x%x' Step x%x, Error:%d ", ws_.engine.CurrentCommand.load(),
-                  ws_.engine.ActionStep.load(), stateWord);
+    std::snprintf(piece, sizeof piece, " '0x%x' Step x%x, Error:%d ", device_.engine.CurrentCommand.load(),
+                  device_.engine.ActionStep.load(), stateWord);
     appendLimited(out, piece);
     for (std::size_t i = 0; i < telegram.size(); ++i) {
         std::snprintf(piece, sizeof piece, "%zu:0x%x ", i, static_cast<unsigned>(telegram[i]));

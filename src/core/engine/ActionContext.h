@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "Workspace.h"
+#include "blocks/ProjectRecords.h"
 #include "engine/ActionTable.h"
+#include "engine/Device.h"
 #include "engine/EngineLink.h"
 #include "engine/EngineListener.h"
 #include "engine/Telegram.h"
@@ -36,27 +37,28 @@ enum class AnswerState { Waiting, Received, Timeout };
 //    do only local bookkeeping and return.
 //  - Finish with finish(bits, code, delivery): clears the bits, notifies, back to step 0.
 //  - Time only through the SoftTimer slots (startTimer / timerRunning); never sleep.
-//  - Shared records live in workspace(); request bits change only through the helpers.
+//  - Shared records live in records(); request bits change only through the helpers.
 // For a different failure policy (the baud-rate test) use the pieces: startSend,
 // awaitSent, awaitAnswer, replyValid, answerFailed, sendFailed.
 class ActionContext {
 public:
-    ActionContext(Workspace& ws, EngineListener& listener, EngineLink& link);
+    ActionContext(blocks::ProjectRecords& records, Device& device, EngineListener& listener,
+                  EngineLink& link);
 
-    Workspace& workspace() { return ws_; }
-    EngineState& engine() { return ws_.engine; }
-    link::LinkState& link() { return ws_.link; }
+    blocks::ProjectRecords& records() { return records_; }
+    EngineState& engine() { return device_.engine; }
+    link::LinkState& link() { return device_.link; }
     EngineLink& port() { return link_; }
-    bool testMode() const { return (ws_.flags.uTestMode.load() & 1) != 0; }
+    bool testMode() const { return (device_.testMode.load() & 1) != 0; }
 
-    int step() const { return ws_.engine.ActionStep.load(); }
-    void goTo(int step) { ws_.engine.ActionStep.store(step); }
+    int step() const { return device_.engine.ActionStep.load(); }
+    void goTo(int step) { device_.engine.ActionStep.store(step); }
     void next() { goTo(step() + 1); }
 
-    std::uint32_t request() const { return ws_.engine.ActionRequest.load(); }
+    std::uint32_t request() const { return device_.engine.ActionRequest.load(); }
     bool requested(std::uint32_t bits) const { return (request() & bits) != 0; }
-    void addRequest(std::uint32_t bits) { ws_.engine.ActionRequest.fetch_or(bits); }
-    void clearRequest(std::uint32_t bits) { ws_.engine.ActionRequest.fetch_and(~bits); }
+    void addRequest(std::uint32_t bits) { device_.engine.ActionRequest.fetch_or(bits); }
+    void clearRequest(std::uint32_t bits) { device_.engine.ActionRequest.fetch_and(~bits); }
 
     // The whole exchange pattern with the standard failure handling. The answer length
     // comes from the command table (1 acknowledge, 3 one-byte read, 10 or 12). errorName
@@ -102,10 +104,10 @@ public:
         trace(link::TraceInfo, text, where);
     }
 
-    void startTimer(int slot, int ms) { ws_.link.SoftTimer[static_cast<std::size_t>(slot)].store(ms); }
+    void startTimer(int slot, int ms) { device_.link.SoftTimer[static_cast<std::size_t>(slot)].store(ms); }
     bool timerRunning(int slot) const
     {
-        return ws_.link.SoftTimer[static_cast<std::size_t>(slot)].load() != 0;
+        return device_.link.SoftTimer[static_cast<std::size_t>(slot)].load() != 0;
     }
 
     // "Action %s '0x%x' Step x%x, Error:%d " followed by the telegram's bytes and byte sum.
@@ -126,7 +128,8 @@ private:
     std::string_view nameFor(std::string_view errorName) const;
     void enterRetry();
 
-    Workspace& ws_;
+    blocks::ProjectRecords& records_;
+    Device& device_;
     EngineListener& listener_;
     EngineLink& link_;
     int actionFirstStep_ = 0;

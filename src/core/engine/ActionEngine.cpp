@@ -31,8 +31,9 @@ bool writesValve(const ActionEntry* e)
 
 }  // namespace
 
-ActionEngine::ActionEngine(Workspace& ws, EngineListener& listener, EngineLink& link)
-    : ws_(ws), ctx_(ws, listener, link)
+ActionEngine::ActionEngine(blocks::ProjectRecords& records, Device& device, EngineListener& listener,
+                           EngineLink& link)
+    : device_(device), ctx_(records, device, listener, link)
 {
 }
 
@@ -85,15 +86,15 @@ int ActionEngine::firstStepOf(std::uint32_t bit)
 
 bool ActionEngine::busy() const
 {
-    return ws_.engine.ActionRequest.load() != 0 || ws_.engine.ActionStep.load() != 0;
+    return device_.engine.ActionRequest.load() != 0 || device_.engine.ActionStep.load() != 0;
 }
 
 void ActionEngine::pass()
 {
-    EngineState& e = ws_.engine;
+    EngineState& e = device_.engine;
     if (e.ActionRequest.load() == 0) {
         if (const int step = e.ActionStep.load(); step != 0) cancelled(step);
-        ws_.link.StreamingMode.store(0);
+        device_.link.StreamingMode.store(0);
         e.AcquisitionRunning.store(0);
         e.ActionStep.store(0);
     }
@@ -117,10 +118,10 @@ int ActionEngine::passWhileMoving(int maxPasses)
 {
     int passes = 0;
     while (passes < maxPasses) {
-        const int before = ws_.engine.ActionStep.load();
+        const int before = device_.engine.ActionStep.load();
         pass();
         ++passes;
-        if (ws_.engine.ActionStep.load() == before) break;
+        if (device_.engine.ActionStep.load() == before) break;
     }
     return passes;
 }
@@ -128,16 +129,16 @@ int ActionEngine::passWhileMoving(int maxPasses)
 void ActionEngine::cancelled(int step)
 {
     // Leave no exchange pending in the link loop.
-    ws_.link.exchange.cancel();
+    device_.link.exchange.cancel();
     // Stopped while trying rates: the port may stand at one the valve does not use.
     const bool shared = (step >= kRetryStep && step <= kRetryStep + 2) || step == kFailureStep;
     const int at = shared ? ctx_.actionFirstStep() : step;
-    if (probesRate(actionAtStep(at))) ws_.link.BaudRateIndex.store(0);
+    if (probesRate(actionAtStep(at))) device_.link.BaudRateIndex.store(0);
 }
 
 void ActionEngine::dispatch()
 {
-    EngineState& e = ws_.engine;
+    EngineState& e = device_.engine;
     e.AnswerErrorCount.store(0);
     ctx_.resetActionCounts();
     std::uint32_t request = e.ActionRequest.load();
@@ -160,7 +161,7 @@ void ActionEngine::dispatch()
     }
 
     if ((request & (ReqBaudRateTest | ReqHardStop)) == 0) {
-        if (ws_.link.BaudRateIndex.load() == 0) {
+        if (device_.link.BaudRateIndex.load() == 0) {
             request = e.ActionRequest.fetch_or(ReqBaudRateTest) | ReqBaudRateTest;
             found = &kActionTable[0];
         } else {
@@ -175,10 +176,10 @@ void ActionEngine::dispatch()
 
 void ActionEngine::retryStep(int step)
 {
-    EngineState& e = ws_.engine;
+    EngineState& e = device_.engine;
     switch (step - kRetryStep) {
         case 0:
-            ws_.link.exchange.cancel();
+            device_.link.exchange.cancel();
             ctx_.startTimer(link::RetryTimer, kRetryPauseMs);
             e.ActionStep.store(kRetryStep + 1);
             break;
@@ -198,13 +199,13 @@ void ActionEngine::retryStep(int step)
 
 void ActionEngine::failureEnd()
 {
-    EngineState& e = ws_.engine;
+    EngineState& e = device_.engine;
     ctx_.info(kStoppedText);
     const ActionEntry* failed = actionAtStep(ctx_.actionFirstStep());
     if (writesValve(failed) && ctx_.acknowledgedTelegrams() > 0) e.InterruptedWrite.store(failed->bits);
     // The valve may have gone (unplugged adapter, another rate): the next request finds the
     // rate again and reopens the port.
-    ws_.link.BaudRateIndex.store(0);
+    device_.link.BaudRateIndex.store(0);
     e.ActionRequest.store(0);
     e.ActionStep.store(0);
     const int code = e.EngineErrorCode.load();
@@ -216,8 +217,8 @@ void ActionEngine::wrongStep(int step)
     const std::string text = hexText("Wrong Action-Step: x%x", static_cast<unsigned>(step));
     ctx_.info(text);
     // Cleared as well, or the same request would lead straight back here.
-    ws_.engine.ActionRequest.store(0);
-    ws_.engine.ActionStep.store(0);
+    device_.engine.ActionRequest.store(0);
+    device_.engine.ActionStep.store(0);
     ctx_.message(EngineMessage::WrongStep, text);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 
-#include "Workspace.h"
 #include "engine/AcquisitionAction.h"
 #include "engine/AcquisitionHardStopAction.h"
 #include "engine/AcquisitionStopAction.h"
@@ -28,7 +27,7 @@ namespace pl::engine {
 // action; every other step belongs to the action whose block holds it.
 class ActionEngine {
 public:
-    ActionEngine(Workspace& ws, EngineListener& listener, EngineLink& link);
+    ActionEngine(blocks::ProjectRecords& records, Device& device, EngineListener& listener, EngineLink& link);
     ActionEngine(const ActionEngine&) = delete;
     ActionEngine& operator=(const ActionEngine&) = delete;
 
@@ -54,7 +53,7 @@ private:
     void failureEnd();
     void wrongStep(int step);
 
-    Workspace& ws_;
+    Device& device_;
     ActionContext ctx_;
 
     BaudRateTestAction baudRateTest_;

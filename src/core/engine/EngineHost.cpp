@@ -6,23 +6,27 @@ namespace {
 constexpr int kMaxPassesPerWake = 8;
 }  // namespace
 
-EngineHost::EngineHost(Workspace& ws, EngineListener& listener, link::Clock& clock)
-    : ws_(ws),
-      loop_(ws.link, ws.port, ws.simulator, ws.flags.uTestMode, clock),
-      engineLink_(ws.port, ws.simulator, ws.trace),
-      engine_(ws, listener, engineLink_),
+EngineHost::EngineHost(blocks::ProjectRecords& records, Device& device, EngineListener& listener,
+                       link::Clock& clock)
+    : device_(device),
+      loop_(device.link, device.port, device.simulator, device.testMode, clock),
+      engineLink_(device.port, device.simulator, device.trace),
+      engine_(records, device, listener, engineLink_),
       threads_(
           loop_, [this] { engine_.passWhileMoving(kMaxPassesPerWake); }, [this] { return engine_.busy(); })
 {
-    ws_.control.setWaker([this] { threads_.wakeAction(); });
+    device_.control.setWaker([this] { threads_.wakeAction(); });
 }
 
-EngineHost::EngineHost(Workspace& ws, EngineListener& listener) : EngineHost(ws, listener, ownClock_) {}
+EngineHost::EngineHost(blocks::ProjectRecords& records, Device& device, EngineListener& listener)
+    : EngineHost(records, device, listener, ownClock_)
+{
+}
 
 EngineHost::~EngineHost()
 {
     stop();
-    ws_.control.setWaker({});
+    device_.control.setWaker({});
 }
 
 void EngineHost::start()
@@ -33,7 +37,7 @@ void EngineHost::start()
 bool EngineHost::stop(std::chrono::milliseconds timeout)
 {
     const bool stopped = threads_.stop(timeout);
-    ws_.port.CloseComPort();
+    device_.port.CloseComPort();
     return stopped;
 }
 

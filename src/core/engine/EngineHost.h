@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "Workspace.h"
+#include "blocks/ProjectRecords.h"
 #include "engine/ActionEngine.h"
+#include "engine/Device.h"
 #include "engine/EngineListener.h"
 #include "engine/PortEngineLink.h"
 #include "link/Clock.h"
@@ -14,14 +15,14 @@
 namespace pl::engine {
 
 // The device side of a program in one piece: the link loop and the action engine with every
-// action over the Workspace's port, simulator and trace, and the four worker threads.
-// main() (or a test) owns one, next to the Workspace and the listener it is given, which must
-// outlive it.
+// action over the device's port, simulator and trace, filling the project's records, and the
+// four worker threads. main() (or a test) owns one, next to the records, the device and the
+// listener it is given, which must outlive it.
 class EngineHost {
 public:
-    EngineHost(Workspace& ws, EngineListener& listener, link::Clock& clock);
+    EngineHost(blocks::ProjectRecords& records, Device& device, EngineListener& listener, link::Clock& clock);
     // On the system's steady clock.
-    EngineHost(Workspace& ws, EngineListener& listener);
+    EngineHost(blocks::ProjectRecords& records, Device& device, EngineListener& listener);
     ~EngineHost();
     EngineHost(const EngineHost&) = delete;
     EngineHost& operator=(const EngineHost&) = delete;
@@ -34,14 +35,14 @@ public:
     // Stops the threads (bounded by timeout) and closes the port; true when all threads stopped.
     bool stop(std::chrono::milliseconds timeout = kStopTimeout);
     bool running() const { return threads_.running(); }
-    // Requests go through the workspace's EngineControl, which wakes these threads.
-    EngineControl& control() { return ws_.control; }
+    // Requests go through the device's EngineControl, which wakes these threads.
+    EngineControl& control() { return device_.control; }
 
-    link::ComPort& comPort() { return ws_.port; }
+    link::ComPort& comPort() { return device_.port; }
     ActionEngine& engine() { return engine_; }
 
 private:
-    Workspace& ws_;
+    Device& device_;
     link::SteadyClock ownClock_;  // before the loop, which keeps a reference to its clock
     link::LinkLoop loop_;
     PortEngineLink engineLink_;

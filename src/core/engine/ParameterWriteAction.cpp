@@ -29,7 +29,7 @@ void ParameterWriteAction::run(ActionContext& ctx)
     const ParameterRow& row = *writable_[static_cast<std::size_t>(index)];
     // The value is taken when the telegram is built; the pages are locked while this runs.
     const std::uint8_t value =
-        ParameterCodec::sendByte(row, ctx.workspace().parameterSet, ctx.engine().TestFunctionMode.load());
+        ParameterCodec::sendByte(row, ctx.records().parameterSet, ctx.engine().TestFunctionMode.load());
     if (ctx.exchange(n, row.setCode, value) == ExchangeResult::Answered) ctx.goTo(n + 3);
 }
 

@@ -32,7 +32,6 @@ void TestFunctionAction::run(ActionContext& ctx)
 
 void TestFunctionAction::runWrite(ActionContext& ctx)
 {
-    Workspace& ws = ctx.workspace();
     const int step = ctx.step();
     if (step == kWriteLastStep) {
         ctx.finish(ReqWriteTestFunction, NotifyTestFunctionWritten);
@@ -43,7 +42,7 @@ void TestFunctionAction::runWrite(ActionContext& ctx)
             if (ctx.linkBusy()) return;
             ctx.info(" Write Test Function ");
         }
-        const std::uint8_t cc = ccByte(ws.parameterSet, ws.engine.TestFunctionMode.load());
+        const std::uint8_t cc = ccByte(ctx.records().parameterSet, ctx.engine().TestFunctionMode.load());
         if (ctx.exchange(kWriteFirstStep, CmdCCS, cc) == ExchangeResult::Answered) ctx.goTo(kTimeStep);
         return;
     }
@@ -52,13 +51,12 @@ void TestFunctionAction::runWrite(ActionContext& ctx)
         ctx.goTo(AcquisitionStopAction::kFirstStep);
         return;
     }
-    const std::uint8_t time = ParameterCodec::toByte(ws.engine.TestFunctionValue.load(), 10.0);
+    const std::uint8_t time = ParameterCodec::toByte(ctx.engine().TestFunctionValue.load(), 10.0);
     if (ctx.exchange(kTimeStep, CmdRSS, time) == ExchangeResult::Answered) ctx.goTo(kWriteLastStep);
 }
 
 void TestFunctionAction::runRead(ActionContext& ctx)
 {
-    Workspace& ws = ctx.workspace();
     const int step = ctx.step();
     if (step == kReadEndStep) {
         ctx.finish(ReqReadTestFunction, NotifyTestFunctionRead);
@@ -71,9 +69,9 @@ void TestFunctionAction::runRead(ActionContext& ctx)
     if (ctx.exchange(kReadFirstStep, CmdCCR, 0) != ExchangeResult::Answered) return;
     // Stores the controller structure, range detection and auto-zero feedback; bits 6-7 are
     // the mode the valve runs.
-    const int mode = ParameterCodec::unpack(ConfigByte::CC, ctx.reply()[1], ws.deviceParameterSet);
-    ws.engine.TestFunctionModeEcho.store(mode);
-    ws.engine.TestFunctionEchoValid.store(1);
+    const int mode = ParameterCodec::unpack(ConfigByte::CC, ctx.reply()[1], ctx.records().deviceParameterSet);
+    ctx.engine().TestFunctionModeEcho.store(mode);
+    ctx.engine().TestFunctionEchoValid.store(1);
     ctx.goTo(kReadEndStep);
 }
 

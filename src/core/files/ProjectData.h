@@ -13,8 +13,8 @@
 namespace pl::files {
 
 // The workspace records that a project load, save or reset touches, by reference, so the
-// project file needs nothing of the link or the engine. ProjectWorkspace.h builds one from
-// the Workspace.
+// project file needs nothing of the link or the engine. session/ProjectWorkspace.h builds one
+// from the Workspace.
 struct ProjectData {
     // The seven stored blocks, in file order.
     blocks::ProjectInfo& projectInfo;

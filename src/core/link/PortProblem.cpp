@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "text/TextArgs.h"
+#include "text/TextIds.h"
 
 namespace pl::link {
 
@@ -120,18 +121,18 @@ std::string PortProblem::describe(const std::function<std::string(unsigned)>& te
         case Kind::None:
             return {};
         case Kind::NoAccess:
-            if (group.empty()) return text::withArgs(text(kNoAccessNoGroupText), {device, user});
-            return text::withArgs(text(groupNeedsNewLogin ? kNoAccessReloginText : kNoAccessText),
+            if (group.empty()) return text::withArgs(text(text::id::NoAccessNoGroup), {device, user});
+            return text::withArgs(text(groupNeedsNewLogin ? text::id::NoAccessRelogin : text::id::NoAccess),
                                   {device, user, group});
         case Kind::Busy:
-            if (holder.empty()) return text::withArgs(text(kBusyText), {device});
-            return text::withArgs(text(kBusyHolderText), {device, holder});
+            if (holder.empty()) return text::withArgs(text(text::id::PortProblemBusy), {device});
+            return text::withArgs(text(text::id::PortProblemBusyHolder), {device, holder});
         case Kind::Missing:
-            return text::withArgs(text(kMissingText), {device});
+            return text::withArgs(text(text::id::PortProblemMissing), {device});
         case Kind::Other:
             break;
     }
-    return text::withArgs(text(kOtherText), {device, errorText});
+    return text::withArgs(text(text::id::PortProblemOther), {device, errorText});
 }
 
 std::optional<pid_t> PortProblem::lockHolder(const std::string& locks, dev_t device, ino_t inode)

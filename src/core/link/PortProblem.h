@@ -13,15 +13,6 @@ namespace pl::link {
 struct PortProblem {
     enum class Kind { None, NoAccess, Busy, Missing, Other };
 
-    // Numbered texts; %1 is always the device.
-    static constexpr unsigned kNoAccessText = 480;         // %2 user, %3 group
-    static constexpr unsigned kNoAccessReloginText = 481;  // %2 user, %3 group
-    static constexpr unsigned kNoAccessNoGroupText = 482;  // %2 user
-    static constexpr unsigned kBusyHolderText = 483;       // %2 holder
-    static constexpr unsigned kBusyText = 484;
-    static constexpr unsigned kMissingText = 485;
-    static constexpr unsigned kOtherText = 486;  // %2 system's error text
-
     Kind kind = Kind::None;
     std::string device;
     int errorCode = 0;      // errno of the failed open or lock

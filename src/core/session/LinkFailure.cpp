@@ -8,23 +8,11 @@
 #include "engine/CommandTable.h"
 #include "engine/EngineListener.h"
 #include "text/TextArgs.h"
+#include "text/TextIds.h"
 
 namespace pl::session {
 
 namespace {
-
-// Numbered texts: what happened (%1, %2 as each names), then what to do.
-constexpr unsigned kLinkSendFailedText = 490;  // %1 telegram, %2 port
-constexpr unsigned kLinkNoAnswerText = 491;
-constexpr unsigned kLinkBadAnswerText = 492;
-constexpr unsigned kLinkNoValveText = 493;     // %1 port
-constexpr unsigned kLinkRefusedText = 494;     // %1 port, %2 what the valve said, %3 its firmware
-constexpr unsigned kLinkHardStopText = 495;    // %1 port
-constexpr unsigned kLinkDeviceGoneText = 503;  // %1 port, %2 telegram
-constexpr unsigned kLinkDeviceGoneAdvice = 496;
-constexpr unsigned kLinkNoAnswerAdvice = 497;
-constexpr unsigned kLinkBadAnswerAdvice = 498;
-constexpr unsigned kLinkNoValveAdvice = 499;
 
 bool linkDeviceGone(const std::string& device)
 {
@@ -53,21 +41,21 @@ LinkFailure LinkFailure::of(const Workspace& ws, int code, std::string port, con
 
 std::string LinkFailure::describe(const std::function<std::string(unsigned)>& text) const
 {
-    if (deviceGone) return text::withArgs(text(kLinkDeviceGoneText), {port, telegram});
+    if (deviceGone) return text::withArgs(text(text::id::LinkDeviceGone), {port, telegram});
     switch (code) {
         case engine::NotifySendFailed:
-            return text::withArgs(text(kLinkSendFailedText), {telegram, port});
+            return text::withArgs(text(text::id::LinkSendFailed), {telegram, port});
         case engine::NotifyNoAnswer:
-            return text::withArgs(text(kLinkNoAnswerText), {telegram, port});
+            return text::withArgs(text(text::id::LinkNoAnswer), {telegram, port});
         case engine::NotifyBadAnswer:
-            return text::withArgs(text(kLinkBadAnswerText), {telegram, port});
+            return text::withArgs(text(text::id::LinkBadAnswer), {telegram, port});
         case engine::NotifyBaudRateError:
             if (!refusal.empty()) {
-                return text::withArgs(text(kLinkRefusedText), {port, refusal, std::to_string(firmware)});
+                return text::withArgs(text(text::id::LinkRefused), {port, refusal, std::to_string(firmware)});
             }
-            return text::withArgs(text(kLinkNoValveText), {port});
+            return text::withArgs(text(text::id::LinkNoValve), {port});
         case engine::NotifyHardStopFailed:
-            return text::withArgs(text(kLinkHardStopText), {port});
+            return text::withArgs(text(text::id::LinkHardStop), {port});
         default:
             return {};
     }
@@ -75,18 +63,18 @@ std::string LinkFailure::describe(const std::function<std::string(unsigned)>& te
 
 std::string LinkFailure::advice(const std::function<std::string(unsigned)>& text) const
 {
-    if (deviceGone) return text(kLinkDeviceGoneAdvice);
+    if (deviceGone) return text(text::id::LinkDeviceGoneAdvice);
     switch (code) {
         case engine::NotifySendFailed:
-            return text(kLinkDeviceGoneAdvice);
+            return text(text::id::LinkDeviceGoneAdvice);
         case engine::NotifyNoAnswer:
-            return text(kLinkNoAnswerAdvice);
+            return text(text::id::LinkNoAnswerAdvice);
         case engine::NotifyBadAnswer:
-            return text(kLinkBadAnswerAdvice);
+            return text(text::id::LinkBadAnswerAdvice);
         case engine::NotifyBaudRateError:
         case engine::NotifyHardStopFailed:
             // A refusal says itself what the valve wants.
-            return refusal.empty() ? text(kLinkNoValveAdvice) : std::string();
+            return refusal.empty() ? text(text::id::LinkNoValveAdvice) : std::string();
         default:
             return {};
     }

@@ -2,7 +2,7 @@
 
 #include "files/ParameterProfile.h"
 #include "files/ProjectFile.h"
-#include "files/ProjectWorkspace.h"
+#include "session/ProjectWorkspace.h"
 
 namespace pl::session {
 
@@ -10,7 +10,7 @@ void startNewProject(Workspace& ws, std::string_view unknownName, files::Project
 {
     // Every record is reset below: the engine must have left its last step first.
     ws.control.cancelAndWait();
-    files::ProjectData data = files::projectDataOf(ws);
+    files::ProjectData data = projectDataOf(ws);
     files::ResetProjectData(data, hooks);
     files::SetDefaultProjectNames(data, unknownName);
     ws.writeEnable = false;

@@ -3,13 +3,12 @@
 #include "Workspace.h"
 #include "engine/EngineListener.h"
 #include "engine/EngineState.h"
+#include "text/TextIds.h"
 
 namespace pl::session {
 
 namespace {
 // "The valve may hold a partly written parameter set: ..." and the same for the calibration.
-constexpr unsigned kPartlyWrittenParametersText = 500;
-constexpr unsigned kPartlyWrittenCalibrationText = 501;
 constexpr std::uint32_t kReadBeforeParameterWrite = engine::ReqReadParameters | engine::ReqReadDeviceInfo;
 constexpr std::uint32_t kReadBeforeCalibrationWrite = engine::ReqReadMatrix | engine::ReqReadDeviceInfo;
 }  // namespace
@@ -32,15 +31,15 @@ void ValveSession::withdraw(std::uint32_t bits)
 void ValveSession::cancel()
 {
     ws_.control.cancel();
-    if (phase_ == Phase::WritingParameters || phase_ == Phase::WritingCalibration) endWrite(false);
+    if (writing()) endWrite(false);
     phase_ = Phase::Idle;
 }
 
 bool ValveSession::cancelAndWait(std::chrono::milliseconds bound)
 {
-    const bool writing = phase_ == Phase::WritingParameters || phase_ == Phase::WritingCalibration;
+    const bool wasWriting = writing();
     const bool idle = ws_.control.cancelAndWait(bound);
-    if (writing) endWrite(false);
+    if (wasWriting) endWrite(false);
     phase_ = Phase::Idle;
     return idle;
 }
@@ -123,7 +122,7 @@ Observed ValveSession::observe(int code)
     using namespace engine;
     Observed seen;
     if (isCommunicationFailure(code)) {
-        if (phase_ == Phase::WritingParameters || phase_ == Phase::WritingCalibration) endWrite(false);
+        if (writing()) endWrite(false);
         phase_ = Phase::Idle;
         return seen;
     }
@@ -284,7 +283,7 @@ StatusSnapshot ValveSession::status() const
     s.portOpen = l.PortOpen.load() != 0;
     s.rateIndex = l.BaudRateIndex.load();
     s.device = selection_.selectedDevice();
-    s.simulated = (ws_.flags.uTestMode.load() & 1) != 0;
+    s.simulated = simulated();
     return s;
 }
 
@@ -300,12 +299,16 @@ void ValveSession::close()
     ws_.trace.close();
 }
 
+bool ValveSession::simulated() const
+{
+    return (ws_.flags.uTestMode.load() & 1) != 0;
+}
+
 LinkFailure ValveSession::failure(int code, std::string shownPort, std::string refusal) const
 {
     const std::string device = selection_.selectedDevice();
-    const bool simulated = (ws_.flags.uTestMode.load() & 1) != 0;
     if (shownPort.empty()) shownPort = device;
-    return LinkFailure::of(ws_, code, std::move(shownPort), simulated ? std::string() : device,
+    return LinkFailure::of(ws_, code, std::move(shownPort), simulated() ? std::string() : device,
                            std::move(refusal));
 }
 
@@ -316,12 +319,17 @@ link::PortProblem ValveSession::lastOpenProblem() const
 
 std::string ValveSession::partlyWritten(const std::function<std::string(unsigned)>& text) const
 {
-    const std::uint32_t interrupted = ws_.engine.InterruptedWrite.load();
+    return partlyWritten(ws_.engine.InterruptedWrite.load(), text);
+}
+
+std::string ValveSession::partlyWritten(std::uint32_t requestBits,
+                                        const std::function<std::string(unsigned)>& text)
+{
     std::string said;
-    if ((interrupted & engine::ReqWriteParameters) != 0) said = text(kPartlyWrittenParametersText);
-    if ((interrupted & engine::ReqWriteMatrix) != 0) {
+    if ((requestBits & engine::ReqWriteParameters) != 0) said = text(text::id::PartlyWrittenParameters);
+    if ((requestBits & engine::ReqWriteMatrix) != 0) {
         if (!said.empty()) said += '\n';
-        said += text(kPartlyWrittenCalibrationText);
+        said += text(text::id::PartlyWrittenCalibration);
     }
     return said;
 }

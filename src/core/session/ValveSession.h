@@ -148,10 +148,16 @@ public:
     link::PortProblem lastOpenProblem() const;
     // The sentence a write cut off after the valve took part of it adds, empty otherwise.
     std::string partlyWritten(const std::function<std::string(unsigned)>& text) const;
+    // The same sentence for the writes among requestBits (ReqWriteParameters, ReqWriteMatrix):
+    // what the valve may hold after those were cut off.
+    static std::string partlyWritten(std::uint32_t requestBits,
+                                     const std::function<std::string(unsigned)>& text);
 
 private:
     enum class Phase { Idle, ReadingParameters, ReadingCalibration, WritingParameters, WritingCalibration };
     void endWrite(bool ok);
+    bool writing() const { return phase_ == Phase::WritingParameters || phase_ == Phase::WritingCalibration; }
+    bool simulated() const;
 
     Workspace& ws_;
     LinkSelection selection_;

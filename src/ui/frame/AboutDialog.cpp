@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
@@ -16,19 +17,19 @@ AboutDialog::AboutDialog(UiContext& ui, const QString& timestamp, QWidget* paren
     : DialogBase(kResourceId, ui, parent)
 {
     setObjectName("aboutDialog");
-    setWindowTitle(ui.text(114));
+    setWindowTitle(ui.text(text::id::AboutPneumalinkSoftware));
 
     auto* icon = new QLabel(this);
     icon->setObjectName("icon");
     const QIcon appIcon = QApplication::windowIcon();
     if (!appIcon.isNull()) icon->setPixmap(appIcon.pixmap(32, 32));
 
-    auto* product = new QLabel(ui.text(32024), this);
+    auto* product = new QLabel(ui.text(text::id::ProgramTitle), this);
     product->setObjectName("product");
     // Every line centred, as one block under the icon.
     product->setAlignment(Qt::AlignCenter);
 
-    auto* versionLabel = new QLabel(ui.text(115), this);
+    auto* versionLabel = new QLabel(ui.text(text::id::ProgramVersion), this);
     versionLabel->setObjectName("versionLabel");
     versionLabel->setAlignment(Qt::AlignCenter);
 
@@ -44,7 +45,7 @@ AboutDialog::AboutDialog(UiContext& ui, const QString& timestamp, QWidget* paren
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setObjectName("ok");
-    ok->setText(ui.text(7));
+    ok->setText(ui.text(text::id::OK));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     buttons->setCenterButtons(true);
     icon->setAlignment(Qt::AlignCenter);

@@ -11,15 +11,12 @@
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 #include "text/Cp1252.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
 namespace {
 
-constexpr unsigned kCouldNotOpen = 25;
-constexpr unsigned kClose = 334;
-constexpr unsigned kHelp = 362;
-constexpr unsigned kNotRegular = 364;
 // A text editor's usual page: the window starts this many characters wide and lines high.
 constexpr int kColumns = 90;
 constexpr int kLines = 35;
@@ -30,7 +27,7 @@ HelpWindow::HelpWindow(UiContext& ui, QWidget* parent) : QDialog(parent), ui_(ui
 {
     setObjectName("helpWindow");
     setModal(false);
-    setWindowTitle(ui.text(kHelp));
+    setWindowTitle(ui.text(text::id::HelpTitle));
 
     text_ = new QPlainTextEdit(this);
     text_->setObjectName("helpText");
@@ -41,7 +38,7 @@ HelpWindow::HelpWindow(UiContext& ui, QWidget* parent) : QDialog(parent), ui_(ui
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton* close = buttons->button(QDialogButtonBox::Close);
     close->setObjectName("close");
-    close->setText(ui.text(kClose));
+    close->setText(ui.text(text::id::Close));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -71,18 +68,18 @@ bool HelpWindow::showFile(const QString& path)
 {
     const files::FileReadResult read = files::RegularFileReader::read(path.toStdString(), kMaxFileSize);
     if (!read.ok()) {
-        QString message = ui_.text(kCouldNotOpen) + path;
+        QString message = ui_.text(text::id::CouldNotOpen) + path;
         if (read.status == files::FileReadResult::Status::NotRegular) {
-            message += "\n" + ui_.text(kNotRegular);
+            message += "\n" + ui_.text(text::id::NotRegular);
         } else if (read.status == files::FileReadResult::Status::ReadError) {
             message += "\n" + QString::fromLocal8Bit(std::strerror(read.error));
         }
-        ui_.messages().inform(parentWidget(), ui_.text(kHelp), message, MessageIcon::Warning);
+        ui_.messages().inform(parentWidget(), ui_.text(text::id::HelpTitle), message, MessageIcon::Warning);
         return false;
     }
     path_ = path;
     text_->setPlainText(decode(read.bytes));
-    setWindowTitle(ui_.text(kHelp) + " - " + path);
+    setWindowTitle(ui_.text(text::id::HelpTitle) + " - " + path);
     show();
     raise();
     activateWindow();

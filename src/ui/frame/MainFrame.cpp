@@ -27,19 +27,12 @@
 #include "shell/EngineBridge.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
 
 namespace {
-
-constexpr unsigned kTitleText = 32024;
-constexpr unsigned kAppTitle = 57344;
-constexpr unsigned kUnknownName = 31;
-constexpr unsigned kSaveQuestion = 32;
-constexpr unsigned kExitRefused = 113;
-constexpr unsigned kSerialSetpointOn = 421;
-constexpr unsigned kCaution = 357;
 
 constexpr int kStatusTimerMs = 1000;
 
@@ -71,7 +64,7 @@ MainFrame::MainFrame(UiContext& context, engine::EngineHost* host, EngineBridge*
         });
     }
 
-    ui_.messages().show(Message{nullptr, UiContext::builtIn(kAppTitle), ui_.text(kCaution),
+    ui_.messages().show(Message{nullptr, UiContext::builtIn(text::id::AppTitle), ui_.text(text::id::Caution),
                                 MessageButtons::Ok, MessageIcon::Error, MessageAnswer::Ok});
 }
 
@@ -84,7 +77,7 @@ void MainFrame::resetProject()
 {
     Workspace& ws = ui_.workspace();
     files::ProjectFileHooks quiet;
-    session::startNewProject(ws, ui_.text(kUnknownName).toStdString(), quiet);
+    session::startNewProject(ws, ui_.text(text::id::UnknownName).toStdString(), quiet);
     ws.projectModified = false;
 }
 
@@ -137,7 +130,7 @@ void MainFrame::createWindow()
 
     commands_->loadStartupSettings();
 
-    ui_.session().openTrace(StartupDirectory.toStdString(), ui_.text(kTitleText).toStdString());
+    ui_.session().openTrace(StartupDirectory.toStdString(), ui_.text(text::id::ProgramTitle).toStdString());
 
     UpdateTitle();
 
@@ -200,7 +193,7 @@ ToolContext MainFrame::toolContext()
 QString MainFrame::titleText() const
 {
     const Workspace& ws = ui_.workspace();
-    QString title = ui_.text(kTitleText);
+    QString title = ui_.text(text::id::ProgramTitle);
     if ((ws.flags.uTestMode.load() & 1) != 0) {
         title += QStringLiteral(" TESTMODE ");
     }
@@ -220,18 +213,18 @@ void MainFrame::exitCommand()
 {
     Workspace& ws = ui_.workspace();
     if (ui_.session().acquiring()) {
-        ui_.messages().inform(this, ui_.text(kTitleText), ui_.text(kExitRefused));
+        ui_.messages().inform(this, ui_.text(text::id::ProgramTitle), ui_.text(text::id::ExitRefused));
         return;
     }
     // The valve would go on following a setpoint nobody sees any more.
     if (router_->dialog(DialogSlotId::SerialSetpoint) != nullptr &&
         ws.operatingValues.SerialSetpointActive != 0) {
-        ui_.messages().inform(this, ui_.text(kTitleText), ui_.text(kSerialSetpointOn));
+        ui_.messages().inform(this, ui_.text(text::id::ProgramTitle), ui_.text(text::id::SerialSetpointOn));
         return;
     }
     if (ws.projectModified) {
         const MessageAnswer answer =
-            ui_.messages().ask(this, ui_.text(kTitleText), ui_.text(kSaveQuestion),
+            ui_.messages().ask(this, ui_.text(text::id::ProgramTitle), ui_.text(text::id::SaveQuestion),
                                MessageButtons::YesNoCancel, MessageIcon::Warning, MessageAnswer::No);
         if (answer == MessageAnswer::Cancel) {
             return;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
@@ -56,18 +57,18 @@ ManualWindow::ManualWindow(UiContext& ui, const QString& folder, QWidget* parent
 {
     setObjectName(QStringLiteral("manualWindow"));
     setModal(false);
-    setWindowTitle(ui.text(kTitleText));
+    setWindowTitle(ui.text(text::id::ManualTitle));
 
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("search"));
-    search_->setPlaceholderText(ui.text(kSearchText));
+    search_->setPlaceholderText(ui.text(text::id::ManualSearch));
     search_->setClearButtonEnabled(true);
     results_ = new QListWidget(this);
     results_->setObjectName(QStringLiteral("searchResults"));
     results_->hide();
     contents_ = new QTreeWidget(this);
     contents_->setObjectName(QStringLiteral("contents"));
-    contents_->setHeaderLabel(ui.text(kContentsText));
+    contents_->setHeaderLabel(ui.text(text::id::ManualContents));
     browser_ = new QTextBrowser(this);
     browser_->setObjectName(QStringLiteral("manualText"));
     browser_->setOpenExternalLinks(false);
@@ -87,7 +88,7 @@ ManualWindow::ManualWindow(UiContext& ui, const QString& folder, QWidget* parent
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton* close = buttons->button(QDialogButtonBox::Close);
     close->setObjectName(QStringLiteral("close"));
-    close->setText(ui.text(kCloseText));
+    close->setText(ui.text(text::id::Close));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -228,7 +229,7 @@ void ManualWindow::runSearch()
             item->setData(Qt::UserRole, topic);
         }
     }
-    if (results_->count() == 0) new QListWidgetItem(ui_.text(kNoMatchText), results_);
+    if (results_->count() == 0) new QListWidgetItem(ui_.text(text::id::ManualNoMatch), results_);
     results_->show();
 }
 

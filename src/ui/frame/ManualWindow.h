@@ -46,14 +46,6 @@ public:
     };
     const std::vector<Section>& sections() const { return sections_; }
 
-    // Numbered texts of the window.
-    static constexpr unsigned kTitleText = 600;  // "Pneumalink Help"
-    static constexpr unsigned kNotFoundText = 601;
-    static constexpr unsigned kContentsText = 602;
-    static constexpr unsigned kSearchText = 603;
-    static constexpr unsigned kNoMatchText = 604;
-    static constexpr unsigned kCloseText = 334;
-
 private:
     void load();
     void runSearch();

@@ -9,6 +9,7 @@
 #include "Workspace.h"
 #include "frame/Commands.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
@@ -40,15 +41,16 @@ void MenuBuilder::installProgramMenu(const UiContext& ui)
     if (!ui.workspace().flags.CalibrationEnabled) {
         removeCommands(menu, {CmdCalibration, CmdCalibration2, CmdCalibrationMatrix});
     }
-    install(std::move(menu), {
-                                 {CmdScopeSetup, CmdExportPicture, ui.text(400)},
-                                 {CmdScopeSetup, CmdExportData, ui.text(401)},
-                                 {CmdScopeSetup, CmdStepAnalysis, ui.text(402), true},
-                                 {CmdScopeSetup, CmdLoadReference, ui.text(403)},
-                                 {CmdPrint, CmdExportReportPdf, ui.text(404), false, true},
-                                 {CmdValveInfo, CmdValveHistory, ui.text(760), false, true},
-                                 {CmdSaveProjectAs, CmdOpenLongTermLog, ui.text(700), false, true},
-                             });
+    install(std::move(menu),
+            {
+                {CmdScopeSetup, CmdExportPicture, ui.text(text::id::ExportPicture)},
+                {CmdScopeSetup, CmdExportData, ui.text(text::id::ExportData)},
+                {CmdScopeSetup, CmdStepAnalysis, ui.text(text::id::StepAnalysis), true},
+                {CmdScopeSetup, CmdLoadReference, ui.text(text::id::LoadReference)},
+                {CmdPrint, CmdExportReportPdf, ui.text(text::id::ExportReport), false, true},
+                {CmdValveInfo, CmdValveHistory, ui.text(text::id::ValveHistory), false, true},
+                {CmdSaveProjectAs, CmdOpenLongTermLog, ui.text(text::id::OpenLongTermLog), false, true},
+            });
 }
 
 void MenuBuilder::install(text::Menu menu, const std::vector<Extension>& extensions)

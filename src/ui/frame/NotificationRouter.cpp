@@ -10,14 +10,11 @@
 #include "session/ValveSession.h"
 #include "shell/EngineNotificationEvent.h"
 #include "shell/MessageService.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
 namespace {
-
-constexpr unsigned kTitleText = 32024;
-constexpr unsigned kCommunicationError = 106;
-constexpr unsigned kFirmwareTooOld = 348;
 
 using S = DialogSlotId;
 using namespace engine;
@@ -110,7 +107,8 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
     const bool reopensPort = code == NotifyBaudRateError || code == NotifyHardStopFailed;
     if (reopensPort && problem.kind != link::PortProblem::Kind::None) {
         const std::string text = problem.describe([this](unsigned n) { return ui_.text(n).toStdString(); });
-        ui_.messages().inform(messageParent_, UiContext::builtIn(kTitleText), QString::fromStdString(text));
+        ui_.messages().inform(messageParent_, UiContext::builtIn(text::id::ProgramTitle),
+                              QString::fromStdString(text));
         return;
     }
     // What happened and on which port, any change a cut-off write left in the valve, then what
@@ -121,7 +119,7 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
     // The command-line tool's sentence, here standing on its own.
     QString text = QString::fromStdString(failure.describe(lookup));
     if (text.isEmpty()) {
-        text = ui_.text(kCommunicationError);
+        text = ui_.text(text::id::CommunicationError);
     } else {
         text[0] = text[0].toUpper();
         text += QLatin1Char('.');
@@ -130,16 +128,16 @@ void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
         text += QStringLiteral("\n") + QString::fromStdString(partly);
     const std::string advice = failure.advice(lookup);
     if (!advice.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(advice);
-    ui_.messages().inform(messageParent_, ui_.text(kCommunicationError), text, MessageIcon::Warning);
+    ui_.messages().inform(messageParent_, ui_.text(text::id::CommunicationError), text, MessageIcon::Warning);
 }
 
 void NotificationRouter::engineMessage(engine::EngineMessage kind, const std::string& text)
 {
     if (kind == EngineMessage::FirmwareTooOld) {
-        refusal_ = ui_.text(kFirmwareTooOld).toStdString();
-        ui_.messages().inform(messageParent_, QString(), ui_.text(kFirmwareTooOld));
+        refusal_ = ui_.text(text::id::FirmwareTooOld).toStdString();
+        ui_.messages().inform(messageParent_, QString(), ui_.text(text::id::FirmwareTooOld));
     } else {
-        ui_.messages().inform(messageParent_, ui_.text(kTitleText), QString::fromStdString(text));
+        ui_.messages().inform(messageParent_, ui_.text(text::id::ProgramTitle), QString::fromStdString(text));
     }
 }
 
@@ -150,8 +148,8 @@ void NotificationRouter::route(int code, std::intptr_t detail)
     if (seen.kind == session::Observed::Kind::Held) return;
     if (seen.kind == session::Observed::Kind::Refused) {
         for (int i = 0; i < kDialogSlotCount; ++i) post(static_cast<S>(i), session::kNotifyWriteRefused, 0);
-        ui_.messages().inform(messageParent_, ui_.text(kTitleText), QString::fromStdString(seen.text),
-                              MessageIcon::Warning);
+        ui_.messages().inform(messageParent_, ui_.text(text::id::ProgramTitle),
+                              QString::fromStdString(seen.text), MessageIcon::Warning);
         return;
     }
     const Route* r = routeOf(code);

@@ -7,31 +7,19 @@
 #include "Workspace.h"
 #include "files/LinkSettings.h"
 #include "files/ProjectFile.h"
-#include "files/ProjectWorkspace.h"
 #include "files/RegularFileReader.h"
 #include "frame/Commands.h"
 #include "frame/ProjectFileChooser.h"
 #include "frame/ProjectInfoDialog.h"
 #include "session/ProjectSession.h"
+#include "session/ProjectWorkspace.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
 namespace {
-
-constexpr unsigned kTitleText = 32024;
-constexpr unsigned kCouldNotOpen = 25;
-constexpr unsigned kOpenProject = 26;
-constexpr unsigned kNoProject = 27;
-constexpr unsigned kSaveProject = 28;
-constexpr unsigned kNewProject = 29;
-constexpr unsigned kUnknown = 31;
-constexpr unsigned kSaveQuestion = 32;
-constexpr unsigned kProjectFiles = 50;
-constexpr unsigned kAllFiles = 51;
-constexpr unsigned kReplaceQuestion = 360;
-constexpr unsigned kNameShortened = 361;
 
 // Reads the file as a load will, so that a file that cannot be read is refused before the
 // current project is touched.
@@ -40,24 +28,19 @@ bool readable(const QString& path)
     return files::RegularFileReader::readPrefix(path.toStdString(), files::ProjectFileSize).ok();
 }
 
-constexpr unsigned kSettingsUnusable = 363;
-constexpr unsigned kSettingsNotRegular = 364;
-constexpr unsigned kSettingsTooLarge = 365;
-constexpr unsigned kSettingsEncoding = 366;
-
 QString settingsProblemText(const UiContext& ui, const files::ProfileProblem& problem)
 {
     using Kind = files::ProfileProblem::Kind;
     QString reason;
     switch (problem.kind) {
         case Kind::NotRegular:
-            reason = ui.text(kSettingsNotRegular);
+            reason = ui.text(text::id::NotRegular);
             break;
         case Kind::TooLarge:
-            reason = ui.text(kSettingsTooLarge);
+            reason = ui.text(text::id::SettingsTooLarge);
             break;
         case Kind::BadEncoding:
-            reason = ui.text(kSettingsEncoding);
+            reason = ui.text(text::id::SettingsEncoding);
             break;
         case Kind::Unreadable:
             reason = QString::fromLocal8Bit(std::strerror(problem.error));
@@ -65,7 +48,7 @@ QString settingsProblemText(const UiContext& ui, const files::ProfileProblem& pr
         case Kind::None:
             break;
     }
-    return ui.text(kSettingsUnusable) + QString::fromStdString(problem.path) + "\n" + reason;
+    return ui.text(text::id::SettingsUnusable) + QString::fromStdString(problem.path) + "\n" + reason;
 }
 
 }  // namespace
@@ -108,8 +91,8 @@ void ProjectCommands::loadStartupSettings()
     // Told once, here; later reads of the same file stay quiet and never rewrite it.
     for (const files::ProfileProblem* problem : {&linkProblem, &profileProblem}) {
         if (*problem) {
-            ui_.messages().inform(owner_, ui_.text(kTitleText), settingsProblemText(ui_, *problem),
-                                  MessageIcon::Warning);
+            ui_.messages().inform(owner_, ui_.text(text::id::ProgramTitle),
+                                  settingsProblemText(ui_, *problem), MessageIcon::Warning);
         }
     }
 }
@@ -127,15 +110,16 @@ ProjectCommands::ProjectCommands(UiContext& ui, ProjectFileChooser& chooser, QWi
 QString ProjectCommands::fileFilter() const
 {
     const QString ext = files::ProjectExtension;
-    return QString("%1 (*.%2);;%3 (*)").arg(ui_.text(kProjectFiles), ext, ui_.text(kAllFiles));
+    return QString("%1 (*.%2);;%3 (*)")
+        .arg(ui_.text(text::id::ProjectFiles), ext, ui_.text(text::id::AllFiles));
 }
 
 bool ProjectCommands::maybeSave()
 {
     if (!ui_.workspace().projectModified) return true;
     const MessageAnswer answer =
-        ui_.messages().ask(owner_, ui_.text(kOpenProject), ui_.text(kSaveQuestion), MessageButtons::YesNo,
-                           MessageIcon::Warning, MessageAnswer::Yes);
+        ui_.messages().ask(owner_, ui_.text(text::id::OpenProject), ui_.text(text::id::SaveQuestion),
+                           MessageButtons::YesNo, MessageIcon::Warning, MessageAnswer::Yes);
     if (answer != MessageAnswer::Yes) return true;
     return saveProject() == Saved;
 }
@@ -145,7 +129,8 @@ ProjectCommands::SaveResult ProjectCommands::saveProject()
     const QString path =
         QString::fromStdString(ui_.workspace().projectInfo.text(blocks::ProjectInfo::Text::FilePath));
     if (path.isEmpty()) {
-        ui_.messages().inform(owner_, ui_.text(kSaveProject), ui_.text(kNoProject), MessageIcon::Warning);
+        ui_.messages().inform(owner_, ui_.text(text::id::SaveProject), ui_.text(text::id::NoProject),
+                              MessageIcon::Warning);
         return NoProject;
     }
     return write(path);
@@ -156,11 +141,12 @@ ProjectCommands::SaveResult ProjectCommands::saveProjectAs()
     Workspace& ws = ui_.workspace();
     const QString current = QString::fromStdString(ws.projectInfo.text(blocks::ProjectInfo::Text::FilePath));
     if (current.isEmpty()) {
-        ui_.messages().inform(owner_, ui_.text(kSaveProject), ui_.text(kNoProject), MessageIcon::Warning);
+        ui_.messages().inform(owner_, ui_.text(text::id::SaveProject), ui_.text(text::id::NoProject),
+                              MessageIcon::Warning);
         return NoProject;
     }
-    const QString chosen =
-        chooser_.chooseSave(owner_, ui_.text(kSaveProject), current, fileFilter(), files::ProjectExtension);
+    const QString chosen = chooser_.chooseSave(owner_, ui_.text(text::id::SaveProject), current, fileFilter(),
+                                               files::ProjectExtension);
     if (chosen.isEmpty()) return Cancelled;
 
     // Whatever extension was chosen, the project is stored as <base>.RGL. The file dialog asked
@@ -168,7 +154,8 @@ ProjectCommands::SaveResult ProjectCommands::saveProjectAs()
     const std::string chosenPath = chosen.toStdString();
     const std::string name = files::NormaliseFileName(files::FileNameOfPath(chosenPath));
     const std::string path = files::ReplaceFileName(chosenPath, name);
-    if (path != chosenPath && !mayReplace(QString::fromStdString(path), kSaveProject)) return Cancelled;
+    if (path != chosenPath && !mayReplace(QString::fromStdString(path), text::id::SaveProject))
+        return Cancelled;
     blocks::ProjectInfo before = ws.projectInfo;
     if (!ws.projectInfo.setText(blocks::ProjectInfo::Text::FileName, name)) {
         ws.projectInfo = before;
@@ -186,7 +173,7 @@ ProjectCommands::SaveResult ProjectCommands::write(const QString& path)
     Hooks hooks(*this);
     blocks::ProjectInfo& info = ui_.workspace().projectInfo;
     const std::string nameBefore = info.text(blocks::ProjectInfo::Text::FileName);
-    files::ProjectData data = files::projectDataOf(ui_.workspace());
+    files::ProjectData data = session::projectDataOf(ui_.workspace());
     const files::ProjectFileResult r = files::WriteProjectFile(data, path.toStdString(), hooks);
     emit titleChanged();
     if (!r.ok()) {
@@ -195,7 +182,7 @@ ProjectCommands::SaveResult ProjectCommands::write(const QString& path)
     }
     // Told when the cut name goes into the project, not again at every later save.
     if (r.fileNameShortened && info.text(blocks::ProjectInfo::Text::FileName) != nameBefore) {
-        reportShortenedName(kSaveProject);
+        reportShortenedName(text::id::SaveProject);
     }
     return Saved;
 }
@@ -204,16 +191,16 @@ bool ProjectCommands::mayReplace(const QString& path, unsigned caption)
 {
     const QFileInfo file(path);
     if (!file.exists() && !file.isSymLink()) return true;
-    return ui_.messages().ask(owner_, ui_.text(caption), ui_.text(kReplaceQuestion) + file.absoluteFilePath(),
-                              MessageButtons::YesNo, MessageIcon::Warning,
-                              MessageAnswer::No) == MessageAnswer::Yes;
+    return ui_.messages().ask(
+               owner_, ui_.text(caption), ui_.text(text::id::ReplaceQuestion) + file.absoluteFilePath(),
+               MessageButtons::YesNo, MessageIcon::Warning, MessageAnswer::No) == MessageAnswer::Yes;
 }
 
 void ProjectCommands::reportShortenedName(unsigned caption)
 {
     const QString name =
         QString::fromStdString(ui_.workspace().projectInfo.text(blocks::ProjectInfo::Text::FileName));
-    ui_.messages().inform(owner_, ui_.text(caption), ui_.text(kNameShortened) + name,
+    ui_.messages().inform(owner_, ui_.text(caption), ui_.text(text::id::NameShortened) + name,
                           MessageIcon::Information);
 }
 
@@ -221,13 +208,13 @@ void ProjectCommands::reportWriteFailure(const files::ProjectFileResult& r, cons
 {
     QString text;
     if (r.status == files::ProjectFileResult::Status::WriteFailed) {
-        text = ui_.text(kCouldNotOpen) + path;
+        text = ui_.text(text::id::CouldNotOpen) + path;
         if (!r.detail.empty()) text += "\n" + QString::fromStdString(r.detail);
     } else {
         // Refused before writing: the core says why (path too long or not storable).
         text = QString::fromStdString(r.detail);
     }
-    ui_.messages().inform(owner_, ui_.text(kSaveProject), text, MessageIcon::Warning);
+    ui_.messages().inform(owner_, ui_.text(text::id::SaveProject), text, MessageIcon::Warning);
 }
 
 bool ProjectCommands::run(int command)
@@ -258,7 +245,7 @@ void ProjectCommands::newProject()
     if (!maybeSave()) return;
     Workspace& ws = ui_.workspace();
     Hooks hooks(*this);
-    session::startNewProject(ws, ui_.text(kUnknown).toStdString(), hooks);
+    session::startNewProject(ws, ui_.text(text::id::UnknownName).toStdString(), hooks);
     emit titleChanged();
 
     // The new project is created at once under its bare name, in the current directory. A file
@@ -274,7 +261,7 @@ void ProjectCommands::newProject()
         }
         changed = changed || dialog.modified();
         const std::string fileName = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
-        if (!mayReplace(QString::fromStdString(fileName), kNewProject)) continue;
+        if (!mayReplace(QString::fromStdString(fileName), text::id::NewProject)) continue;
         if (changed) ws.projectModified = true;
         std::fill(std::begin(ws.projectInfo.FilePath), std::end(ws.projectInfo.FilePath), std::uint8_t{0});
         ws.projectInfo.setText(blocks::ProjectInfo::Text::FilePath, fileName);
@@ -289,32 +276,32 @@ void ProjectCommands::openProject()
     if (!maybeSave()) return;
     Workspace& ws = ui_.workspace();
     const QString path =
-        chooser_.chooseOpen(owner_, ui_.text(kOpenProject), fileFilter(), files::ProjectExtension);
+        chooser_.chooseOpen(owner_, ui_.text(text::id::OpenProject), fileFilter(), files::ProjectExtension);
     if (path.isEmpty()) {
         emit scopeRefreshRequested();
         return;
     }
     if (!readable(path)) {
-        ui_.messages().inform(owner_, ui_.text(kOpenProject), ui_.text(kCouldNotOpen) + path,
-                              MessageIcon::Warning);
+        ui_.messages().inform(owner_, ui_.text(text::id::OpenProject),
+                              ui_.text(text::id::CouldNotOpen) + path, MessageIcon::Warning);
         return;
     }
     // The file replaces every record: the engine must have left its last step first.
     ui_.session().cancelAndWait();
 
     Hooks hooks(*this);
-    files::ProjectData data = files::projectDataOf(ws);
+    files::ProjectData data = session::projectDataOf(ws);
     const files::ProjectFileResult r = files::ReadProjectFile(data, path.toStdString(), hooks);
     emit titleChanged();
     if (!r.ok()) {
         const QString text = r.status == files::ProjectFileResult::Status::PathTooLong ||
                                      r.status == files::ProjectFileResult::Status::PathNotStorable
                                  ? QString::fromStdString(r.detail)
-                                 : ui_.text(kCouldNotOpen) + path;
-        ui_.messages().inform(owner_, ui_.text(kOpenProject), text, MessageIcon::Warning);
+                                 : ui_.text(text::id::CouldNotOpen) + path;
+        ui_.messages().inform(owner_, ui_.text(text::id::OpenProject), text, MessageIcon::Warning);
         if (r.status != files::ProjectFileResult::Status::ReadFailed) return;
     }
-    if (r.fileNameShortened) reportShortenedName(kOpenProject);
+    if (r.fileNameShortened) reportShortenedName(text::id::OpenProject);
     ws.writeEnable = true;
     emit scopeRangesReset();
     ws.scopeSignalNames.select(ws.scopeSetup.MasterSlave);

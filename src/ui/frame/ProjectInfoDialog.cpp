@@ -13,6 +13,7 @@
 #include "Workspace.h"
 #include "files/ProjectFile.h"
 #include "shell/MessageService.h"
+#include "text/TextIds.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
@@ -184,8 +185,9 @@ void ProjectInfoDialog::reject()
 {
     captureAll();
     if (differsFromWorkspace()) {
-        const MessageAnswer answer = context().messages().ask(this, text(30), text(1), MessageButtons::YesNo,
-                                                              MessageIcon::Question, MessageAnswer::No);
+        const MessageAnswer answer =
+            context().messages().ask(this, text(text::id::ProjectInfo), text(text::id::DatasChangedYouReally),
+                                     MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No);
         if (answer != MessageAnswer::Yes) return;
     }
     DialogBase::reject();

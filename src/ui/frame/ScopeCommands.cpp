@@ -8,13 +8,12 @@
 #include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 #include "values/RangeCheck.h"
 
 namespace pl::ui {
 
 namespace {
-constexpr unsigned kTitleText = 32024;
-constexpr unsigned kNothingSent = 502;
 }  // namespace
 
 void startAcquisition(UiContext& ui, ScopeView* scope)
@@ -27,8 +26,8 @@ void startAcquisition(UiContext& ui, ScopeView* scope)
     // A set-up from a damaged file would start a recording that ends at once or never.
     if (const auto bad = values::firstOutOfRange(ws.scopeSetup)) {
         ui.messages().inform(
-            scope, ui.text(kTitleText),
-            ui.text(kNothingSent) + QStringLiteral("\n") + QString::fromStdString(bad->describe()));
+            scope, ui.text(text::id::ProgramTitle),
+            ui.text(text::id::NothingSent) + QStringLiteral("\n") + QString::fromStdString(bad->describe()));
         return;
     }
     ws.sampleStore.clear();

@@ -9,25 +9,10 @@
 #include "session/ValveSession.h"
 #include "session/ValveSetState.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
-namespace {
-
-// Pane templates: their built-in texts size the panes and fill them before the first refresh.
-constexpr unsigned kNameTemplate = 3;
-constexpr unsigned kValueTemplate = 9;
-constexpr unsigned kFileLabel = 4;
-constexpr unsigned kUnknownState = 8;
-constexpr unsigned kProjectLabel = 10;
-constexpr unsigned kSetpointLabel = 129;
-constexpr unsigned kCustom = 130;
-constexpr unsigned kFactory = 132;
-constexpr unsigned kParameterSetLabel = 133;
-constexpr unsigned kNormalSetpoint = 216;
-constexpr unsigned kWaitingForValve = 489;  // "Waiting for the valve on %1: no answer for %2 s"
-
-}  // namespace
 
 StatusBars::StatusBars(UiContext& context, int screenClass, const QFont& windowFont, QObject* parent)
     : QObject(parent), context_(context), font_(barFontFor(windowFont, screenClass)), clock_([] {
@@ -71,8 +56,9 @@ QStatusBar* StatusBars::makeBar(QWidget* parent, const char* name, const char* l
         bar->addWidget(pane);
         return pane;
     };
-    left = makePane(kNameTemplate, leftName);
-    right = makePane(kValueTemplate, rightName);
+    // The pane templates' built-in texts size the panes and fill them before the first refresh.
+    left = makePane(text::id::PaneNameTemplate, leftName);
+    right = makePane(text::id::PaneValueTemplate, rightName);
     return bar;
 }
 
@@ -105,7 +91,7 @@ void StatusBars::showWaiting()
         waiting_->hide();
         return;
     }
-    waiting_->setText(context_.text(kWaitingForValve)
+    waiting_->setText(context_.text(text::id::WaitingForValve)
                           .replace(QStringLiteral("%1"), QString::fromStdString(status.device))
                           .replace(QStringLiteral("%2"), QString::number(silent / 1000)));
     waiting_->show();
@@ -129,14 +115,15 @@ void StatusBars::StatusRefresh()
     }
     // Each text is fetched in the order the panes are written, label before value.
     const auto stateText = [this](std::int32_t state, unsigned first) {
-        return context_.text(state == 1 ? first : state == 2 ? kCustom : kUnknownState);
+        return context_.text(state == 1 ? first : state == 2 ? text::id::Custom : text::id::UnknownState);
     };
-    upperName_->setText(context_.text(kProjectLabel) + QString::fromStdString(snapshot_.ProjectName));
-    lowerFile_->setText(context_.text(kFileLabel) + QString::fromStdString(snapshot_.FileName));
-    QString label = context_.text(kSetpointLabel);
-    upperSetpoint_->setText(label + stateText(snapshot_.SetpointRangeState, kNormalSetpoint));
-    label = context_.text(kParameterSetLabel);
-    lowerParameterSet_->setText(label + stateText(snapshot_.ParameterSetState, kFactory));
+    upperName_->setText(context_.text(text::id::ProjectLabel) +
+                        QString::fromStdString(snapshot_.ProjectName));
+    lowerFile_->setText(context_.text(text::id::FileLabel) + QString::fromStdString(snapshot_.FileName));
+    QString label = context_.text(text::id::SetpointLabel);
+    upperSetpoint_->setText(label + stateText(snapshot_.SetpointRangeState, text::id::NormalSetpoint));
+    label = context_.text(text::id::ParameterSetLabel);
+    lowerParameterSet_->setText(label + stateText(snapshot_.ParameterSetState, text::id::Factory));
 }
 
 QString StatusBars::paneText(Pane pane) const

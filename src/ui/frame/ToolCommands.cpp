@@ -13,6 +13,7 @@
 #include "shell/Application.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
@@ -60,10 +61,9 @@ void showHelp(const ToolContext& tools, QWidget* pressedIn)
         const QStringList looked = tools.manualFolder.isEmpty()
                                        ? ManualWindow::candidateFolders(programFolder)
                                        : QStringList{tools.manualFolder};
-        tools.ui.messages().inform(
-            parent, tools.ui.text(ManualWindow::kTitleText),
-            tools.ui.text(ManualWindow::kNotFoundText) + looked.join(QLatin1Char('\n')),
-            MessageIcon::Warning);
+        tools.ui.messages().inform(parent, tools.ui.text(text::id::ManualTitle),
+                                   tools.ui.text(text::id::ManualNotFound) + looked.join(QLatin1Char('\n')),
+                                   MessageIcon::Warning);
         return;
     }
     auto* window = helpWindowAbove<ManualWindow>(parent, "manualWindow");

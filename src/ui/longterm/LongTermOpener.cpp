@@ -4,24 +4,21 @@
 #include "longterm/LongTermView.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 #include "widgets/FileDialogSize.h"
 
 namespace pl::ui {
 
 namespace {
-constexpr unsigned kLtOpenLog = 700;
-constexpr unsigned kLtLogFilter = 702;
-constexpr unsigned kLtCannotOpen = 708;
-constexpr unsigned kLtTitle = 32024;
 }  // namespace
 
 bool openLongTermLog(DialogHost& host, const QString& chosen)
 {
     QString path = chosen;
     if (path.isEmpty()) {
-        QString caption = host.ui.text(kLtOpenLog);
+        QString caption = host.ui.text(text::id::OpenLongTermLog);
         while (caption.endsWith(QChar(0x2026)) || caption.endsWith(QLatin1Char('.'))) caption.chop(1);
-        QFileDialog dialog(host.owner, caption, QString(), host.ui.text(kLtLogFilter));
+        QFileDialog dialog(host.owner, caption, QString(), host.ui.text(text::id::LongTermLogFilter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         FileDialogSize::apply(dialog);
@@ -31,8 +28,9 @@ bool openLongTermLog(DialogHost& host, const QString& chosen)
     QString problem;
     std::unique_ptr<logfile::LogReader> reader = LongTermView::openLog(path, problem);
     if (!reader) {
-        host.ui.messages().inform(host.owner, host.ui.text(kLtTitle),
-                                  host.ui.text(kLtCannotOpen).arg(path, problem), MessageIcon::Warning);
+        host.ui.messages().inform(host.owner, host.ui.text(text::id::ProgramTitle),
+                                  host.ui.text(text::id::LongTermCannotOpen).arg(path, problem),
+                                  MessageIcon::Warning);
         return false;
     }
     // A window of its own beside the main window, closed with it; several logs may be open.

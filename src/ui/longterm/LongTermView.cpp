@@ -17,33 +17,13 @@
 #include "longterm/LongTermPlot.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 #include "widgets/FileDialogSize.h"
 
 namespace pl::ui {
 
 namespace {
 
-constexpr unsigned kLtWindowTitle = 701;
-constexpr unsigned kLtZoomIn = 703;
-constexpr unsigned kLtZoomOut = 704;
-constexpr unsigned kLtWhole = 705;
-constexpr unsigned kLtExport = 706;
-constexpr unsigned kLtStep = 707;
-constexpr unsigned kLtGapAt = 709;
-constexpr unsigned kLtNoSample = 710;
-constexpr unsigned kLtSelectFirst = 711;
-constexpr unsigned kLtWindowGap = 712;
-constexpr unsigned kLtChannels = 713;
-constexpr unsigned kLtStatus = 715;
-constexpr unsigned kLtReasonFirst = 716;  // 716..719 by gap reason
-constexpr unsigned kLtGrowing = 720;
-constexpr unsigned kLtDamaged = 722;
-constexpr unsigned kLtWindow = 724;
-constexpr unsigned kLtDataFilter = 409;
-constexpr unsigned kLtCannotWrite = 410;
-constexpr unsigned kLtTitleText = 32024;
-constexpr unsigned kLtFigureNames = 460;  // 460..467 the step figures
-constexpr unsigned kLtNotReached = 468;
 // Setpoint on Analog Channel 1 and the measured pressure on Analog Channel 2: the positions
 // the scope set-up gives them.
 constexpr std::uint8_t kLtSetpointSignal = 0;
@@ -73,7 +53,8 @@ LongTermView::LongTermView(UiContext& ui, std::unique_ptr<logfile::LogReader> re
     : QWidget(owner, Qt::Window), ui_(ui), reader_(std::move(reader)), path_(path)
 {
     setObjectName(QStringLiteral("longTermView"));
-    setWindowTitle(ui_.text(kLtWindowTitle) + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    setWindowTitle(ui_.text(text::id::LongTermWindowTitle) + QStringLiteral(" - ") +
+                   QFileInfo(path).fileName());
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
     const auto button = [&](unsigned text, const char* name) {
@@ -83,12 +64,12 @@ LongTermView::LongTermView(UiContext& ui, std::unique_ptr<logfile::LogReader> re
         buttons->addWidget(b);
         return b;
     };
-    QPushButton* zoomIn = button(kLtZoomIn, "zoomIn");
-    QPushButton* zoomOut = button(kLtZoomOut, "zoomOut");
-    QPushButton* whole = button(kLtWhole, "wholeLog");
+    QPushButton* zoomIn = button(text::id::LongTermZoomIn, "zoomIn");
+    QPushButton* zoomOut = button(text::id::LongTermZoomOut, "zoomOut");
+    QPushButton* whole = button(text::id::LongTermWholeLog, "wholeLog");
     buttons->addStretch(1);
-    QPushButton* step = button(kLtStep, "stepAnalysis");
-    QPushButton* exportButton = button(kLtExport, "exportRange");
+    QPushButton* step = button(text::id::LongTermStepAnalysis, "stepAnalysis");
+    QPushButton* exportButton = button(text::id::LongTermExport, "exportRange");
     layout->addLayout(buttons);
 
     plot_ = new LongTermPlot(*reader_, this);
@@ -117,9 +98,9 @@ LongTermView::LongTermView(UiContext& ui, std::unique_ptr<logfile::LogReader> re
     connect(plot_, &LongTermPlot::rangeChanged, this, &LongTermView::updateStatus);
     connect(plot_, &LongTermPlot::selectionChanged, this, [this] {
         const auto w = plot_->selection();
-        figures_->setText(
-            ui_.text(kLtWindow).arg(localTime(w->from), localTime(w->to),
-                                    QString::number(static_cast<double>(w->to - w->from) / 1e6, 'f', 3)));
+        figures_->setText(ui_.text(text::id::LongTermWindow)
+                              .arg(localTime(w->from), localTime(w->to),
+                                   QString::number(static_cast<double>(w->to - w->from) / 1e6, 'f', 3)));
     });
 
     if (!reader_->complete()) {
@@ -190,22 +171,22 @@ void LongTermView::updateReadout()
     }
     for (const logfile::Gap& g : reader_->gaps()) {
         if (g.start <= t && t < g.end) {
-            const unsigned reason = kLtReasonFirst + static_cast<unsigned>(g.reason) - 1;
-            readout_->setText(
-                ui_.text(kLtGapAt).arg(ui_.text(reason), localTime(g.start, true), localTime(g.end, true)));
+            const unsigned reason = text::id::GapSpoiledSample + static_cast<unsigned>(g.reason) - 1;
+            readout_->setText(ui_.text(text::id::LongTermGapAt)
+                                  .arg(ui_.text(reason), localTime(g.start, true), localTime(g.end, true)));
             return;
         }
     }
-    readout_->setText(localTime(t, true) + QStringLiteral("   ") + ui_.text(kLtNoSample));
+    readout_->setText(localTime(t, true) + QStringLiteral("   ") + ui_.text(text::id::LongTermNoSample));
 }
 
 void LongTermView::updateStatus()
 {
-    QString s = ui_.text(kLtStatus).arg(QString::number(reader_->sampleCount()),
-                                        QString::number(reader_->gaps().size()),
-                                        localTime(reader_->begin(), true), localTime(reader_->end(), true));
-    if (!reader_->complete()) s += QStringLiteral("   ") + ui_.text(kLtGrowing);
-    if (plot_->damagedShown()) s += QStringLiteral("   ") + ui_.text(kLtDamaged);
+    QString s = ui_.text(text::id::LongTermStatus)
+                    .arg(QString::number(reader_->sampleCount()), QString::number(reader_->gaps().size()),
+                         localTime(reader_->begin(), true), localTime(reader_->end(), true));
+    if (!reader_->complete()) s += QStringLiteral("   ") + ui_.text(text::id::LongTermGrowing);
+    if (plot_->damagedShown()) s += QStringLiteral("   ") + ui_.text(text::id::LongTermDamaged);
     status_->setText(s);
 }
 
@@ -220,17 +201,17 @@ bool LongTermView::exportShownRange(const QString& path)
                                                               {QFile::encodeName(path_).toStdString()});
     if (w.ok) return true;
     const QString error = QString::fromStdString(w.detail);
-    ui_.messages().inform(this, ui_.text(kLtTitleText), ui_.text(kLtCannotWrite).arg(path, error),
-                          MessageIcon::Warning);
+    ui_.messages().inform(this, ui_.text(text::id::ProgramTitle),
+                          ui_.text(text::id::LongTermCannotWrite).arg(path, error), MessageIcon::Warning);
     return false;
 }
 
 void LongTermView::chooseExport()
 {
-    QString caption = ui_.text(kLtExport);
+    QString caption = ui_.text(text::id::LongTermExport);
     while (caption.endsWith(QChar(0x2026)) || caption.endsWith(QLatin1Char('.'))) caption.chop(1);
     QFileDialog dialog(this, caption, QFileInfo(path_).completeBaseName() + QStringLiteral(".csv"),
-                       ui_.text(kLtDataFilter));
+                       ui_.text(text::id::LongTermDataFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     FileDialogSize::apply(dialog);
@@ -242,18 +223,18 @@ void LongTermView::analyzeSelection()
 {
     const auto w = plot_->selection();
     if (!w) {
-        figures_->setText(ui_.text(kLtSelectFirst));
+        figures_->setText(ui_.text(text::id::LongTermSelectFirst));
         return;
     }
     const logfile::LogHeader& h = reader_->header();
     if (h.analog[0].signal != kLtSetpointSignal || h.analog[1].signal != kLtSensorSignal ||
         h.analog[0].name.empty() || h.analog[1].name.empty()) {
-        figures_->setText(ui_.text(kLtChannels));
+        figures_->setText(ui_.text(text::id::LongTermChannels));
         return;
     }
     for (const logfile::Gap& g : reader_->gaps()) {
         if (g.start < w->to && g.end > w->from) {
-            figures_->setText(ui_.text(kLtWindowGap));
+            figures_->setText(ui_.text(text::id::LongTermWindowGap));
             return;
         }
     }
@@ -263,7 +244,7 @@ void LongTermView::analyzeSelection()
     for (std::size_t i = reader_->chunkAt(w->from); i < chunks.size() && chunks[i].t0 < w->to; ++i) {
         const std::uint8_t* frames = reader_->frames(i);
         if (frames == nullptr) {
-            figures_->setText(ui_.text(kLtDamaged));
+            figures_->setText(ui_.text(text::id::LongTermDamaged));
             return;
         }
         for (std::uint32_t k = 0; k < chunks[i].count; ++k) {
@@ -285,16 +266,16 @@ void LongTermView::analyzeSelection()
                                              r.figures.t86, r.figures.t98};
     QStringList parts;
     for (unsigned i = 0; i < 5; ++i) {
-        parts << ui_.text(kLtFigureNames + i) + QStringLiteral(" ") +
+        parts << ui_.text(text::id::LongTermFigureNames + i) + QStringLiteral(" ") +
                      (seconds[i] ? QString::number(*seconds[i], 'f', 3) + QStringLiteral(" s")
-                                 : ui_.text(kLtNotReached));
+                                 : ui_.text(text::id::LongTermNotReached));
     }
-    parts << ui_.text(kLtFigureNames + 5) + QStringLiteral(" ") +
+    parts << ui_.text(text::id::LongTermFigureNames + 5) + QStringLiteral(" ") +
                  QString::number(r.figures.overshoot, 'f', 1) + QStringLiteral(" %");
-    parts << ui_.text(kLtFigureNames + 6) + QStringLiteral(" ") +
+    parts << ui_.text(text::id::LongTermFigureNames + 6) + QStringLiteral(" ") +
                  (r.figures.settlingTime
                       ? QString::number(*r.figures.settlingTime, 'f', 3) + QStringLiteral(" s")
-                      : ui_.text(kLtNotReached));
+                      : ui_.text(text::id::LongTermNotReached));
     figures_->setText(parts.join(QStringLiteral("   ")));
 }
 

@@ -15,12 +15,12 @@
 #include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
 namespace {
 
-constexpr unsigned kMissingText = 487;  // "(missing)"
 constexpr int kDeviceColumns = 48;
 
 }  // namespace
@@ -29,10 +29,10 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
     : DialogBase(kResourceId, ui, parent), ui_(ui), devices_(devices)
 {
     setObjectName("serialPortDialog");
-    setWindowTitle(ui.text(2));
+    setWindowTitle(ui.text(text::id::SerialPort));
     const std::vector<DetectedPort> detected = lister ? lister() : systemPorts();
 
-    auto* portGroup = new QGroupBox(ui.text(38), this);
+    auto* portGroup = new QGroupBox(ui.text(text::id::ComPort), this);
     portGroup->setObjectName("comPortGroup");
     auto* portGrid = new QGridLayout(portGroup);
     for (int i = 0; i < kSlots; ++i) {
@@ -57,11 +57,11 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
         for (int k = 0; k < box->count(); ++k) box->setItemData(k, box->itemText(k), Qt::ToolTipRole);
         box->setToolTip(box->itemText(0));
         // Beside the box, where a long name cannot hide it.
-        auto* state = new QLabel(ownMissing ? ui.text(kMissingText) : QString(), portGroup);
+        auto* state = new QLabel(ownMissing ? ui.text(text::id::SerialPortMissing) : QString(), portGroup);
         state->setObjectName(QString("state%1").arg(i + 1));
-        state->setMinimumWidth(state->fontMetrics().horizontalAdvance(ui.text(kMissingText)));
+        state->setMinimumWidth(state->fontMetrics().horizontalAdvance(ui.text(text::id::SerialPortMissing)));
         connect(box, &QComboBox::currentIndexChanged, box,
-                [box, state, ownMissing, missing = ui.text(kMissingText)](int k) {
+                [box, state, ownMissing, missing = ui.text(text::id::SerialPortMissing)](int k) {
                     box->setToolTip(box->itemText(k));
                     state->setText(k == 0 && ownMissing ? missing : QString());
                 });
@@ -88,10 +88,10 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setObjectName("ok");
-    ok->setText(ui.text(7));
+    ok->setText(ui.text(text::id::OK));
     QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
     cancel->setObjectName("cancel");
-    cancel->setText(ui.text(39));
+    cancel->setText(ui.text(text::id::Cancel));
     connect(buttons, &QDialogButtonBox::accepted, this, &SerialPortDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SerialPortDialog::reject);
 
@@ -196,8 +196,9 @@ void SerialPortDialog::reject()
 {
     port_ = chosenPort();
     if (port_ != ui_.session().link().slot() || chosenDevices() != devices_) {
-        const MessageAnswer answer = ui_.messages().ask(this, ui_.text(2), ui_.text(1), MessageButtons::YesNo,
-                                                        MessageIcon::Question, MessageAnswer::No);
+        const MessageAnswer answer = ui_.messages().ask(
+            this, ui_.text(text::id::SerialPort), ui_.text(text::id::DatasChangedYouReally),
+            MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No);
         if (answer != MessageAnswer::Yes) return;
     }
     enableTimer_->stop();

@@ -17,13 +17,12 @@
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 #include "text/LanguageLibraryPath.h"
+#include "text/TextIds.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
 
 namespace {
-
-constexpr unsigned kAppTitle = 57344;
 
 }  // namespace
 
@@ -84,7 +83,7 @@ void Application::start(const QStringList& arguments)
         workDir.toStdString(), QCoreApplication::applicationDirPath().toStdString());
     if (!ws.texts.loadLibrary(libraryPath)) {
         messages_->inform(
-            nullptr, UiContext::builtIn(kAppTitle),
+            nullptr, UiContext::builtIn(text::id::AppTitle),
             QStringLiteral("LANGUAGE DLL missing '%1' !").arg(QString::fromStdString(libraryPath)));
     }
 
@@ -96,7 +95,7 @@ void Application::start(const QStringList& arguments)
     context_->session().setRecorder(recorder_.get());
 
     bridge_ = std::make_unique<EngineBridge>();
-    host_ = std::make_unique<engine::EngineHost>(ws, *bridge_);
+    host_ = std::make_unique<engine::EngineHost>(ws.records(), ws.device(), *bridge_);
     frame_ = std::make_unique<MainFrame>(*context_, host_.get(), bridge_.get());
     frame_->createWindow();
 

@@ -8,13 +8,12 @@
 
 #include "EngineNotificationEvent.h"
 #include "MessageService.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
 namespace {
 
-constexpr unsigned kProjectInfoTitle = 30;
-constexpr unsigned kCharacterNotAllowed = 33;
 // The field is read into a 14-byte buffer; longer texts only ever add digits beyond the clamp.
 constexpr int kIntegerRuleLength = 13;
 
@@ -57,9 +56,9 @@ bool DialogBase::checkCharacters(QLineEdit* edit)
     }
     const QChar offending = *at;
     const auto index = static_cast<qsizetype>(at - value.cbegin());
-    context_.messages().inform(
-        this, text(kProjectInfoTitle),
-        text(kCharacterNotAllowed) + QLatin1Char('\n') + QLatin1Char('\'') + offending + QLatin1Char('\''));
+    context_.messages().inform(this, text(text::id::ProjectInfo),
+                               text(text::id::CharacterNotAllowed) + QLatin1Char('\n') + QLatin1Char('\'') +
+                                   offending + QLatin1Char('\''));
     value.remove(index, 1);
     edit->setText(value);
     edit->setCursorPosition(static_cast<int>(value.size()));

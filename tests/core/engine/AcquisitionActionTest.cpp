@@ -521,7 +521,7 @@ TEST_F(RecordingTest, HardStopReportsAPortThatWillNotOpen)
         RecordingListener l;
         FakeEngineLink fl(w);
         FakePeer p(w);
-        ActionEngine e(w, l, fl);
+        ActionEngine e(w.records(), w.device(), l, fl);
         fl.portOpens = c.portOpens;
         w.link.BaudRateIndex.store(2);
         w.engine.ActionRequest.store(ReqHardStop | ReqStep);

@@ -94,7 +94,7 @@ TEST_F(EngineTest, BaudRateTestFailures)
         RecordingListener l;
         FakeEngineLink fl(w);
         FakePeer p(w);
-        ActionEngine e(w, l, fl);
+        ActionEngine e(w.records(), w.device(), l, fl);
         fl.portOpens = c.portOpens;
         p.responder = [&](const SentTelegram&) { return std::optional<Answer>(c.verAnswer); };
         w.engine.ActionRequest.store(ReqReadParameters | ReqReadStatus);
@@ -172,7 +172,7 @@ TEST_F(EngineTest, FourthFailedAnswerEndsTheActionAndClearsEveryRequest)
         RecordingListener l;
         FakeEngineLink fl(w);
         FakePeer p(w);
-        ActionEngine e(w, l, fl);
+        ActionEngine e(w.records(), w.device(), l, fl);
         const bool isRead = c.answer.kind != Answer::Bytes || c.answer.bytes.size() == 3;
         p.responder = [&](const SentTelegram& t) -> std::optional<Answer> {
             if (t.code() == (isRead ? 97 : 96)) return c.answer;  // CAR / CAS

@@ -187,7 +187,7 @@ private:
 
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : link(ws), peer(ws), engine(ws, listener, link) { ws.link.BaudRateIndex.store(2); }
+    EngineTest() : link(ws), peer(ws), engine(ws.records(), ws.device(), listener, link) { ws.link.BaudRateIndex.store(2); }
 
     void tickTimers()
     {

@@ -32,7 +32,7 @@ protected:
           simulator(ws.link),
           loop(ws.link, port, simulator, ws.flags.uTestMode, clock),
           engineLink(port, simulator, trace),
-          engine(ws, listener, engineLink)
+          engine(ws.records(), ws.device(), listener, engineLink)
     {
         ws.flags.uTestMode.store(1);
     }

@@ -24,7 +24,7 @@ TEST(EngineIdle, StatusLooksAndNewProjectsWaitForTheEngine)
     Workspace ws;
     ws.flags.uTestMode.store(1);  // the device simulator answers every telegram
     QuietListener listener;
-    engine::EngineHost host(ws, listener);
+    engine::EngineHost host(ws.records(), ws.device(), listener);
     host.start();
     files::ProjectFileHooks hooks;
 

@@ -108,7 +108,7 @@ protected:
     test::ValveEmulatorProcess emulator{std::vector<std::string>{}};
     Workspace ws;
     test::NotificationRecorder recorder{&ws.engine.DisplayPending};
-    engine::EngineHost host{ws, recorder};
+    engine::EngineHost host{ws.records(), ws.device(), recorder};
     ValveSession session{ws};
     RecorderSpy history;
 };

@@ -31,7 +31,8 @@ protected:
     {
         ws().flags.CalibrationEnabled = true;
         bridge = std::make_unique<EngineBridge>();
-        workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
+        workers =
+            std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
         ws().port.setDevicePath(0, device);

@@ -13,8 +13,8 @@
 #include "FrameFixture.h"
 #include "files/LinkSettings.h"
 #include "files/ProjectFile.h"
-#include "files/ProjectWorkspace.h"
 #include "frame/Commands.h"
+#include "session/ProjectWorkspace.h"
 #include "session/ValveSession.h"
 #include "support/ValveEmulatorProcess.h"
 
@@ -40,7 +40,8 @@ protected:
         if (first->path().empty() || second->path().empty()) GTEST_SKIP() << "valve-emulator not available";
         assign(first->path());
         bridge = std::make_unique<EngineBridge>();
-        workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
+        workers =
+            std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
         frame->show();
@@ -105,7 +106,7 @@ TEST_P(LinkSelectionOnTheEmulator, TheNextActionTalksToTheNewlyAssignedDevice)
     if (GetParam() == Route::ProjectOpenedThenDialog) {
         // A project saved and opened again: its load rereads the link settings.
         const QString path = scratch.path() + "/valve.RGL";
-        files::ProjectData data = files::projectDataOf(ws());
+        files::ProjectData data = session::projectDataOf(ws());
         files::ProjectFileHooks hooks;
         ASSERT_TRUE(files::WriteProjectFile(data, path.toStdString(), hooks).ok());
         chooser.nextPath = path;

@@ -64,7 +64,8 @@ protected:
         emulator = std::make_unique<pl::test::ValveEmulatorProcess>(std::vector<std::string>{});
         if (emulator->path().empty()) GTEST_SKIP() << "valve-emulator not available";
         bridge = std::make_unique<EngineBridge>();
-        workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
+        workers =
+            std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
         for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, emulator->path());

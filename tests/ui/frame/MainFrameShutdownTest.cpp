@@ -88,7 +88,7 @@ TEST_F(FrameWithThreads, PortThatCannotBeOpenedIsExplainedNotCalledARateError)
     // Without test mode the baud-rate test opens the port of the slot; a held or absent
     // device is named with what keeps it closed.
     bridge = std::make_unique<EngineBridge>();
-    workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
+    workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);
     frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
     frame->createWindow();
     link::testing::PtyPeer pty;

@@ -16,9 +16,9 @@
 #include "blocks/ProjectInfo.h"
 #include "files/LinkSettings.h"
 #include "files/ProjectFile.h"
-#include "files/ProjectWorkspace.h"
 #include "frame/ProjectCommands.h"
 #include "frame/ProjectFileChooser.h"
+#include "session/ProjectWorkspace.h"
 
 namespace pl::ui {
 namespace {
@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(work.path()));
         // The state the frame starts with.
         files::ProjectFileHooks none;
-        files::ProjectData data = files::projectDataOf(ws);
+        files::ProjectData data = session::projectDataOf(ws);
         files::ResetProjectData(data, none);
         files::SetDefaultProjectNames(data, "UNKNOWN");
     }

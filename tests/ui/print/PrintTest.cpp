@@ -16,12 +16,12 @@
 #include "UiTestContext.h"
 #include "Workspace.h"
 #include "files/ProjectFile.h"
-#include "files/ProjectWorkspace.h"
 #include "frame/DialogHost.h"
 #include "frame/NotificationRouter.h"
 #include "print/PrintCommands.h"
 #include "print/PrintPrompts.h"
 #include "print/SelectPrintDialog.h"
+#include "session/ProjectWorkspace.h"
 
 namespace pl::ui::test {
 namespace {

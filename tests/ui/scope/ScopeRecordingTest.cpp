@@ -39,7 +39,7 @@ protected:
         ASSERT_FALSE(valve->path().empty())
             << "valve-emulator did not start: " << pl::test::valveEmulatorPath();
         bridge = std::make_unique<EngineBridge>();
-        workers = std::make_unique<engine::EngineHost>(ws(), *bridge);
+        workers = std::make_unique<engine::EngineHost>(ws().records(), ws().device(), *bridge);
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
         ws().port.setDevicePath(0, valve->path());

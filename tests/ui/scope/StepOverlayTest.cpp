@@ -14,7 +14,6 @@
 #include "engine/EngineListener.h"
 #include "files/ProjectFile.h"
 #include "files/ProjectFileHooks.h"
-#include "files/ProjectWorkspace.h"
 #include "frame/Commands.h"
 #include "frame/DialogHost.h"
 #include "frame/ProjectFileChooser.h"
@@ -22,6 +21,7 @@
 #include "scope/ScopeReference.h"
 #include "scope/ScopeView.h"
 #include "scope/StepOverlay.h"
+#include "session/ProjectWorkspace.h"
 
 namespace pl::ui::test {
 namespace {
@@ -185,7 +185,7 @@ protected:
         other.scopeSetup.AcquisitionTime = 20;
         other.projectInfo.setText(blocks::ProjectInfo::Text::ProjectName, name.toStdString());
         fillStore(other.sampleStore);
-        files::ProjectData data = files::projectDataOf(other);
+        files::ProjectData data = session::projectDataOf(other);
         files::ProjectFileHooks hooks;
         const QString path = dir.filePath(name + ".RGL");
         EXPECT_TRUE(files::WriteProjectFile(data, path.toStdString(), hooks).ok());

@@ -75,7 +75,8 @@ protected:
         if (withThreads) {
             ui.workspace->flags.uTestMode.fetch_or(1);
             bridge = std::make_unique<EngineBridge>();
-            workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
+            workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(),
+                                                           *bridge);
         }
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
@@ -86,7 +87,8 @@ protected:
     void buildOnDevice(const std::string& device)
     {
         bridge = std::make_unique<EngineBridge>();
-        workers = std::make_unique<engine::EngineHost>(*ui.workspace, *bridge);
+        workers =
+            std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
         for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, device);

@@ -1,0 +1,16 @@
+#pragma once
+#include "Workspace.h"
+#include "files/ProjectData.h"
+
+namespace pl::session {
+
+// The project records of a workspace, for the project file functions.
+inline files::ProjectData projectDataOf(Workspace& ws)
+{
+    return files::ProjectData{ws.projectInfo,       ws.operatingValues,    ws.parameterSet,
+                              ws.scopeSetup,        ws.calibrationData,    ws.deviceInfo,
+                              ws.sampleStore,       ws.deviceParameterSet, ws.statusInfo,
+                              ws.link.ComPortIndex, ws.link.BaudRateIndex, ws.projectModified};
+}
+
+}  // namespace pl::session
