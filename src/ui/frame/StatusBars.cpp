@@ -13,7 +13,6 @@
 
 namespace pl::ui {
 
-
 StatusBars::StatusBars(UiContext& context, int screenClass, const QFont& windowFont, QObject* parent)
     : QObject(parent), context_(context), font_(barFontFor(windowFont, screenClass)), clock_([] {
           return std::chrono::duration_cast<std::chrono::milliseconds>(

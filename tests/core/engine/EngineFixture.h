@@ -187,7 +187,10 @@ private:
 
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : link(ws), peer(ws), engine(ws.records(), ws.device(), listener, link) { ws.link.BaudRateIndex.store(2); }
+    EngineTest() : link(ws), peer(ws), engine(ws.records(), ws.device(), listener, link)
+    {
+        ws.link.BaudRateIndex.store(2);
+    }
 
     void tickTimers()
     {
