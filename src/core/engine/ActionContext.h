@@ -49,7 +49,7 @@ public:
     EngineState& engine() { return device_.engine; }
     link::LinkState& link() { return device_.link; }
     EngineLink& port() { return link_; }
-    bool testMode() const { return (device_.testMode.load() & 1) != 0; }
+    bool testMode() const { return device_.simulated(); }
 
     int step() const { return device_.engine.ActionStep.load(); }
     void goTo(int step) { device_.engine.ActionStep.store(step); }

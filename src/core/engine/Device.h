@@ -18,6 +18,9 @@ struct Device {
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
+    // Whether the built-in simulator answers instead of a valve (-TESTSIO).
+    bool simulated() const { return (testMode.load() & 1) != 0; }
+
     const std::atomic<int>& testMode;  // bit 0: the built-in simulator answers (-TESTSIO)
     link::LinkState link;
     link::TraceLog trace;                       // debug.txt, open only with -LOG

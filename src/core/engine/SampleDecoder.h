@@ -33,9 +33,9 @@ public:
     // frame, or kSpoiledFrame where a sample arrived damaged. A frame without its start byte
     // is one spoiled sample; when the next frame is not in step and a start byte confirmed by
     // the one after it shows that bytes were lost, the frames follow from there, and the frame
-    // before the loss, which may have taken a byte of its neighbour, counts as spoiled too. A frame the block
-    // ends in the middle of is spoiled (the rest of it waits in the ring and is skipped by the next block's
-    // sync).
+    // before the loss, which may have taken a byte of its neighbour, counts as spoiled too. A
+    // frame the block ends in the middle of is spoiled (the rest of it waits in the ring and is
+    // skipped by the next block's sync).
     static constexpr int kSpoiledFrame = -1;
     static std::vector<int> blockFrames(std::span<const std::uint8_t> block);
 

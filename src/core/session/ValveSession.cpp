@@ -8,7 +8,7 @@
 namespace pl::session {
 
 namespace {
-// "The valve may hold a partly written parameter set: ..." and the same for the calibration.
+// What the backup reads before a write: the valve's identity and the values the write replaces.
 constexpr std::uint32_t kReadBeforeParameterWrite = engine::ReqReadParameters | engine::ReqReadDeviceInfo;
 constexpr std::uint32_t kReadBeforeCalibrationWrite = engine::ReqReadMatrix | engine::ReqReadDeviceInfo;
 }  // namespace
@@ -301,7 +301,7 @@ void ValveSession::close()
 
 bool ValveSession::simulated() const
 {
-    return (ws_.flags.uTestMode.load() & 1) != 0;
+    return ws_.device().simulated();
 }
 
 LinkFailure ValveSession::failure(int code, std::string shownPort, std::string refusal) const

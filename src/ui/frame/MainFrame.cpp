@@ -194,7 +194,7 @@ QString MainFrame::titleText() const
 {
     const Workspace& ws = ui_.workspace();
     QString title = ui_.text(text::id::ProgramTitle);
-    if ((ws.flags.uTestMode.load() & 1) != 0) {
+    if (ws.simulated()) {
         title += QStringLiteral(" TESTMODE ");
     }
     title += QStringLiteral(" - ");
