@@ -12,6 +12,7 @@
 #include "analysis/StepAnalysis.h"
 #include "analysis/StepLimits.h"
 #include "session/ValveSession.h"
+#include "text/TextIds.h"
 #include "values/ValueRules.h"
 
 namespace pl::cli {
@@ -26,9 +27,6 @@ using analysis::StepLimits;
 using analysis::StepProblem;
 using analysis::StepResult;
 using Json = Report::Json;
-
-constexpr unsigned kAnalogChannel1Text = 61;  // "Analog Channel 1" .. 64
-constexpr unsigned kNotReachedText = 468;
 
 const char* formatOf(Figure f)
 {
@@ -90,7 +88,7 @@ std::string figuresHelp()
 
 std::string cell(const std::optional<double>& value, Figure f)
 {
-    return value ? values::format(formatOf(f), *value) : text::Texts::builtIn(kNotReachedText);
+    return value ? values::format(formatOf(f), *value) : text::Texts::builtIn(text::id::LongTermNotReached);
 }
 
 Json jsonValue(const std::optional<double>& value, const char* format)
@@ -111,7 +109,7 @@ std::string channelText(const Workspace& ws, int channel)
     const List lists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
                            List::AnalogChannel4};
     const auto c = static_cast<std::size_t>(channel);
-    std::string name = text::Texts::builtIn(kAnalogChannel1Text + static_cast<unsigned>(channel));
+    std::string name = text::Texts::builtIn(text::id::AnalogChannel1 + static_cast<unsigned>(channel));
     if (const auto number = ws.scopeSignalNames.textNumber(lists[c], signals[c])) {
         name += " (" + text::Texts::builtIn(static_cast<unsigned>(*number)) + ")";
     }

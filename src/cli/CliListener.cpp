@@ -1,6 +1,7 @@
 #include "CliListener.h"
 
 #include "session/ValveSession.h"
+#include "text/TextIds.h"
 #include "text/Texts.h"
 
 namespace pl::cli {
@@ -26,8 +27,7 @@ void CliListener::message(engine::EngineMessage kind, std::string_view text)
 {
     std::lock_guard lock(mutex_);
     if (kind == engine::EngineMessage::FirmwareTooOld) {
-        constexpr unsigned kFirmwareTooOld = 348;
-        lastMessage_ = text::Texts::builtIn(kFirmwareTooOld);
+        lastMessage_ = text::Texts::builtIn(text::id::FirmwareTooOld);
     } else {
         lastMessage_ = std::string(text);
     }

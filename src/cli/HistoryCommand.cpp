@@ -20,14 +20,13 @@
 #include "history/HistoryStore.h"
 #include "history/StepTrend.h"
 #include "session/ProjectSession.h"
+#include "text/TextIds.h"
 #include "values/ParameterDiff.h"
 #include "values/ValueRules.h"
 
 namespace pl::cli {
 
 namespace {
-
-constexpr unsigned kHistoryUnknownText = 31;  // "UNKNOWN", the default project name
 
 struct HistoryArgs {
     std::int64_t serial = -1;    // --valve; -1: every valve
@@ -328,7 +327,7 @@ Outcome historyIntoProject(CliContext& ctx, const std::string& command, const hi
 {
     Workspace& ws = ctx.ws;
     files::ProjectFileHooks noHooks;
-    session::startNewProject(ws, text::Texts::builtIn(kHistoryUnknownText), noHooks);
+    session::startNewProject(ws, text::Texts::builtIn(text::id::UnknownName), noHooks);
     if (const files::ProfileProblem problem = session::loadParameterProfile(ws, ctx.directory, false)) {
         std::cerr << command << ": " << problem.describe() << '\n';
     }

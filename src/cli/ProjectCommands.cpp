@@ -12,12 +12,11 @@
 #include "files/ProjectFile.h"
 #include "session/ProjectSession.h"
 #include "session/ProjectWorkspace.h"
+#include "text/TextIds.h"
 
 namespace pl::cli {
 
 namespace {
-
-constexpr unsigned kUnknownText = 31;  // "UNKNOWN", the default project name
 
 void reportAllBlocks(CliContext& ctx)
 {
@@ -62,7 +61,7 @@ Outcome project_commands::create(CliContext& ctx, const std::string& path, const
     }
 
     files::ProjectFileHooks noHooks;
-    session::startNewProject(ws, text::Texts::builtIn(kUnknownText), noHooks);
+    session::startNewProject(ws, text::Texts::builtIn(text::id::UnknownName), noHooks);
     // The command-line tool never rewrites the settings files.
     if (const files::ProfileProblem problem = session::loadParameterProfile(ws, ctx.directory, false)) {
         std::cerr << command << ": " << problem.describe() << '\n';

@@ -24,12 +24,11 @@
 #endif
 #include "ShownText.h"
 #include "Workspace.h"
+#include "text/TextIds.h"
 
 namespace {
 
 using namespace pl::cli;
-
-constexpr unsigned kWindowTitle = 32024;
 
 #ifndef PL_VERSION
 #define PL_VERSION "0"
@@ -390,7 +389,7 @@ int main(int argc, char** argv)
 
     if (opt.testsio) ws->flags.uTestMode.fetch_or(1);
     if (opt.log) {
-        std::string title = pl::text::Texts::builtIn(kWindowTitle);
+        std::string title = pl::text::Texts::builtIn(pl::text::id::ProgramTitle);
         if (opt.testsio) title += " TESTMODE ";
         ws->flags.TraceEnabled = true;
         if (!ws->trace.open(ctx.directory, title, ws->flags.uTestMode.load())) {

@@ -11,6 +11,7 @@
 #include "blocks/ScopeSetup.h"
 #include "blocks/ScopeSignalNames.h"
 #include "picture/ScopeScale.h"
+#include "text/TextIds.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
@@ -20,9 +21,6 @@ namespace {
 using List = blocks::ScopeSignalNames::List;
 using S = ScopeScale;
 
-constexpr unsigned kReadoutTimeText = 101;
-constexpr unsigned kIncompleteText = 543;
-constexpr unsigned kAnalogChannel1Text = 61;  // fallback names: "Analog Channel 1".., "Binary Channel 1"..
 constexpr int kMaxPoints = 5100;
 constexpr int kThinnedPoints = 500;  // about this many points per analog trace while streaming
 constexpr int kMaxBinaryStride = 10;
@@ -129,7 +127,7 @@ ScopePictureTexts ScopePictureTexts::lookUp(const blocks::ScopeSetup& setup,
         out.binaryNames[i] = QString::fromStdString(texts.get(static_cast<unsigned>(numbers[4 + i])));
     }
     out.readoutTime = QString::fromStdString(texts.get(static_cast<unsigned>(numbers[8])));
-    out.incomplete = QString::fromStdString(texts.get(kIncompleteText));
+    out.incomplete = QString::fromStdString(texts.get(text::id::Incomplete));
     out.analogOff[2] = names.isNone(List::AnalogChannel3, setup.AnalogChannel3Signal);
     out.analogOff[3] = names.isNone(List::AnalogChannel4, setup.AnalogChannel4Signal);
     return out;
@@ -147,11 +145,12 @@ std::array<int, 9> ScopePictureTexts::textNumbers(const blocks::ScopeSetup& s,
     std::array<int, 9> out{};
     for (int i = 0; i < 4; ++i) {
         // A signal a file holds beyond its list is named after its channel.
-        out[i] = names.textNumber(lists[i], analog[i]).value_or(static_cast<int>(kAnalogChannel1Text) + i);
-        out[4 + i] =
-            names.textNumber(List::Binary, binary[i]).value_or(static_cast<int>(kAnalogChannel1Text) + 4 + i);
+        out[i] =
+            names.textNumber(lists[i], analog[i]).value_or(static_cast<int>(text::id::AnalogChannel1) + i);
+        out[4 + i] = names.textNumber(List::Binary, binary[i])
+                         .value_or(static_cast<int>(text::id::AnalogChannel1) + 4 + i);
     }
-    out[8] = static_cast<int>(kReadoutTimeText);
+    out[8] = static_cast<int>(text::id::ReadoutTime);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/TextIds.h"
 #include "text/Texts.h"
 
 namespace pl::files {
@@ -13,8 +14,6 @@ namespace {
 
 using blocks::ScopeSetup;
 using List = blocks::ScopeSignalNames::List;
-
-constexpr unsigned kAnalogChannel1Text = 61;  // "Analog Channel 1" .. 64, then binary 65..68
 
 std::string channelName(const blocks::ScopeSignalNames& names, List list, std::int32_t signal,
                         unsigned fallbackText)
@@ -86,12 +85,14 @@ std::string SampleCsv::header(const ScopeSetup& s, const blocks::ScopeSignalName
     std::string out = "time [s]";
     for (unsigned k = 0; k < 4; ++k) {
         if (!shown[k]) continue;
-        out += "," + field(channelName(names, kCsvAnalogLists[k], analogSignals[k], kAnalogChannel1Text + k) +
-                           " [%]");
+        out += "," +
+               field(channelName(names, kCsvAnalogLists[k], analogSignals[k], text::id::AnalogChannel1 + k) +
+                     " [%]");
     }
     for (unsigned k = 0; k < 4; ++k) {
-        out += "," + field(channelName(names, List::Binary, binarySignals[k], kAnalogChannel1Text + 4 + k) +
-                           " [0/1]");
+        out +=
+            "," + field(channelName(names, List::Binary, binarySignals[k], text::id::AnalogChannel1 + 4 + k) +
+                        " [0/1]");
     }
     return out;
 }

@@ -5,16 +5,13 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "text/TextIds.h"
 #include "text/Texts.h"
 #include "widgets/FileDialogSize.h"
 
 namespace pl::ui {
 
 namespace {
-
-constexpr unsigned kShownWindow = 405;
-constexpr unsigned kWholeRecording = 406;
-constexpr unsigned kRangeLabel = 407;
 
 }  // namespace
 
@@ -38,11 +35,11 @@ std::optional<ScopeExportChooser::Target> QtScopeExportChooser::choose(QWidget* 
 
     auto* range = new QComboBox(&dialog);
     range->setObjectName(QStringLiteral("exportRange"));
-    range->addItem(textOf(kShownWindow));
-    range->addItem(textOf(kWholeRecording));
+    range->addItem(textOf(text::id::ShownWindow));
+    range->addItem(textOf(text::id::WholeRecording));
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         const int row = grid->rowCount();
-        grid->addWidget(new QLabel(textOf(kRangeLabel), &dialog), row, 0);
+        grid->addWidget(new QLabel(textOf(text::id::RangeLabel), &dialog), row, 0);
         grid->addWidget(range, row, 1);
     } else {
         // A dialog laid out otherwise offers no choice: the shown window is exported.

@@ -16,22 +16,11 @@
 #include "scope/ScopeView.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
 namespace {
-
-constexpr unsigned kExportPicture = 400;
-constexpr unsigned kExportData = 401;
-constexpr unsigned kPictureFilter = 408;
-constexpr unsigned kDataFilter = 409;
-constexpr unsigned kCannotWrite = 410;
-constexpr unsigned kTitleText = 32024;
-constexpr unsigned kLoadReference = 403;
-constexpr unsigned kProjectFiles = 50;
-constexpr unsigned kAllFiles = 51;
-constexpr unsigned kReferenceUnreadable = 541;
-constexpr unsigned kReferenceShort = 542;
 
 // Caption of the file dialog: the menu text without its ellipsis.
 QString dialogCaption(const UiContext& ui, unsigned n)
@@ -60,8 +49,9 @@ bool writeWhole(DialogHost& host, const QString& path, const std::function<bool(
     } else {
         error = buffer.errorString();
     }
-    host.ui.messages().inform(host.owner, host.ui.text(kTitleText),
-                              host.ui.text(kCannotWrite).arg(path, error), MessageIcon::Warning);
+    host.ui.messages().inform(host.owner, host.ui.text(text::id::ProgramTitle),
+                              host.ui.text(text::id::LongTermCannotWrite).arg(path, error),
+                              MessageIcon::Warning);
     return false;
 }
 
@@ -90,8 +80,8 @@ bool exportScopePicture(DialogHost& host)
 {
     if (host.scope == nullptr) return false;
     const auto target =
-        host.scope->exportChooser().choose(host.owner, dialogCaption(host.ui, kExportPicture),
-                                           host.ui.text(kPictureFilter), QStringLiteral("png"));
+        host.scope->exportChooser().choose(host.owner, dialogCaption(host.ui, text::id::ExportPicture),
+                                           host.ui.text(text::id::PictureFilter), QStringLiteral("png"));
     if (!target) return true;
     const QImage image = host.scope->picture(QSize(ScopeScale::kLogicalWidth, ScopeScale::kLogicalHeight),
                                              target->wholeRecording);
@@ -102,8 +92,9 @@ bool exportScopePicture(DialogHost& host)
 bool exportScopeData(DialogHost& host)
 {
     if (host.scope == nullptr) return false;
-    const auto target = host.scope->exportChooser().choose(host.owner, dialogCaption(host.ui, kExportData),
-                                                           host.ui.text(kDataFilter), QStringLiteral("csv"));
+    const auto target =
+        host.scope->exportChooser().choose(host.owner, dialogCaption(host.ui, text::id::ExportData),
+                                           host.ui.text(text::id::LongTermDataFilter), QStringLiteral("csv"));
     if (!target) return true;
     const Workspace& ws = host.ui.workspace();
     files::SampleCsv::Window window;
@@ -138,12 +129,13 @@ bool toggleStepAnalysis(DialogHost& host)
 bool loadReference(DialogHost& host)
 {
     if (host.scope == nullptr) return false;
-    const QString filter = QStringLiteral("%1 (*.%2);;%3 (*)")
-                               .arg(host.ui.text(kProjectFiles), QString::fromLatin1(files::ProjectExtension),
-                                    host.ui.text(kAllFiles));
+    const QString filter =
+        QStringLiteral("%1 (*.%2);;%3 (*)")
+            .arg(host.ui.text(text::id::ProjectFiles), QString::fromLatin1(files::ProjectExtension),
+                 host.ui.text(text::id::AllFiles));
     const QString path =
-        host.scope->referenceChooser().chooseOpen(host.owner, dialogCaption(host.ui, kLoadReference), filter,
-                                                  QString::fromLatin1(files::ProjectExtension));
+        host.scope->referenceChooser().chooseOpen(host.owner, dialogCaption(host.ui, text::id::LoadReference),
+                                                  filter, QString::fromLatin1(files::ProjectExtension));
     if (path.isEmpty()) {
         host.scope->setReference(nullptr);
         return true;
@@ -153,12 +145,13 @@ bool loadReference(DialogHost& host)
     if (!reference) {
         QString reason = QString::fromStdString(result.detail);
         if (result.ok()) {
-            reason = host.ui.text(kReferenceShort)
+            reason = host.ui.text(text::id::ReferenceShort)
                          .arg(static_cast<qulonglong>(result.bytes))
                          .arg(static_cast<qulonglong>(files::ProjectFileSize));
         }
-        host.ui.messages().inform(host.owner, dialogCaption(host.ui, kLoadReference),
-                                  host.ui.text(kReferenceUnreadable).arg(path, reason), MessageIcon::Warning);
+        host.ui.messages().inform(host.owner, dialogCaption(host.ui, text::id::LoadReference),
+                                  host.ui.text(text::id::ReferenceUnreadable).arg(path, reason),
+                                  MessageIcon::Warning);
         return true;
     }
     const Workspace& ws = host.ui.workspace();

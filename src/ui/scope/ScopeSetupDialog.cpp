@@ -22,6 +22,7 @@
 #include "blocks/ScopeSignalNames.h"
 #include "session/ValveSession.h"
 #include "shell/MessageService.h"
+#include "text/TextIds.h"
 #include "text/Texts.h"
 #include "widgets/SpinButton.h"
 
@@ -31,32 +32,6 @@ namespace {
 
 using blocks::ScopeSetup;
 using List = blocks::ScopeSignalNames::List;
-
-constexpr unsigned kCancelQuestion = 1;
-constexpr unsigned kOkText = 7;
-constexpr unsigned kCancelText = 39;
-constexpr unsigned kTitle = 60;
-constexpr unsigned kAnalogChannel1 = 61;  // .. 64, then "Binary Channel 1".. 68
-constexpr unsigned kRollMode = 69;
-constexpr unsigned kTriggerChannel = 70;
-constexpr unsigned kTriggerGroup = 71;
-constexpr unsigned kSlope = 72;
-constexpr unsigned kFalling = 73;
-constexpr unsigned kRising = 74;
-constexpr unsigned kTriggerValue = 75;
-constexpr unsigned kSampleRate = 76;
-constexpr unsigned kModeGroup = 77;
-constexpr unsigned kStepMode = 78;
-constexpr unsigned kRampMode = 79;
-constexpr unsigned kTriggerMode = 80;
-constexpr unsigned kSetpointBegin = 81;
-constexpr unsigned kSetpointEnd = 82;
-constexpr unsigned kRampTime = 83;
-constexpr unsigned kNoEcho = 134;
-constexpr unsigned kAcquisitionTime = 145;
-constexpr unsigned kMasterSlave = 352;
-constexpr unsigned kMaster = 353;
-constexpr unsigned kSlave = 354;
 
 constexpr int kCascadedControl = 6;  // controller structure that has a slave controller
 constexpr int kTypedLength = 13;     // characters of an edit that count
@@ -118,15 +93,15 @@ int listIndex(const QComboBox* box, int upper)
 ScopeSetupDialog::ScopeSetupDialog(UiContext& ui, QWidget* owner) : DialogBase(kResourceId, ui, owner)
 {
     setObjectName(QStringLiteral("scopeSetupDialog"));
-    setWindowTitle(caption(kTitle));
+    setWindowTitle(caption(text::id::ScopeSetup));
 
     // Mode, time and setpoints.
-    auto* modeGroup = new QGroupBox(caption(kModeGroup), this);
-    stepMode_ = new QRadioButton(caption(kStepMode), modeGroup);
+    auto* modeGroup = new QGroupBox(caption(text::id::AcquisitionMode), this);
+    stepMode_ = new QRadioButton(caption(text::id::StepMode), modeGroup);
     stepMode_->setObjectName(QStringLiteral("modeStep"));
-    rampMode_ = new QRadioButton(caption(kRampMode), modeGroup);
+    rampMode_ = new QRadioButton(caption(text::id::RampMode), modeGroup);
     rampMode_->setObjectName(QStringLiteral("modeRamp"));
-    triggerMode_ = new QRadioButton(caption(kTriggerMode), modeGroup);
+    triggerMode_ = new QRadioButton(caption(text::id::TriggerMode), modeGroup);
     triggerMode_->setObjectName(QStringLiteral("modeTrigger"));
     auto* modes = new QButtonGroup(this);
     modes->addButton(stepMode_, ScopeSetup::StepMode);
@@ -159,19 +134,19 @@ ScopeSetupDialog::ScopeSetupDialog(UiContext& ui, QWidget* owner) : DialogBase(k
         grid->addLayout(box, row, 1);
         if (echo != nullptr) grid->addWidget(echo, row, 2);
     };
-    addRow(modeLayout, 1, caption(kAcquisitionTime), acquisitionTime_, acquisitionTimeEcho_);
-    addRow(modeLayout, 2, caption(kSetpointBegin), setpointBegin_, setpointBeginEcho_);
-    addRow(modeLayout, 3, caption(kSetpointEnd), setpointEnd_, setpointEndEcho_);
-    addRow(modeLayout, 4, caption(kRampTime), rampTime_, nullptr);
+    addRow(modeLayout, 1, caption(text::id::AcquisitionTime), acquisitionTime_, acquisitionTimeEcho_);
+    addRow(modeLayout, 2, caption(text::id::SetpointBegin), setpointBegin_, setpointBeginEcho_);
+    addRow(modeLayout, 3, caption(text::id::SetpointEnd), setpointEnd_, setpointEndEcho_);
+    addRow(modeLayout, 4, caption(text::id::RampTime), rampTime_, nullptr);
 
     // Trigger.
-    auto* triggerGroup = new QGroupBox(caption(kTriggerGroup), this);
+    auto* triggerGroup = new QGroupBox(caption(text::id::Trigger), this);
     triggerChannel_ = makeCombo("triggerChannel");
     sampleRate_ = makeCombo("sampleRate");
     triggerValue_ = makeSpinEdit("triggerValue", 4, -100, 100);
-    rising_ = new QRadioButton(caption(kRising), triggerGroup);
+    rising_ = new QRadioButton(caption(text::id::Rising), triggerGroup);
     rising_->setObjectName(QStringLiteral("slopeRising"));
-    falling_ = new QRadioButton(caption(kFalling), triggerGroup);
+    falling_ = new QRadioButton(caption(text::id::Falling), triggerGroup);
     falling_->setObjectName(QStringLiteral("slopeFalling"));
     auto* slopes = new QButtonGroup(this);
     slopes->addButton(rising_);
@@ -183,15 +158,15 @@ ScopeSetupDialog::ScopeSetupDialog(UiContext& ui, QWidget* owner) : DialogBase(k
     connect(sampleRate_, &QComboBox::currentIndexChanged, this,
             [this](int index) { copy_.SampleRateIndex = std::clamp(index, 0, 5); });
     auto* triggerLayout = new QGridLayout(triggerGroup);
-    triggerLayout->addWidget(new QLabel(caption(kTriggerChannel)), 0, 0);
+    triggerLayout->addWidget(new QLabel(caption(text::id::TriggerChannel)), 0, 0);
     triggerLayout->addWidget(triggerChannel_, 0, 1);
-    triggerLayout->addWidget(new QLabel(caption(kSlope)), 1, 0);
+    triggerLayout->addWidget(new QLabel(caption(text::id::TriggerSlope)), 1, 0);
     auto* slopeBox = new QHBoxLayout;
     slopeBox->addWidget(rising_);
     slopeBox->addWidget(falling_);
     triggerLayout->addLayout(slopeBox, 1, 1);
-    addRow(triggerLayout, 2, caption(kTriggerValue), triggerValue_, nullptr);
-    triggerLayout->addWidget(new QLabel(caption(kSampleRate)), 3, 0);
+    addRow(triggerLayout, 2, caption(text::id::TriggerValue), triggerValue_, nullptr);
+    triggerLayout->addWidget(new QLabel(caption(text::id::SampleRate)), 3, 0);
     triggerLayout->addWidget(sampleRate_, 3, 1);
 
     // Channels.
@@ -203,19 +178,20 @@ ScopeSetupDialog::ScopeSetupDialog(UiContext& ui, QWidget* owner) : DialogBase(k
         analogEcho_[i] = makeEcho(QStringLiteral("analogChannel%1Echo").arg(i + 1).toLatin1().constData());
         analogEcho_[i]->setMinimumWidth(nameWidth);
         binary_[i] = makeCombo(QStringLiteral("binaryChannel%1").arg(i + 1).toLatin1().constData());
-        channelLayout->addWidget(new QLabel(caption(kAnalogChannel1 + static_cast<unsigned>(i))), i, 0);
+        channelLayout->addWidget(new QLabel(caption(text::id::AnalogChannel1 + static_cast<unsigned>(i))), i,
+                                 0);
         channelLayout->addWidget(analog_[i], i, 1);
         channelLayout->addWidget(analogEcho_[i], i, 2);
-        channelLayout->addWidget(new QLabel(caption(kAnalogChannel1 + 4 + static_cast<unsigned>(i))), 4 + i,
-                                 0);
+        channelLayout->addWidget(new QLabel(caption(text::id::AnalogChannel1 + 4 + static_cast<unsigned>(i))),
+                                 4 + i, 0);
         channelLayout->addWidget(binary_[i], 4 + i, 1);
     }
 
     // Master or slave.
-    auto* masterGroup = new QGroupBox(caption(kMasterSlave), this);
-    master_ = new QRadioButton(caption(kMaster), masterGroup);
+    auto* masterGroup = new QGroupBox(caption(text::id::MasterSlave), this);
+    master_ = new QRadioButton(caption(text::id::Master), masterGroup);
     master_->setObjectName(QStringLiteral("master"));
-    slave_ = new QRadioButton(caption(kSlave), masterGroup);
+    slave_ = new QRadioButton(caption(text::id::Slave), masterGroup);
     slave_->setObjectName(QStringLiteral("slave"));
     auto* masterLayout = new QHBoxLayout(masterGroup);
     masterLayout->addWidget(master_);
@@ -224,12 +200,13 @@ ScopeSetupDialog::ScopeSetupDialog(UiContext& ui, QWidget* owner) : DialogBase(k
     auto* buttons = new QDialogButtonBox(this);
     const text::Texts& texts = ui.texts();
     QPushButton* ok = buttons->addButton(
-        QString::fromStdString(texts.translation(kOkText).value_or(text::Texts::builtIn(kOkText))),
+        QString::fromStdString(texts.translation(text::id::OK).value_or(text::Texts::builtIn(text::id::OK))),
         QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(
-        QString::fromStdString(texts.translation(kCancelText).value_or(text::Texts::builtIn(kCancelText))),
+        QString::fromStdString(
+            texts.translation(text::id::Cancel).value_or(text::Texts::builtIn(text::id::Cancel))),
         QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &ScopeSetupDialog::accept);
@@ -320,8 +297,9 @@ void ScopeSetupDialog::fillControls()
 
     {
         const QSignalBlocker quiet(triggerChannel_);
-        triggerChannel_->addItem(text(kRollMode));
-        for (unsigned n = kAnalogChannel1; n < kAnalogChannel1 + 8; ++n) triggerChannel_->addItem(text(n));
+        triggerChannel_->addItem(text(text::id::RollMode));
+        for (unsigned n = text::id::AnalogChannel1; n < text::id::AnalogChannel1 + 8; ++n)
+            triggerChannel_->addItem(text(n));
         triggerChannel_->setCurrentIndex(block.TriggerChannel);
     }
     rising_->setChecked(block.TriggerSlope == 0);
@@ -390,7 +368,7 @@ void ScopeSetupDialog::showEchoes()
 {
     const Workspace& ws = context().workspace();
     const ScopeSetup& block = ws.scopeSetup;
-    const QString none = text(kNoEcho);
+    const QString none = text(text::id::NoValue);
     acquisitionTimeEcho_->setText(block.AcquisitionTimeEchoValid != 0 ? integerText(block.AcquisitionTimeEcho)
                                                                       : none);
     setpointBeginEcho_->setText(block.SetpointBeginEchoValid != 0 ? decimalText(block.SetpointBeginEcho)
@@ -556,8 +534,8 @@ void ScopeSetupDialog::reject()
     Workspace& ws = context().workspace();
     if (copyDiffers()) {
         const MessageAnswer answer =
-            context().messages().ask(this, text(kTitle), text(kCancelQuestion), MessageButtons::YesNo,
-                                     MessageIcon::Question, MessageAnswer::Yes);
+            context().messages().ask(this, text(text::id::ScopeSetup), text(text::id::DatasChangedYouReally),
+                                     MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes);
         if (answer != MessageAnswer::Yes) return;
         // The block keeps its choice, and so do the channel names that follow it.
         ws.scopeSignalNames.select(ws.scopeSetup.MasterSlave);

@@ -23,6 +23,7 @@
 #include "scope/StepOverlay.h"
 #include "session/ValveSession.h"
 #include "shell/EngineNotificationEvent.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
@@ -33,7 +34,6 @@ const QColor kBackground(255, 255, 255);
 const QColor kWhite(255, 255, 255);
 const QColor kGrey(192, 192, 192);
 
-constexpr unsigned kZoomBackText = 102;
 constexpr int kExportLabelHeight = 30;
 // Trace records of the view carry this source name.
 constexpr const char* kTraceSource = "ChildView";
@@ -71,7 +71,7 @@ ScopeView::ScopeView(Workspace& workspace, session::ValveSession& session, QWidg
     readout_->installEventFilter(this);
     connect(readout_, &QLineEdit::returnPressed, this, &ScopeView::applyTypedReadout);
 
-    zoomBack_ = new QPushButton(QString::fromStdString(ws_.texts.get(kZoomBackText)), this);
+    zoomBack_ = new QPushButton(QString::fromStdString(ws_.texts.get(text::id::ZoomBack)), this);
     zoomBack_->setObjectName(QStringLiteral("zoomBack"));
     connect(zoomBack_, &QPushButton::clicked, this, [this] {
         focusIndex_ = kFocusZoomBack;

@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "picture/ScopeScale.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
 namespace {
 
 using S = ScopeScale;
-
-constexpr unsigned kNotReached = 468;
-constexpr unsigned kReferenceName = 540;
-constexpr unsigned kDeadTimeText = 460;
-constexpr unsigned kT63Text = 462;
-constexpr unsigned kSettlingText = 466;
 
 const QColor kMarkColour(128, 0, 128);
 const QColor kBandColour(0, 110, 0, 110);
@@ -67,7 +62,7 @@ void StepOverlay::clear()
 QStringList StepOverlay::legendLines(const TextLookup& text) const
 {
     QStringList lines;
-    if (!referenceName_.isEmpty()) lines << text(kReferenceName).arg(referenceName_);
+    if (!referenceName_.isEmpty()) lines << text(text::id::ReferenceName).arg(referenceName_);
     if (!figuresShown_ || !hasResult_) return lines;
     if (!result_.ok()) {
         lines << QString::fromStdString(
@@ -76,7 +71,8 @@ QStringList StepOverlay::legendLines(const TextLookup& text) const
     }
     for (const analysis::FigureInfo& info : analysis::figureTable()) {
         const std::optional<double> value = analysis::figureValue(result_.figures, info.figure);
-        lines << text(info.text) + QLatin1Char('\t') + (value ? figureText(info, *value) : text(kNotReached));
+        lines << text(info.text) + QLatin1Char('\t') +
+                     (value ? figureText(info, *value) : text(text::id::LongTermNotReached));
     }
     return lines;
 }
@@ -137,7 +133,9 @@ void StepOverlay::paintMarks(QPainter& painter, const QTransform& toDevice, cons
     const struct {
         std::optional<double> time;
         unsigned label;
-    } marks[] = {{m.deadTime, kDeadTimeText}, {m.t63, kT63Text}, {m.settling, kSettlingText}};
+    } marks[] = {{m.deadTime, text::id::LongTermFigureNames},
+                 {m.t63, text::id::T63},
+                 {m.settling, text::id::Settling}};
     struct MarkLabel {
         QPointF top;
         QString text;
