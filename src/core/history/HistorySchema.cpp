@@ -75,6 +75,29 @@ std::vector<std::string> history_schema::migration(int from, const SqlDialect& d
     return steps;
 }
 
+bool history_schema::isCurrent(SqlConnection& db)
+{
+    // Naming each table makes the statement fail when one is missing; none is read.
+    static const std::string kCheck = [] {
+        std::string sql = "SELECT value FROM history_meta WHERE name = 'schema_version'";
+        for (const std::string& t : history_schema::tables()) {
+            if (t != "history_meta") sql += " AND NOT EXISTS (SELECT 1 FROM " + t + " WHERE 1 = 0)";
+        }
+        return sql;
+    }();
+    std::vector<SqlRow> rows;
+    try {
+        rows = db.query(kCheck);
+    } catch (const HistoryError& e) {
+        // A missing table is what prepare() reports or creates; a lock or a lost server is
+        // an answer of its own.
+        if (e.kind() != HistoryError::Kind::Failed && e.kind() != HistoryError::Kind::Damaged) throw;
+        return false;
+    }
+    const std::string* text = rows.size() == 1 ? std::get_if<std::string>(&rows[0].at(0)) : nullptr;
+    return text != nullptr && *text == std::to_string(kCurrentVersion);
+}
+
 void history_schema::prepare(SqlConnection& db, int target)
 {
     db.beginWrite();

@@ -21,6 +21,11 @@ std::vector<std::string> migration(int from, const SqlDialect& dialect);
 // without changing anything it refuses.
 void prepare(SqlConnection& db, int target = kCurrentVersion);
 
+// True when the database holds every table of the schema at kCurrentVersion, found by one
+// statement without a transaction or lock: then opening has nothing to create or migrate.
+// False for anything else (missing, older, newer, damaged), which prepare() sorts out.
+bool isCurrent(SqlConnection& db);
+
 // The tables a valve history holds.
 const std::vector<std::string>& tables();
 

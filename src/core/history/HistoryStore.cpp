@@ -173,7 +173,9 @@ std::unique_ptr<HistoryStore> HistoryStore::open(const std::string& location, co
         if (options.create && location == defaultLocation(false)) defaultLocation(true);
         db = std::make_unique<SqliteConnection>(location, options.create, options.lockWait);
     }
-    history_schema::prepare(*db);
+    // A history in use is current: one statement says so. Creating, migrating and refusing
+    // take the schema lock and a transaction, only when there is something to do.
+    if (!history_schema::isCurrent(*db)) history_schema::prepare(*db);
     db->prepared();
     return std::make_unique<HistoryStore>(std::move(db));
 }
@@ -262,14 +264,13 @@ std::vector<ValveSummary> HistoryStore::valves()
 }
 
 std::vector<EventSummary> HistoryStore::summaries(const std::string& where,
-                                                  const std::vector<SqlValue>& params)
+                                                  const std::vector<SqlValue>& params, std::size_t expected)
 {
-    auto rows = db_->query(std::string("SELECT ") + kSummaryColumns +
-                               " FROM history_events e JOIN history_valves v ON v.id = e.valve_id " + where,
-                           params);
     std::vector<EventSummary> out;
-    out.reserve(rows.size());
-    for (SqlRow& row : rows) out.push_back(storeSummary(db_->name(), row));
+    out.reserve(expected);
+    db_->each(std::string("SELECT ") + kSummaryColumns +
+                  " FROM history_events e JOIN history_valves v ON v.id = e.valve_id " + where,
+              params, [this, &out](SqlRow& row) { out.push_back(storeSummary(db_->name(), row)); });
     return out;
 }
 
@@ -283,7 +284,10 @@ std::vector<EventSummary> HistoryStore::events(std::optional<std::int64_t> seria
     }
     if (newest == 0) return summaries(where + "ORDER BY e.id", params);
     params.emplace_back(static_cast<std::int64_t>(newest));
-    std::vector<EventSummary> out = summaries(where + "ORDER BY e.id DESC LIMIT ?", params);
+    // Room for them at once, not grown by copies; untouched room costs no memory. Capped, as a
+    // limit can be any number.
+    std::vector<EventSummary> out =
+        summaries(where + "ORDER BY e.id DESC LIMIT ?", params, std::min<std::size_t>(newest, 100'000));
     std::reverse(out.begin(), out.end());
     return out;
 }

@@ -56,7 +56,9 @@ public:
     std::vector<std::pair<EventSummary, analysis::StepFigures>> steps(std::int64_t serial);
 
 private:
-    std::vector<EventSummary> summaries(const std::string& where, const std::vector<SqlValue>& params);
+    // `expected`: the rows there may be, reserved at once (at most a list's limit).
+    std::vector<EventSummary> summaries(const std::string& where, const std::vector<SqlValue>& params,
+                                        std::size_t expected = 0);
 
     std::unique_ptr<SqlConnection> db_;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "history/HistoryError.h"
 
@@ -62,6 +63,42 @@ int pgHexValue(char c)
     return -1;
 }
 
+// Connects with our session settings sent along in the start-up message rather than as
+// statements after it: each statement is a round trip to a server process that a loaded host
+// may be slow to schedule. The URL's own settings (and PGOPTIONS without them) are kept; the
+// lock wait is the program's.
+pg_conn* pgConnectWith(const std::string& url, std::chrono::milliseconds lockWait)
+{
+    char* error = nullptr;
+    PQconninfoOption* given = PQconninfoParse(url.c_str(), &error);
+    if (given == nullptr) {
+        // libpq's own connection attempt says what is wrong with the URL.
+        PQfreemem(error);
+        return PQconnectdb(url.c_str());
+    }
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    const char* own = std::getenv("PGOPTIONS");
+    for (const PQconninfoOption* o = given; o->keyword != nullptr; ++o) {
+        if (o->val == nullptr) continue;
+        if (std::strcmp(o->keyword, "options") == 0) {
+            own = o->val;
+        } else {
+            keys.push_back(o->keyword);
+            values.push_back(o->val);
+        }
+    }
+    std::string options = own != nullptr ? std::string(own) + " " : std::string();
+    options += "-c lock_timeout=" + std::to_string(lockWait.count()) + " -c client_min_messages=warning";
+    keys.push_back("options");
+    values.push_back(options.c_str());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    pg_conn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    PQconninfoFree(given);
+    return conn;
+}
+
 }  // namespace
 
 std::string PostgresConnection::shownUrl(const std::string& url)
@@ -88,15 +125,13 @@ std::string PostgresConnection::shownUrl(const std::string& url)
 PostgresConnection::PostgresConnection(const std::string& url, std::chrono::milliseconds lockWait)
     : name_(shownUrl(url)), password_(pgUrlPassword(url))
 {
-    conn_ = PQconnectdb(url.c_str());
+    conn_ = pgConnectWith(url, lockWait);
     // The destructor does not run for a constructor that throws.
     try {
         if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) fail("cannot connect", nullptr);
         // Our own notices ("relation already exists") are no news to the user.
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
-        query("SET lock_timeout = " + std::to_string(lockWait.count()));
-        query("SET client_min_messages = warning");
     } catch (...) {
         PQfinish(conn_);
         conn_ = nullptr;
@@ -109,9 +144,9 @@ PostgresConnection::~PostgresConnection()
     PQfinish(conn_);
 }
 
-void PostgresConnection::fail(const std::string& what, const char* state) const
+void PostgresConnection::fail(const std::string& what, const char* state, std::string reason) const
 {
-    std::string reason = conn_ != nullptr ? PQerrorMessage(conn_) : "out of memory";
+    if (reason.empty()) reason = conn_ != nullptr ? PQerrorMessage(conn_) : "out of memory";
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
     // libpq's own words never hold the password today; this keeps it so if they ever did.
     if (!password_.empty()) {
@@ -122,7 +157,8 @@ void PostgresConnection::fail(const std::string& what, const char* state) const
     throw HistoryError(pgErrorKind(state), name_ + ": " + what + ": " + reason);
 }
 
-std::vector<SqlRow> PostgresConnection::query(std::string_view sql, const std::vector<SqlValue>& params)
+void PostgresConnection::each(std::string_view sql, const std::vector<SqlValue>& params,
+                              const SqlRowTaker& take)
 {
     // '?' becomes $1, $2, ...; our statements hold no '?' of their own.
     std::string text;
@@ -161,60 +197,84 @@ std::vector<SqlRow> PostgresConnection::query(std::string_view sql, const std::v
         pointers[i] = values[i].data();
         if (formats[i] == 0) lengths[i] = static_cast<int>(values[i].size());
     }
-    PgResult r(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), types.data(),
-                            pointers.data(), lengths.data(), formats.data(), 0));
-    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
-        fail("a statement failed", state);
+    if (PQsendQueryParams(conn_, text.c_str(), static_cast<int>(params.size()), types.data(), pointers.data(),
+                          lengths.data(), formats.data(), 0) == 0) {
+        fail("a statement failed", nullptr);
     }
-    std::vector<SqlRow> rows;
-    const int count = PQntuples(r.get());
-    const int columns = PQnfields(r.get());
-    rows.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        SqlRow row;
-        row.reserve(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(r.get(), i, c)) {
-                row.emplace_back(std::monostate{});
-                continue;
-            }
-            const char* value = PQgetvalue(r.get(), i, c);
-            const int length = PQgetlength(r.get(), i, c);
-            switch (PQftype(r.get(), c)) {
-                case 20:  // int8
-                case 21:  // int2
-                case 23:  // int4
-                    row.emplace_back(static_cast<std::int64_t>(std::strtoll(value, nullptr, 10)));
-                    break;
-                case 700:  // float4
-                case 701:  // float8
-                    row.emplace_back(std::strtod(value, nullptr));
-                    break;
-                case kByteaOid: {
-                    // Text form: "\x" and two hex digits a byte.
-                    std::vector<std::uint8_t> bytes;
-                    if (length >= 2 && value[0] == '\\' && value[1] == 'x') {
-                        bytes.reserve(static_cast<std::size_t>(length - 2) / 2);
-                        for (int k = 2; k + 1 < length; k += 2) {
-                            const int hi = pgHexValue(value[k]);
-                            const int lo = pgHexValue(value[k + 1]);
-                            if (hi < 0 || lo < 0)
-                                throw HistoryError(HistoryError::Kind::Damaged, name_ + ": bad bytes");
-                            bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-                        }
-                    }
-                    row.emplace_back(std::move(bytes));
-                    break;
+    // Row by row: the whole result of a long list held at once would cost more to take apart
+    // than to receive.
+    PQsetSingleRowMode(conn_);
+    std::string errorState;
+    std::string errorText;
+    bool failed = false;
+    SqlRow row;
+    try {
+        while (PgResult r{PQgetResult(conn_)}) {
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status == PGRES_SINGLE_TUPLE) {
+                if (!failed) {
+                    takeRow(r.get(), row);
+                    take(row);
                 }
-                default:
-                    row.emplace_back(std::string(value, static_cast<std::size_t>(length)));
+            } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !failed) {
+                // The statement's results are read to their end first: the connection takes no
+                // new statement before that.
+                failed = true;
+                const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+                errorState = state != nullptr ? state : "";
+                errorText = PQresultErrorMessage(r.get());
             }
         }
-        rows.push_back(std::move(row));
+    } catch (...) {
+        while (PgResult rest{PQgetResult(conn_)}) {
+        }
+        throw;
     }
-    return rows;
+    if (failed) fail("a statement failed", errorState.empty() ? nullptr : errorState.c_str(), errorText);
+}
+
+void PostgresConnection::takeRow(const PGresult* r, SqlRow& row) const
+{
+    const int columns = PQnfields(r);
+    row.clear();
+    row.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        if (PQgetisnull(r, 0, c)) {
+            row.emplace_back(std::monostate{});
+            continue;
+        }
+        const char* value = PQgetvalue(r, 0, c);
+        const int length = PQgetlength(r, 0, c);
+        switch (PQftype(r, c)) {
+            case 20:  // int8
+            case 21:  // int2
+            case 23:  // int4
+                row.emplace_back(static_cast<std::int64_t>(std::strtoll(value, nullptr, 10)));
+                break;
+            case 700:  // float4
+            case 701:  // float8
+                row.emplace_back(std::strtod(value, nullptr));
+                break;
+            case kByteaOid: {
+                // Text form: "\x" and two hex digits a byte.
+                std::vector<std::uint8_t> bytes;
+                if (length >= 2 && value[0] == '\\' && value[1] == 'x') {
+                    bytes.reserve(static_cast<std::size_t>(length - 2) / 2);
+                    for (int k = 2; k + 1 < length; k += 2) {
+                        const int hi = pgHexValue(value[k]);
+                        const int lo = pgHexValue(value[k + 1]);
+                        if (hi < 0 || lo < 0)
+                            throw HistoryError(HistoryError::Kind::Damaged, name_ + ": bad bytes");
+                        bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+                    }
+                }
+                row.emplace_back(std::move(bytes));
+                break;
+            }
+            default:
+                row.emplace_back(std::string(value, static_cast<std::size_t>(length)));
+        }
+    }
 }
 
 void PostgresConnection::beginWrite()

@@ -5,6 +5,7 @@
 #include "history/SqlConnection.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace pl::history {
 
@@ -16,7 +17,7 @@ public:
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-    std::vector<SqlRow> query(std::string_view sql, const std::vector<SqlValue>& params = {}) override;
+    void each(std::string_view sql, const std::vector<SqlValue>& params, const SqlRowTaker& take) override;
     void beginWrite() override;
     void commit() override;
     void rollback() noexcept override;
@@ -29,7 +30,9 @@ public:
     static std::string shownUrl(const std::string& url);
 
 private:
-    [[noreturn]] void fail(const std::string& what, const char* state) const;
+    // `reason`: the server's words, else the connection's last error.
+    [[noreturn]] void fail(const std::string& what, const char* state, std::string reason = {}) const;
+    void takeRow(const pg_result* r, SqlRow& row) const;
 
     std::string name_;
     std::string password_;  // only to keep it out of messages

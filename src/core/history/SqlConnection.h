@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -10,6 +11,8 @@ namespace pl::history {
 // A value crossing the database boundary: NULL, integer, real, text or bytes.
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string, std::vector<std::uint8_t>>;
 using SqlRow = std::vector<SqlValue>;
+// Takes one row of a result; it may move the values out.
+using SqlRowTaker = std::function<void(SqlRow&)>;
 
 // Column types that the two databases spell differently.
 struct SqlDialect {
@@ -26,7 +29,16 @@ class SqlConnection {
 public:
     virtual ~SqlConnection() = default;
 
-    virtual std::vector<SqlRow> query(std::string_view sql, const std::vector<SqlValue>& params = {}) = 0;
+    // Hands over the rows one at a time as they arrive, so a long result is never held whole:
+    // a list of many events costs the memory of one row, not of all of them twice.
+    virtual void each(std::string_view sql, const std::vector<SqlValue>& params, const SqlRowTaker& take) = 0;
+    // Every row at once.
+    std::vector<SqlRow> query(std::string_view sql, const std::vector<SqlValue>& params = {})
+    {
+        std::vector<SqlRow> rows;
+        each(sql, params, [&rows](SqlRow& row) { rows.push_back(std::move(row)); });
+        return rows;
+    }
     // A transaction that will write: other writers wait for it (up to the lock wait), never
     // the other way round halfway through.
     virtual void beginWrite() = 0;

@@ -68,7 +68,8 @@ void SqliteConnection::fail(int code, std::string_view what) const
     throw HistoryError(sqliteErrorKind(code), name_ + ": " + std::string(what) + ": " + reason);
 }
 
-std::vector<SqlRow> SqliteConnection::query(std::string_view sql, const std::vector<SqlValue>& params)
+void SqliteConnection::each(std::string_view sql, const std::vector<SqlValue>& params,
+                            const SqlRowTaker& take)
 {
     SqliteStatement s;
     int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &s.stmt, nullptr);
@@ -89,10 +90,10 @@ std::vector<SqlRow> SqliteConnection::query(std::string_view sql, const std::vec
         }
         if (rc != SQLITE_OK) fail(rc, "a statement failed");
     }
-    std::vector<SqlRow> rows;
+    SqlRow row;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
         const int columns = sqlite3_column_count(s.stmt);
-        SqlRow row;
+        row.clear();
         row.reserve(static_cast<std::size_t>(columns));
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(s.stmt, c)) {
@@ -118,10 +119,9 @@ std::vector<SqlRow> SqliteConnection::query(std::string_view sql, const std::vec
                     row.emplace_back(std::monostate{});
             }
         }
-        rows.push_back(std::move(row));
+        take(row);
     }
     if (rc != SQLITE_DONE) fail(rc, "a statement failed");
-    return rows;
 }
 
 void SqliteConnection::beginWrite()

@@ -20,7 +20,7 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    std::vector<SqlRow> query(std::string_view sql, const std::vector<SqlValue>& params = {}) override;
+    void each(std::string_view sql, const std::vector<SqlValue>& params, const SqlRowTaker& take) override;
     void beginWrite() override;
     void commit() override;
     void rollback() noexcept override;
