@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include "BlockReport.h"
@@ -57,25 +58,41 @@ Outcome historyFailure(const std::string& command, const history::HistoryError& 
     return Outcome::fail(code, command + ": valve history " + shown_text::value(e.what()));
 }
 
-// Padded columns, as `compare` prints its table.
-std::vector<std::string> historyTable(const std::vector<std::vector<std::string>>& rows)
+// Padded columns, as `compare` prints its table. `cells(i, row)` fills row i's cells, the header
+// first. Each row is made twice, once for the widths and once for its line, so that a long
+// list never holds every cell of it at once.
+template <class Cells>
+std::vector<std::string> historyTableOf(std::size_t count, const Cells& cells)
 {
     std::vector<std::size_t> width;
-    for (const auto& row : rows) {
+    std::vector<std::string> row;
+    for (std::size_t r = 0; r < count; ++r) {
+        cells(r, row);
         width.resize(std::max(width.size(), row.size()));
         for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
     }
+    std::size_t lineWidth = 0;
+    for (const std::size_t w : width) lineWidth += w + 2;
     std::vector<std::string> lines;
-    for (const auto& row : rows) {
+    lines.reserve(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        cells(r, row);
         std::string line;
+        line.reserve(lineWidth);
         for (std::size_t i = 0; i < row.size(); ++i) {
             line += row[i];
-            if (i + 1 < row.size()) line += std::string(width[i] - row[i].size() + 2, ' ');
+            if (i + 1 < row.size()) line.append(width[i] - row[i].size() + 2, ' ');
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+std::vector<std::string> historyTable(const std::vector<std::vector<std::string>>& rows)
+{
+    return historyTableOf(rows.size(),
+                          [&rows](std::size_t r, std::vector<std::string>& row) { row = rows[r]; });
 }
 
 // What an event's state column says: how a write ended and whether it was backed up.
@@ -120,27 +137,30 @@ Outcome historyList(CliContext& ctx, const HistoryArgs& args)
     auto store = historyOpen(ctx);
     const std::optional<std::int64_t> serial =
         args.serial >= 0 ? std::optional<std::int64_t>(args.serial) : std::nullopt;
-    const auto events =
-        store->events(serial, static_cast<std::size_t>(std::max<std::int64_t>(args.limit, 0)));
-    const std::int64_t total = static_cast<std::int64_t>(events.size()) < args.limit || args.limit <= 0
-                                   ? static_cast<std::int64_t>(events.size())
-                                   : store->count(serial);
+    // One event more than shown says whether there are older ones; only then are they
+    // counted, which reads the whole history.
+    const bool limited = args.limit > 0 && args.limit < std::numeric_limits<std::int64_t>::max();
+    auto events = store->events(serial, limited ? static_cast<std::size_t>(args.limit) + 1 : 0);
+    const bool older = limited && static_cast<std::int64_t>(events.size()) > args.limit;
+    if (older) events.erase(events.begin());
+    const std::int64_t total = older ? store->count(serial) : static_cast<std::int64_t>(events.size());
     ctx.report.addText("History", store->name());
     Report::Json list = Report::Json::array();
-    std::vector<std::vector<std::string>> rows{
-        {"Id", "Time (UTC)", "Serial", "Type", "Event", "Write", "User@Station", "Program"}};
-    rows.reserve(events.size() + 1);
+    std::vector<std::string> lines;
     // Only the form that is printed: a long history makes many rows.
-    for (const history::EventSummary& s : events) {
-        if (ctx.options.json) {
-            list.push_back(historySummaryJson(s));
-        } else {
-            rows.push_back(historySummaryRow(s));
-        }
+    if (ctx.options.json) {
+        for (const history::EventSummary& s : events) list.push_back(historySummaryJson(s));
+    } else if (!events.empty()) {
+        lines = historyTableOf(events.size() + 1, [&events](std::size_t r, std::vector<std::string>& row) {
+            if (r == 0) {
+                row = {"Id", "Time (UTC)", "Serial", "Type", "Event", "Write", "User@Station", "Program"};
+            } else {
+                row = historySummaryRow(events[r - 1]);
+            }
+        });
     }
     ctx.report.addInt("Count", static_cast<std::int64_t>(events.size()));
     ctx.report.addInt("Total", total);
-    std::vector<std::string> lines = rows.size() <= 1 ? std::vector<std::string>{} : historyTable(rows);
     if (total > static_cast<std::int64_t>(events.size())) {
         lines.push_back(std::to_string(total - static_cast<std::int64_t>(events.size())) +
                         " older events not shown (--limit 0 shows all)");

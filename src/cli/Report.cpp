@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include <ostream>
+
 #include "ShownText.h"
 #include "values/ValueRules.h"
 
@@ -48,6 +50,7 @@ void Report::addText(std::string_view key, std::string value)
 void Report::addJson(std::string_view key, Json value, std::vector<std::string> textLines)
 {
     target()[std::string(key)] = std::move(value);
+    lines_.reserve(lines_.size() + textLines.size());
     for (std::string& line : textLines) lines_.push_back(std::move(line));
 }
 
@@ -56,14 +59,10 @@ void Report::note(std::string line)
     lines_.push_back(std::move(line));
 }
 
-std::string Report::text() const
+void Report::write(std::ostream& out) const
 {
-    std::string out;
-    for (const std::string& line : lines_) {
-        out += line;
-        out += '\n';
-    }
-    return out;
+    // Line by line: a long list is not copied into one text first.
+    for (const std::string& line : lines_) out << line << '\n';
 }
 
 }  // namespace pl::cli

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ public:
 
     bool empty() const { return json_.empty() && lines_.empty(); }
     const Json& json() const { return json_; }
-    std::string text() const;
+    // The text output.
+    void write(std::ostream& out) const;
 
 private:
     Json& target();

@@ -80,7 +80,7 @@ int finish(const CliContext& ctx, Outcome outcome)
         // Texts from files need not be UTF-8; the report still goes out.
         std::cout << out.dump(2, ' ', false, Report::Json::error_handler_t::replace) << '\n';
     } else {
-        std::cout << ctx.report.text();
+        ctx.report.write(std::cout);
     }
     std::cout.flush();
     if (!std::cout && outcome.ok()) {
