@@ -192,6 +192,49 @@ TEST_F(HistoryCliTest, ListShowAndTrendWhatTheHistoryHolds)
     EXPECT_EQ(history({"trend", "5000"}).code, 14);
 }
 
+TEST_F(HistoryCliTest, ListShowsTheNewestAndCountsTheOlderOnes)
+{
+    seed();  // 7 events, 6 of valve 4711
+    struct Case {
+        std::vector<std::string> args;
+        int count;
+        int total;
+        const char* note;  // the text form's last line, or nullptr for none
+    };
+    const Case cases[] = {
+        {{"--limit", "2"}, 2, 7, "5 older events not shown (--limit 0 shows all)"},
+        {{"--limit", "6"}, 6, 7, "1 older events not shown (--limit 0 shows all)"},
+        {{"--limit", "7"}, 7, 7, nullptr},
+        {{"--limit", "8"}, 7, 7, nullptr},
+        {{"--limit", "0"}, 7, 7, nullptr},
+        {{"--valve", "4711", "--limit", "2"}, 2, 6, "4 older events not shown (--limit 0 shows all)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"list"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(testing::PrintToString(args));
+        HistoryRun r = history(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const nlohmann::json j = r.json();
+        ASSERT_EQ(j["Count"], c.count);
+        EXPECT_EQ(j["Total"], c.total);
+        // The newest ones, oldest of them first.
+        const std::int64_t newest = c.args.front() == "--valve" ? damagedId - 1 : damagedId;
+        EXPECT_EQ(j["Events"].back()["Id"], newest);
+        EXPECT_EQ(j["Events"].front()["Id"], newest - c.count + 1);
+
+        args.insert(args.begin(), {"--history", db, "history"});
+        r = cli(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+        if (c.note != nullptr) {
+            EXPECT_EQ(last, std::string(c.note) + "\n");
+        } else {
+            EXPECT_EQ(last.find("older events"), std::string::npos) << last;
+        }
+    }
+}
+
 TEST_F(HistoryCliTest, DiffShowsParametersAsCompareDoes)
 {
     seed();

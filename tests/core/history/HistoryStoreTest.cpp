@@ -263,6 +263,61 @@ TEST_P(HistoryStoreTest, LockedHistoryGivesUpAfterItsWaitAndWorksOnceFree)
     EXPECT_EQ(HistoryStore::open(backend.location())->events().size(), 2u);
 }
 
+TEST_P(HistoryStoreTest, ReadingWaitsNeitherForAWriterNorForTheSchemaLock)
+{
+    PL_HISTORY_BACKEND(backend);
+    HistoryStore::open(backend.location())->add(storeTestEvent(5, EventKind::ParametersRead, 1));
+    // Another station halfway through a write, holding the lock that creating or migrating
+    // the schema takes.
+    auto holder = backend.raw();
+    holder->beginWrite();
+    holder->lockSchema();
+    holder->query("INSERT INTO history_meta (name, value) VALUES ('held', 'by a writer')");
+
+    HistoryStore::Options quick;
+    quick.create = false;
+    quick.lockWait = std::chrono::milliseconds(100);
+    auto store = HistoryStore::open(backend.location(), quick);
+    EXPECT_EQ(store->events().size(), 1u);
+    holder->rollback();
+}
+
+TEST_P(HistoryStoreTest, ListThatFailsHalfwayLeavesTheHistoryUsable)
+{
+    PL_HISTORY_BACKEND(backend);
+    auto store = HistoryStore::open(backend.location());
+    for (int i = 0; i < 5; ++i) store->add(storeTestEvent(5, EventKind::ParametersRead, i));
+    store->add(storeTestEvent(6, EventKind::ParametersRead, 10));
+    // The third event of valve 5 is of no kind this program knows.
+    backend.raw()->query("UPDATE history_events SET kind = 'unheard-of' WHERE id = 3");
+
+    try {
+        store->events(5);
+        FAIL() << "a damaged event was listed";
+    } catch (const HistoryError& e) {
+        EXPECT_EQ(e.kind(), HistoryError::Kind::Damaged) << e.what();
+    }
+    // The rows the list did not take are gone from the connection: the next statements work.
+    EXPECT_EQ(store->count(), 6);
+    ASSERT_EQ(store->events(6).size(), 1u);
+    EXPECT_EQ(store->events(6).at(0).timeMs, 10);
+
+    if (backend.sqlite()) return;
+    // The server gives up after two rows; its error is the one reported.
+    auto db = backend.raw();
+    std::vector<std::int64_t> taken;
+    try {
+        db->each("SELECT 10 / (3 - n) FROM generate_series(1, 5) n", {},
+                 [&taken](SqlRow& row) { taken.push_back(std::get<std::int64_t>(row.at(0))); });
+        FAIL() << "a division by zero went unnoticed";
+    } catch (const HistoryError& e) {
+        EXPECT_EQ(e.kind(), HistoryError::Kind::Failed) << e.what();
+        EXPECT_NE(std::string(e.what()).find("division by zero"), std::string::npos) << e.what();
+    }
+    EXPECT_LE(taken.size(), 2u);
+    EXPECT_EQ(std::get<std::int64_t>(db->query("SELECT 7").at(0).at(0)), 7);
+}
+
 pid_t storeSpawnWriter(const std::string& location, int serial, int count)
 {
     const std::string serialText = std::to_string(serial);
@@ -355,6 +410,44 @@ INSTANTIATE_TEST_SUITE_P(Databases, HistoryStoreTest,
                          ::testing::Values(std::string(HistoryBackend::kSqlite),
                                            std::string(HistoryBackend::kPostgres)),
                          [](const auto& info) { return info.param; });
+
+// The server's session settings: the URL's own, else PGOPTIONS, are kept beside the program's.
+TEST(HistoryServerTest, SettingsOfTheUrlOrOfPgoptionsAreKept)
+{
+    HistoryBackend backend(HistoryBackend::kPostgres);
+    PL_HISTORY_BACKEND(backend);
+    HistoryStore::open(backend.location())->add(storeTestEvent(5, EventKind::ParametersRead, 1));
+    // The test's schema, which its URL chooses with "options=-csearch_path%3D...".
+    const std::string& url = backend.location();
+    const std::size_t at = url.find("%3D");
+    ASSERT_NE(at, std::string::npos) << url;
+    const std::string schema = url.substr(at + 3);
+
+    // A URL without options: the schema chosen through the environment.
+    ::setenv("PGOPTIONS", ("-csearch_path=" + schema).c_str(), 1);
+    std::size_t seen = 0;
+    try {
+        seen = HistoryStore::open(backend.server())->events().size();
+    } catch (const HistoryError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    ::unsetenv("PGOPTIONS");
+    EXPECT_EQ(seen, 1u);
+
+    // The program's lock wait still holds with the URL's own options.
+    auto holder = backend.raw();
+    holder->beginWrite();
+    holder->query("LOCK TABLE history_events IN ACCESS EXCLUSIVE MODE");
+    HistoryStore::Options quick;
+    quick.lockWait = std::chrono::milliseconds(100);
+    try {
+        HistoryStore::open(url, quick)->events();
+        ADD_FAILURE() << "a locked table was read";
+    } catch (const HistoryError& e) {
+        EXPECT_EQ(e.kind(), HistoryError::Kind::Locked) << e.what();
+    }
+    holder->rollback();
+}
 
 // What only a file can suffer: bytes that are no database at all, or a file cut short.
 TEST(HistorySqliteFileTest, FileThatIsNoDatabaseIsRefusedAndLeftUnchanged)
