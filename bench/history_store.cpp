@@ -6,7 +6,8 @@
 //   transaction with its fsync): aim at most one parameter read, which is 33 exchanges of 7
 //   bytes on the line (231 bytes: 40 ms at 57,600 baud, 120 ms at 19,200).
 // The histories are built once under $TMPDIR and kept for the next run.
-// The same list and the backup on a PostgreSQL server: the one PL_BENCH_HISTORY_URL names, else
+// The same lists (histories of the same shape, each in a schema of its own) and the backup on a
+// PostgreSQL server: the one PL_BENCH_HISTORY_URL names, else
 // a throw-away cluster started for the run by tests/core/history/pg-cluster.sh where the
 // server's programs are installed (skipped with a message where they are not).
 //
@@ -19,10 +20,12 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "history/HistoryRecorder.h"
 #include "history/HistoryStore.h"
+#include "history/PostgresConnection.h"
 #include "history/SqliteConnection.h"
 
 namespace {
@@ -89,6 +92,24 @@ std::string benchHistory(int events, bool recordings)
     return path;
 }
 
+// As `history list` asks: the newest `shown` events (0: all) and one more, which says whether
+// the older ones are to be counted; one row of text each. False when events were lost.
+bool benchListNewest(history::HistoryStore& store, std::size_t shown, std::size_t expected,
+                     std::int64_t expectedTotal)
+{
+    auto list = store.events(std::nullopt, shown == 0 ? 0 : shown + 1);
+    auto total = static_cast<std::int64_t>(list.size());
+    if (shown != 0 && list.size() > shown) {
+        list.erase(list.begin());
+        total = store.count();
+    }
+    std::size_t bytes = 0;
+    for (const history::EventSummary& s : list)
+        bytes += history::timeText(s.timeMs).size() + s.valve.type.size();
+    benchmark::DoNotOptimize(bytes);
+    return list.size() == expected && total == expectedTotal;
+}
+
 // As `history list` runs: open, the newest `shown` events (0: all), one row of text each.
 void listHistory(benchmark::State& state, int events, bool recordings, std::size_t shown)
 {
@@ -98,12 +119,7 @@ void listHistory(benchmark::State& state, int events, bool recordings, std::size
         history::HistoryStore::Options reading;
         reading.create = false;
         auto store = history::HistoryStore::open(path, reading);
-        const auto list = store->events(std::nullopt, shown);
-        std::size_t bytes = 0;
-        for (const history::EventSummary& s : list)
-            bytes += history::timeText(s.timeMs).size() + s.valve.type.size();
-        if (list.size() != expected) state.SkipWithError("events lost");
-        benchmark::DoNotOptimize(bytes);
+        if (!benchListNewest(*store, shown, expected, events)) state.SkipWithError("events lost");
     }
     state.counters["events"] = events;
 }
@@ -216,45 +232,93 @@ private:
     std::string problem_;
 };
 
-// `history list` on the server: its newest 10,000 events, filled up to that many first.
-void listOnServer(benchmark::State& state, BenchServer& server, bool keepOpen)
+// A history on the server like benchHistory's, in a schema of its own, made by the server
+// itself (storing 100,000 events one by one would take minutes); kept for the next run on a
+// named server. Returns the URL that chooses the schema.
+std::string benchServerHistory(const std::string& server, int events, bool recordings)
 {
-    const std::string& url = server.url();
-    if (url.empty()) {
+    const std::string schema = "pl_bench_" + std::to_string(events) + (recordings ? "_steps" : "");
+    const std::string url =
+        server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+    history::PostgresConnection(server, std::chrono::milliseconds(10000))
+        .query("CREATE SCHEMA IF NOT EXISTS " + schema);
+    if (history::HistoryStore::open(url)->count() == events) return url;
+    history::PostgresConnection db(url, std::chrono::milliseconds(10000));
+    const std::string read(history::kindName(history::EventKind::ParametersRead));
+    const std::string write(history::kindName(history::EventKind::ParametersWrite));
+    const std::string step(history::kindName(history::EventKind::StepRecording));
+    const blocks::DeviceInfo valve = benchValve(100000);
+    blocks::ParameterSet set{};
+    analysis::StepFigures f;
+    db.beginWrite();
+    db.query("TRUNCATE history_steps, history_records, history_events, history_valves RESTART IDENTITY");
+    db.query("INSERT INTO history_valves (serial, type) SELECT 100000 + g, ? FROM generate_series(0, 49) g",
+             {history::ValveKey::of(valve).type});
+    db.query(
+        "INSERT INTO history_events (valve_id, at_ms, kind, state, backed_up, user_name, station, program, "
+        "version) SELECT i % 50 + 1, 1700000000000 + i * 60000::bigint, k.kind, CASE WHEN k.kind = ? THEN ? "
+        "ELSE ? END, CASE WHEN k.kind = ? THEN 1 ELSE 0 END, 'anna', 'station-' || (i % 8), "
+        "'pneumalink-cli', '1.01' FROM generate_series(0, ?::int - 1) i, LATERAL (SELECT CASE WHEN "
+        "?::int = 1 AND i % 3 = 2 THEN ? WHEN i % 2 = 0 THEN ? ELSE ? END AS kind) k ORDER BY i",
+        {write, std::string(history::stateName(history::WriteState::Written)),
+         std::string(history::stateName(history::WriteState::None)), write, std::int64_t{events},
+         std::int64_t{recordings ? 1 : 0}, step, read, write});
+    // Every event holds its valve's identity (the first valve's bytes: a list never reads
+    // them), reads and writes a set, writes the set held before.
+    std::vector<std::uint8_t> info(blocks::DeviceInfo::Size);
+    encode(valve, std::span<std::uint8_t>(info));
+    std::vector<std::uint8_t> setBytes(blocks::ParameterSet::Size);
+    encode(set, std::span<std::uint8_t>(setBytes));
+    db.query(
+        "INSERT INTO history_records (event_id, role, data) SELECT id, 'valve-info', ? FROM history_events",
+        {info});
+    db.query(
+        "INSERT INTO history_records (event_id, role, data) SELECT id, 'parameters', ? FROM "
+        "history_events WHERE kind <> ?",
+        {setBytes, step});
+    db.query(
+        "INSERT INTO history_records (event_id, role, data) SELECT id, 'held-parameters', ? FROM "
+        "history_events WHERE kind = ?",
+        {setBytes, write});
+    db.query(
+        "INSERT INTO history_steps (event_id, setpoint_channel, feedback_channel, period, sample_count, "
+        "step_time, setpoint_before, setpoint_after, feedback_before, step, noise, dead_time, t63, "
+        "overshoot, deviation, band_percent) SELECT id, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 0.01, 0.1 + (id - 1) "
+        "* 1e-6, 3.0, ?, ? FROM history_events WHERE kind = ?",
+        {std::int64_t{f.setpointChannel}, std::int64_t{f.feedbackChannel}, f.period, f.stepTime,
+         f.setpointBefore, f.setpointAfter, f.feedbackBefore, f.step, f.noise, f.deviation, f.bandPercent,
+         step});
+    db.commit();
+    // As a server's own upkeep would have left a long history.
+    db.query("VACUUM ANALYZE");
+    return url;
+}
+
+// `history list` on the server, of its newest 10,000 events.
+void listOnServer(benchmark::State& state, BenchServer& server, int events, bool recordings, bool keepOpen)
+{
+    const std::string& named = server.url();
+    if (named.empty()) {
         state.SkipWithError(server.problem().c_str());
         return;
     }
     constexpr std::size_t kShown = 10'000;
     try {
-        {
-            auto store = history::HistoryStore::open(url);
-            std::size_t have = store->events(std::nullopt, kShown).size();
-            for (int i = 0; have < kShown; ++i, ++have) {
-                history::HistoryEvent e;
-                e.valveInfo = benchValve(200000 + i % 50);
-                e.summary.valve = history::ValveKey::of(*e.valveInfo);
-                e.summary.timeMs = 1'700'000'000'000 + std::int64_t{i} * 60'000;
-                e.summary.origin = {"anna", "station-" + std::to_string(i % 8), "pneumalink-cli", "1.01"};
-                e.summary.kind = history::EventKind::ParametersRead;
-                e.parameters = blocks::ParameterSet{};
-                store->add(e);
-            }
-        }
+        const std::string url = benchServerHistory(named, events, recordings);
         // Opened for each run as a command does, or once (the desktop's window keeps it open):
         // a new connection costs the server a new backend.
         std::unique_ptr<history::HistoryStore> kept = keepOpen ? history::HistoryStore::open(url) : nullptr;
+        history::HistoryStore::Options reading;
+        reading.create = false;
         for (auto _ : state) {
-            auto opened = keepOpen ? nullptr : history::HistoryStore::open(url);
-            const auto list = (keepOpen ? kept : opened)->events(std::nullopt, kShown);
-            std::size_t bytes = 0;
-            for (const history::EventSummary& s : list)
-                bytes += history::timeText(s.timeMs).size() + s.valve.type.size();
-            if (list.size() != kShown) state.SkipWithError("events lost");
-            benchmark::DoNotOptimize(bytes);
+            auto opened = keepOpen ? nullptr : history::HistoryStore::open(url, reading);
+            if (!benchListNewest(keepOpen ? *kept : *opened, kShown, kShown, events))
+                state.SkipWithError("events lost");
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
+    state.counters["events"] = events;
 }
 
 void backUpOnServer(benchmark::State& state, BenchServer& server)
@@ -297,10 +361,13 @@ int main(int argc, char** argv)
     // Started only when a server benchmark runs, stopped when the run ends.
     BenchServer server;
     benchmark::RegisterBenchmark("BM_HistoryList10kOnServer", [&server](benchmark::State& s) {
-        listOnServer(s, server, false);
+        listOnServer(s, server, 10'000, false, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_HistoryList100kWithRecordingsOnServer", [&server](benchmark::State& s) {
+        listOnServer(s, server, 100'000, true, false);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_HistoryList10kOnServerKeptOpen", [&server](benchmark::State& s) {
-        listOnServer(s, server, true);
+        listOnServer(s, server, 10'000, false, true);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BackupOnServer", [&server](benchmark::State& s) {
         backUpOnServer(s, server);
