@@ -36,7 +36,6 @@ public:
     // Stop Acquisition: a running acquisition is stopped on the open link, anything else by the
     // hard stop. Returns which one was asked for.
     StopKind stopAcquisition();
-    void hardStop() { request(ReqHardStop); }
 
     bool idle() const { return requests() == 0; }
     // The engine has finished its last step and stays idle until the next request, so the

@@ -34,8 +34,6 @@ public:
     // Row name, padded with spaces to 19 characters.
     static QString rowName(int index);
 
-    int firstShownRow() const { return firstRow_; }
-
 public slots:
     // One refresh cycle; the 100 ms timer calls it.
     void refresh();

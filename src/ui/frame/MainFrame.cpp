@@ -142,11 +142,6 @@ QAction* MainFrame::menuAction(int id) const
     return menus_->action(id);
 }
 
-const text::Menu& MainFrame::installedMenu() const
-{
-    return menus_->menu();
-}
-
 bool MainFrame::isCommandEnabled(int id) const
 {
     return isScopeCommandEnabled(id, ui_.session());

@@ -8,7 +8,6 @@
 #include "frame/Commands.h"
 #include "frame/DialogSlots.h"
 #include "frame/ToolCommands.h"
-#include "text/MenuItem.h"
 
 class QAction;
 
@@ -62,7 +61,6 @@ public:
     StatusBars* statusBars() const { return statusBars_; }
     ProjectCommands* projectCommands() const { return commands_; }
     QAction* menuAction(int id) const;
-    const text::Menu& installedMenu() const;
 
     int ScreenClass = 1024;
     bool Closing = false;

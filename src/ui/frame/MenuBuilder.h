@@ -42,7 +42,6 @@ public:
     void createAccelerators();
 
     QAction* action(int command) const;
-    const text::Menu& menu() const { return menu_; }
 
     // Removes the items with these commands, and any popup left without items.
     static void removeCommands(text::Menu& items, std::initializer_list<std::uint32_t> commands);

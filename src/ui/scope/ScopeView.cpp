@@ -100,14 +100,6 @@ bool ScopeView::acquisitionRequested() const
     return session_.pending(engine::kAcquisitionBits);
 }
 
-void ScopeView::setState(const ScopeViewState& state)
-{
-    state_ = state;
-    ScopeZoom::applyCursorRule(state_);
-    readReadoutValues();
-    update();
-}
-
 void ScopeView::recomputeTimeScale()
 {
     state_.SamplePeriod = blocks::samplePeriod(ws_.scopeSetup);
@@ -176,12 +168,6 @@ void ScopeView::setShowGrid(bool on)
     update();
 }
 
-void ScopeView::setOverlay(Overlay overlay)
-{
-    overlay_ = std::move(overlay);
-    update();
-}
-
 void ScopeView::setStepAnalysis(bool on)
 {
     step_->setFiguresShown(on);
@@ -221,7 +207,6 @@ void ScopeView::setReferenceChooser(ProjectFileChooser* chooser)
 
 void ScopeView::addLayers(ScopePaintOptions& options, bool recording) const
 {
-    const Overlay own = overlay_;
     if (reference_) {
         options.underlay = [this, scale = options.lineScale](QPainter& p, const QTransform& t,
                                                              const ScopeViewState& s) {
@@ -231,19 +216,15 @@ void ScopeView::addLayers(ScopePaintOptions& options, bool recording) const
     // While a recording runs the figures of the last one would be stale: only the
     // reference's name stays.
     const bool figures = step_->figuresShown() && !recording;
-    if (!figures && !reference_) {
-        options.overlay = own;
-        return;
-    }
-    options.overlay = [this, own, figures, scale = options.lineScale](QPainter& p, const QTransform& t,
-                                                                      const ScopeViewState& s) {
+    if (!figures && !reference_) return;
+    options.overlay = [this, figures, scale = options.lineScale](QPainter& p, const QTransform& t,
+                                                                 const ScopeViewState& s) {
         StepOverlay layer = *step_;
         layer.setFiguresShown(figures);
         layer.setLineScale(scale);
         layer.paint(
             p, t, s, [this](unsigned n) { return QString::fromStdString(ws_.texts.get(n)); },
             [this, &s](const QRectF& box) { return traceHits(s, box); });
-        if (own) own(p, t, s);
     };
 }
 

@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -42,14 +41,10 @@ public:
     static constexpr int kFocusZoomBack = 1;
     static constexpr int kFocusReleased = 255;  // the window is closing: the frame stops handing focus over
 
-    using Overlay = std::function<void(QPainter&, const QTransform&, const ScopeViewState&)>;
-
     ScopeView(Workspace& workspace, session::ValveSession& session, QWidget* parent = nullptr);
     ~ScopeView() override;
 
     const ScopeViewState& state() const { return state_; }
-    // Takes a whole view state (e.g. one saved before), keeping the cursor in the window.
-    void setState(const ScopeViewState& state);
 
     // Recomputes the sample period from the scope set-up.
     void recomputeTimeScale();
@@ -79,9 +74,6 @@ public:
     int focusIndex() const { return focusIndex_; }
     // The window is closing: the view no longer takes the focus.
     void releaseFocus() { focusIndex_ = kFocusReleased; }
-
-    // Drawn over the traces on screen and in exported pictures.
-    void setOverlay(Overlay overlay);
 
     // The step analysis: its figures in a legend and its marks on the feedback trace, over
     // the traces on screen and in exported pictures (not on paper). Recomputed when a
@@ -157,7 +149,6 @@ private:
     QImage image_;  // the off-screen picture, the size of the client area
     mutable ScopePictureTexts texts_;
     mutable std::array<int, 9> textNumbers_{};
-    Overlay overlay_;
     std::unique_ptr<StepOverlay> step_;
     std::unique_ptr<ScopeReference> reference_;
     std::unique_ptr<ProjectFileChooser> ownReferenceChooser_;
