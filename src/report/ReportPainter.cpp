@@ -29,11 +29,10 @@ constexpr double kRelease = 1.01;
 
 // The printed parameter pages: each gathers the fields of these tabs, in the catalog's printed
 // order, under the tab's title.
-constexpr std::array<unsigned, 2> kFirstSheet{blocks::catalog::kControlTab, blocks::catalog::kSetpointTab};
-constexpr std::array<unsigned, 2> kSecondSheet{blocks::catalog::kAnalogTab, blocks::catalog::kAutosafeTab};
-constexpr std::array<unsigned, 4> kThirdSheet{blocks::catalog::kDigitalInputTab,
-                                              blocks::catalog::kDisplayKeysTab,
-                                              blocks::catalog::kDigitalOutTab, blocks::catalog::kErrorTab};
+constexpr std::array<unsigned, 2> kFirstSheet{text::id::ControlTab, text::id::SetpointTab};
+constexpr std::array<unsigned, 2> kSecondSheet{text::id::AnalogTab, text::id::AutosafeTab};
+constexpr std::array<unsigned, 4> kThirdSheet{text::id::DigitalInputTab, text::id::DisplayKeysTab,
+                                              text::id::DigitalOutTab, text::id::Error};
 
 constexpr std::size_t kPrintedCount = static_cast<std::size_t>(blocks::catalog::kPrintedCount);
 constexpr auto kPrinted =

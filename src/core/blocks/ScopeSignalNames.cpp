@@ -1,5 +1,7 @@
 #include "ScopeSignalNames.h"
 
+#include "text/TextIds.h"
+
 namespace pl::blocks {
 
 namespace {
@@ -9,16 +11,16 @@ constexpr std::array<int, 2> Analog1Master{154, 155};
 // Internal Sensor, Analog Input 2, PWM Out, PWM Out2
 constexpr std::array<int, 4> Analog2{156, 155, 158, 159};
 // Control Deviation, PID-Out, Control Out, none
-constexpr std::array<int, 4> Analog3Master{157, 165, 160, ScopeSignalNames::NoneText};
+constexpr std::array<int, 4> Analog3Master{157, 165, 160, text::id::SignalNone};
 // P-Value, I-Value, D-Value, Forward Control, none
-constexpr std::array<int, 5> Analog4Master{161, 162, 163, 164, ScopeSignalNames::NoneText};
+constexpr std::array<int, 5> Analog4Master{161, 162, 163, 164, text::id::SignalNone};
 // Digital Output, Shut Off, Autosafe, Limit Switch, Digital Input, Range, Error, Inlet Pressure
 constexpr std::array<int, 8> Binary{146, 147, 148, 149, 150, 151, 152, 153};
 
 // The slave forms; the I-Value keeps its plain text.
 constexpr std::array<int, 2> Analog1Slave{338, 155};
-constexpr std::array<int, 4> Analog3Slave{339, 340, 341, ScopeSignalNames::NoneText};
-constexpr std::array<int, 5> Analog4Slave{342, 162, 344, 345, ScopeSignalNames::NoneText};
+constexpr std::array<int, 4> Analog3Slave{339, 340, 341, text::id::SignalNone};
+constexpr std::array<int, 5> Analog4Slave{342, 162, 344, 345, text::id::SignalNone};
 
 }  // namespace
 
@@ -70,7 +72,7 @@ std::optional<int> ScopeSignalNames::textNumber(List list, std::int32_t position
 
 bool ScopeSignalNames::isNone(List list, std::int32_t position) const
 {
-    return textNumber(list, position) == NoneText;
+    return textNumber(list, position) == static_cast<int>(text::id::SignalNone);
 }
 
 }  // namespace pl::blocks

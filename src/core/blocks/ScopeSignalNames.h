@@ -14,8 +14,6 @@ class ScopeSignalNames {
 public:
     enum class List { AnalogChannel1, AnalogChannel2, AnalogChannel3, AnalogChannel4, Binary };
 
-    static constexpr int NoneText = 337;  // "none": the analog channel is switched off
-
     // Starts with the master texts.
     ScopeSignalNames();
 

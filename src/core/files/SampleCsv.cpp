@@ -90,9 +90,8 @@ std::string SampleCsv::header(const ScopeSetup& s, const blocks::ScopeSignalName
                      " [%]");
     }
     for (unsigned k = 0; k < 4; ++k) {
-        out +=
-            "," + field(channelName(names, List::Binary, binarySignals[k], text::id::AnalogChannel1 + 4 + k) +
-                        " [0/1]");
+        out += "," + field(channelName(names, List::Binary, binarySignals[k], text::id::BinaryChannel1 + k) +
+                           " [0/1]");
     }
     return out;
 }

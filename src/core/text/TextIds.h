@@ -17,6 +17,19 @@ inline constexpr unsigned Close = 334;
 inline constexpr unsigned NoBackup = 806;     // write without backing the valve's values up first……
 inline constexpr unsigned NothingSent = 502;  // "Nothing was sent to the valve: a value is outs…"
 inline constexpr unsigned ProgramTitle = 32024;
+inline constexpr unsigned OK = 7;
+inline constexpr unsigned No = 19;
+inline constexpr unsigned Yes = 119;
+inline constexpr unsigned On = 35;
+inline constexpr unsigned Off = 36;
+inline constexpr unsigned High = 104;
+inline constexpr unsigned Low = 105;
+inline constexpr unsigned Disabled = 181;
+inline constexpr unsigned Enabled = 182;
+inline constexpr unsigned Green = 295;
+inline constexpr unsigned Yellow = 296;
+inline constexpr unsigned Red = 297;
+inline constexpr unsigned CopyToClipboard = 420;
 
 // The printed report.
 inline constexpr unsigned ProjectInfo = 30;
@@ -31,7 +44,11 @@ inline constexpr unsigned CompanyAddress = 46;
 inline constexpr unsigned CompanyCity = 47;
 inline constexpr unsigned CompanyPhoneFax = 48;
 inline constexpr unsigned CompanyEmail = 49;
+inline constexpr unsigned SelectPrintTitle = 52;
+inline constexpr unsigned PrintObject = 53;
+inline constexpr unsigned PrintAll = 54;
 inline constexpr unsigned Parameters = 55;
+inline constexpr unsigned PrintScopeView = 56;
 inline constexpr unsigned Page = 57;
 inline constexpr unsigned PrintDate = 58;
 inline constexpr unsigned PrintTime = 59;
@@ -59,6 +76,7 @@ inline constexpr unsigned SetpointBegin = 81;
 inline constexpr unsigned SetpointEnd = 82;
 inline constexpr unsigned RampTime = 83;
 inline constexpr unsigned AcquisitionTime = 145;
+inline constexpr unsigned SignalNone = 337;  // "none": the analog channel is switched off
 inline constexpr unsigned MasterSlave = 352;
 inline constexpr unsigned Master = 353;
 inline constexpr unsigned Slave = 354;
@@ -90,6 +108,19 @@ inline constexpr unsigned MatricesOnly = 447;
 
 // Parameters.
 inline constexpr unsigned ParametersTitle = 191;
+// The pages by the text of their tab; the dialog's own title above stands for the one setting
+// outside the tabs, and the shared Error for the error page.
+inline constexpr unsigned ControlTab = 195;
+inline constexpr unsigned SetpointTab = 214;
+inline constexpr unsigned AnalogTab = 242;
+inline constexpr unsigned AutosafeTab = 252;
+inline constexpr unsigned DigitalInputTab = 265;
+inline constexpr unsigned DisplayKeysTab = 279;
+inline constexpr unsigned DigitalOutTab = 336;
+// Printed headings above a group of rows.
+inline constexpr unsigned AnalogIn2Heading = 243;
+inline constexpr unsigned AutosafeTimingHeading = 261;
+inline constexpr unsigned LedHeading = 294;
 inline constexpr unsigned ParameterSetting = 192;
 inline constexpr unsigned CopyFromValve = 193;
 inline constexpr unsigned ForwardOffset = 194;
@@ -104,7 +135,6 @@ inline constexpr unsigned NotReadYet = 383;
 // Further windows, messages and the command-line tool.
 inline constexpr unsigned AboutPneumalinkSoftware = 114;  // "About - Pneumalink Software "
 inline constexpr unsigned ProgramVersion = 115;           // "Program Version"
-inline constexpr unsigned OK = 7;                         // "OK"
 inline constexpr unsigned CouldNotOpen = 25;              // "Could not open File\n"
 inline constexpr unsigned HelpTitle = 362;                // "Help"
 inline constexpr unsigned NotRegular = 364;               // "It is not a regular file."
@@ -199,10 +229,10 @@ inline constexpr unsigned LongTermDamaged = 722;        // "Part of the log is d
 inline constexpr unsigned LongTermWindow = 724;         // "Window: %1 to %2 (%3 s)"
 inline constexpr unsigned LongTermDataFilter = 409;     // "CSV data (*.csv)"
 inline constexpr unsigned LongTermCannotWrite = 410;    // "Cannot write %1:\n%2"
-inline constexpr unsigned LongTermFigureNames = 460;    // "Dead Time"
-inline constexpr unsigned LongTermNotReached = 468;     // "not reached"
-inline constexpr unsigned CharacterNotAllowed = 33;     // "Character not allowed! "
-inline constexpr unsigned FolderFailed = 488;           // "The working folder %1 cannot be created: %2.\…"
+inline constexpr unsigned StepFigureNames = 460;     // "Dead Time", .. 467 in the order of the step figures
+inline constexpr unsigned LongTermNotReached = 468;  // "not reached"
+inline constexpr unsigned CharacterNotAllowed = 33;  // "Character not allowed! "
+inline constexpr unsigned FolderFailed = 488;        // "The working folder %1 cannot be created: %2.\…"
 inline constexpr unsigned LongTermZoomIn = 703;
 inline constexpr unsigned LongTermZoomOut = 704;
 inline constexpr unsigned LongTermWholeLog = 705;
@@ -218,7 +248,94 @@ inline constexpr unsigned Incomplete = 543;           // "Recording incomplete: 
 inline constexpr unsigned ShownWindow = 405;          // "Shown window"
 inline constexpr unsigned WholeRecording = 406;       // "Whole recording"
 inline constexpr unsigned T63 = 462;                  // "T63"
+inline constexpr unsigned Overshoot = 465;            // "Overshoot"
 inline constexpr unsigned Settling = 466;             // "Settling Time"
 inline constexpr unsigned ReadoutTime = 101;          // "Readout Time"
+
+// Serial setpoint.
+inline constexpr unsigned SerialSetpointTitle = 166;     // "Serial Setpoint"
+inline constexpr unsigned SerialSetpointLabel = 167;     // "Serial Setpoint /%"
+inline constexpr unsigned SerialSetpointTransmit = 168;  // "Transmit"
+inline constexpr unsigned SerialSetpointCloseHint =
+    170;  // "Close only allowed\n if 'Serial Setpoint' is DISAB…"
+inline constexpr unsigned SerialSetpointSwitchingOff =
+    422;  // "Communication error: the serial setpoint is being …"
+inline constexpr unsigned SerialSetpointNotConfirmed =
+    423;  // "The valve has not confirmed OFF and may still foll…"
+
+// Test function.
+inline constexpr unsigned TestFunctionTitle = 171;      // "Test Function"
+inline constexpr unsigned TestFunctionRamp = 173;       // "Ramp"
+inline constexpr unsigned TestFunctionStep = 174;       // "Step"
+inline constexpr unsigned TestFunctionMultistep = 175;  // "Multistep"
+inline constexpr unsigned TestFunctionTimeLabel = 176;  // "Ramp- /Step-Time / sec"
+
+// Valve info.
+inline constexpr unsigned ValveInfoCalibrationStatus = 91;    // "Calibration Status"
+inline constexpr unsigned ValveInfoTitle = 107;               // "Valve Info"
+inline constexpr unsigned ValveInfoPartNumber = 108;          // "Part Number"
+inline constexpr unsigned ValveInfoSerialNumber = 109;        // "Serial No."
+inline constexpr unsigned ValveInfoWeek = 110;                // "Week"
+inline constexpr unsigned ValveInfoYear = 111;                // "Year"
+inline constexpr unsigned ValveInfoRead = 112;                // "Read Valve Info"
+inline constexpr unsigned ValveInfoFirmware = 120;            // "Controller Firmware"
+inline constexpr unsigned ValveInfoProductionDate = 121;      // "Production Date"
+inline constexpr unsigned ValveInfoOperationCounter = 122;    // "Operation Counter"
+inline constexpr unsigned ValveInfoDays = 123;                // "Days"
+inline constexpr unsigned ValveInfoHours = 124;               // "Hours"
+inline constexpr unsigned ValveInfoMinutes = 125;             // "Min"
+inline constexpr unsigned ValveInfoCalibrationDate = 126;     // "Calibration Date"
+inline constexpr unsigned ValveInfoMonth = 127;               // "Month"
+inline constexpr unsigned ValveInfoDay = 128;                 // "Day"
+inline constexpr unsigned ValveInfoCalibrationCounter = 141;  // "Calibration Counter"
+inline constexpr unsigned ValveInfoCalibration = 177;         // "Calibration"
+
+// Status info.
+inline constexpr unsigned StatusInfoTitle = 116;     // "Status Info"
+inline constexpr unsigned StatusInfoLed = 325;       // "LED"
+inline constexpr unsigned StatusInfoBlinking = 424;  // "Blinking"
+
+// Valve history.
+inline constexpr unsigned HistoryTitle = 761;      // "Valve History"
+inline constexpr unsigned HistoryFile = 762;       // "History:"
+inline constexpr unsigned HistoryOpen = 763;       // "Open"
+inline constexpr unsigned HistoryValves = 764;     // "Valves"
+inline constexpr unsigned HistoryEvents = 765;     // "Events"
+inline constexpr unsigned HistoryStepTrend = 766;  // "Step Trend"
+inline constexpr unsigned HistorySerial = 767;     // "Serial number"
+inline constexpr unsigned HistoryType = 768;       // "Type"
+inline constexpr unsigned HistoryLastEvent = 770;  // "Last event"
+inline constexpr unsigned HistoryTime = 771;       // "Time (UTC)"
+inline constexpr unsigned HistoryEvent = 772;      // "Event"
+inline constexpr unsigned HistoryWrite = 773;      // "Write"
+inline constexpr unsigned HistoryWho = 774;        // "User@Station"
+inline constexpr unsigned HistoryCompare = 775;    // "Compare"
+inline constexpr unsigned HistoryRestore = 776;    // "Restore into the Project"
+inline constexpr unsigned HistoryParameter = 777;  // "Parameter"
+inline constexpr unsigned HistoryAlike = 778;      // "The two sets hold every parameter alike."
+inline constexpr unsigned HistorySelectToCompare =
+    779;                                            // "Select a parameter write to compare it with its ba…"
+inline constexpr unsigned HistoryRestored = 780;    // "The parameter set of event %1 was copied into the …"
+inline constexpr unsigned HistoryNoSet = 781;       // "Event %1 holds no parameter set the valve held: it…"
+inline constexpr unsigned HistoryCannotRead = 782;  // "The valve history cannot be read: %1"
+inline constexpr unsigned HistoryFigure = 783;      // "Figure:"
+inline constexpr unsigned HistoryAxis = 784;        // "Change against the first recording, the baseline (…"
+inline constexpr unsigned HistoryNoRecording = 785;  // "No step recording of this valve in the history yet…"
+inline constexpr unsigned HistoryClose = 786;        // "Close"
+inline constexpr unsigned HistoryPage = 787;         // "Page"
+inline constexpr unsigned HistoryHeldBefore = 788;   // "held before %1"
+inline constexpr unsigned HistoryEventNumber = 789;      // "event %1"
+inline constexpr unsigned HistoryKindRead = 790;         // 790..794 in the order of history::EventKind
+inline constexpr unsigned HistoryStateWritten = 795;     // "written"
+inline constexpr unsigned HistoryStateFailed = 796;      // "failed"
+inline constexpr unsigned HistoryStatePartly = 797;      // "partly written"
+inline constexpr unsigned HistoryStateUnfinished = 798;  // "unfinished"
+inline constexpr unsigned HistoryBackedUp = 799;         // "backed up"
+inline constexpr unsigned HistoryNoBackup = 800;         // "no backup (opted out)"
+inline constexpr unsigned HistoryOpened = 801;           // "History %1"
+inline constexpr unsigned HistoryDiffers = 802;          // "%1 parameters differ."
+inline constexpr unsigned HistoryUseForRecording = 803;  // "Use for Recording"
+inline constexpr unsigned HistoryRecordingInto = 804;    // "This station's valve history is now %1."
+inline constexpr unsigned HistoryNotUsed = 805;          // "This history is not used for recording: %1"
 
 }  // namespace pl::text::id

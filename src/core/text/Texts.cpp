@@ -28,7 +28,7 @@ std::optional<std::string> Texts::translation(unsigned n) const
     if (!library_) return std::nullopt;
     const auto text = library_->string(n);
     if (!text) return std::nullopt;
-    return utf16ToUtf8(*text, n == kCautionText ? kMaxCautionLength : kMaxTextLength);
+    return utf16ToUtf8(*text, n == id::Caution ? kMaxCautionLength : kMaxTextLength);
 }
 
 std::string Texts::get(unsigned n) const

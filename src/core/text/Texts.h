@@ -20,7 +20,6 @@ public:
     // Menu, accelerators, title and icon share this number.
     static constexpr unsigned kMainMenu = id::ProgramTitle;
     // The caution text may be longer than the other translations.
-    static constexpr unsigned kCautionText = 357;
     static constexpr std::size_t kMaxTextLength = 253;
     static constexpr std::size_t kMaxCautionLength = 348;
 

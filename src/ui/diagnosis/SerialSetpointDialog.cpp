@@ -15,24 +15,13 @@
 #include "diagnosis/DisplayOnly.h"
 #include "engine/EngineListener.h"
 #include "session/ValveSession.h"
+#include "text/TextIds.h"
 #include "values/ValueRules.h"
 #include "widgets/SpinButton.h"
 
 namespace pl::ui {
 
 namespace {
-
-enum : unsigned {
-    kOn = 35,
-    kOff = 36,
-    kTitle = 166,
-    kLabel = 167,
-    kTransmit = 168,
-    kCloseHint = 170,
-    kClose = 334,
-    kSwitchingOff = 422,
-    kNotConfirmed = 423,
-};
 
 constexpr double kMaxPercent = 100.0;
 constexpr int kStepsPerPercent = 2;  // half percent steps
@@ -48,8 +37,8 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
     Modified = 0;
     openedSetpoint_ = values.SerialSetpoint;
 
-    translateTitle(kTitle);
-    auto* label = new QLabel(text(kLabel), this);
+    translateTitle(text::id::SerialSetpointTitle);
+    auto* label = new QLabel(text(text::id::SerialSetpointLabel), this);
     label->setObjectName("setpointLabel");
     field_ = new DecimalField(0.0, kMaxPercent, kStepsPerPercent, this);
     field_->setObjectName("setpointField");
@@ -59,9 +48,9 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
     connect(field_, &DecimalField::edited, this, &SerialSetpointDialog::setpointEdited);
 
     // The radios only show what the valve was told.
-    on_ = new QRadioButton(text(kOn), this);
+    on_ = new QRadioButton(text(text::id::On), this);
     on_->setObjectName("on");
-    off_ = new QRadioButton(text(kOff), this);
+    off_ = new QRadioButton(text(text::id::Off), this);
     off_->setObjectName("off");
     for (QRadioButton* r : {on_, off_}) {
         r->setAutoExclusive(false);
@@ -76,14 +65,14 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
         b->setDefault(false);
         return b;
     };
-    transmit_ = button("transmit", kTransmit);
-    switchOffButton_ = button("switchOff", kOff);
-    close_ = button("close", kClose);
+    transmit_ = button("transmit", text::id::SerialSetpointTransmit);
+    switchOffButton_ = button("switchOff", text::id::Off);
+    close_ = button("close", text::id::Close);
     connect(transmit_, &QPushButton::clicked, this, &SerialSetpointDialog::transmit);
     connect(switchOffButton_, &QPushButton::clicked, this, &SerialSetpointDialog::switchOff);
     connect(close_, &QPushButton::clicked, this, &SerialSetpointDialog::reject);
 
-    auto* hint = new QLabel(text(kCloseHint), this);
+    auto* hint = new QLabel(text(text::id::SerialSetpointCloseHint), this);
     hint->setObjectName("closeHint");
     note_ = new QLabel(this);
     note_->setObjectName("switchOffNote");
@@ -225,12 +214,12 @@ void SerialSetpointDialog::showSwitchOffNote()
             note_->hide();
             break;
         case SwitchOff::AfterError:
-            note_->setText(text(kSwitchingOff));
+            note_->setText(text(text::id::SerialSetpointSwitchingOff));
             note_->setStyleSheet(QString());
             note_->show();
             break;
         case SwitchOff::Unconfirmed:
-            note_->setText(text(kNotConfirmed));
+            note_->setText(text(text::id::SerialSetpointNotConfirmed));
             note_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
             note_->show();
             break;

@@ -15,30 +15,11 @@
 #include "diagnosis/DisplayOnly.h"
 #include "engine/EngineListener.h"
 #include "session/ValveSession.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
 namespace {
-
-enum : unsigned {
-    kOk = 7,
-    kNo = 19,
-    kOn = 35,
-    kOff = 36,
-    kHigh = 104,
-    kLow = 105,
-    kTitle = 116,
-    kYes = 119,
-    kNotRead = 134,
-    kDisabled = 181,
-    kEnabled = 182,
-    kGreen = 295,
-    kYellow = 296,
-    kRed = 297,
-    kLed = 325,
-    kCopy = 420,
-    kBlinking = 424,
-};
 
 struct ConditionText {
     const char* name;
@@ -50,14 +31,14 @@ struct ConditionText {
 
 // In the order of the status answer byte, bit 7 first.
 const ConditionText kConditions[StatusInfoDialog::kConditionCount] = {
-    {"overvoltage", 183, kNo, kYes, &blocks::StatusInfo::Overvoltage},
-    {"undervoltage", 184, kNo, kYes, &blocks::StatusInfo::Undervoltage},
-    {"overtemperature", 185, kNo, kYes, &blocks::StatusInfo::Overtemperature},
-    {"digitalOut", 186, kHigh, kLow, &blocks::StatusInfo::DigitalOut},
-    {"jumper", 187, kOn, kOff, &blocks::StatusInfo::Jumper},
-    {"keyLock", 188, kDisabled, kEnabled, &blocks::StatusInfo::KeyLock},
-    {"manualSetpoint", 189, kDisabled, kEnabled, &blocks::StatusInfo::ManualSetpoint},
-    {"reserve", 190, kDisabled, kEnabled, &blocks::StatusInfo::Reserve},
+    {"overvoltage", 183, text::id::No, text::id::Yes, &blocks::StatusInfo::Overvoltage},
+    {"undervoltage", 184, text::id::No, text::id::Yes, &blocks::StatusInfo::Undervoltage},
+    {"overtemperature", 185, text::id::No, text::id::Yes, &blocks::StatusInfo::Overtemperature},
+    {"digitalOut", 186, text::id::High, text::id::Low, &blocks::StatusInfo::DigitalOut},
+    {"jumper", 187, text::id::On, text::id::Off, &blocks::StatusInfo::Jumper},
+    {"keyLock", 188, text::id::Disabled, text::id::Enabled, &blocks::StatusInfo::KeyLock},
+    {"manualSetpoint", 189, text::id::Disabled, text::id::Enabled, &blocks::StatusInfo::ManualSetpoint},
+    {"reserve", 190, text::id::Disabled, text::id::Enabled, &blocks::StatusInfo::Reserve},
 };
 
 struct LedText {
@@ -68,9 +49,9 @@ struct LedText {
 };
 
 const LedText kLeds[3] = {
-    {"ledRed", kRed, LedLamp::Colour::Red, &blocks::StatusInfo::RedLed},
-    {"ledGreen", kGreen, LedLamp::Colour::Green, &blocks::StatusInfo::GreenLed},
-    {"ledYellow", kYellow, LedLamp::Colour::Yellow, &blocks::StatusInfo::YellowLed},
+    {"ledRed", text::id::Red, LedLamp::Colour::Red, &blocks::StatusInfo::RedLed},
+    {"ledGreen", text::id::Green, LedLamp::Colour::Green, &blocks::StatusInfo::GreenLed},
+    {"ledYellow", text::id::Yellow, LedLamp::Colour::Yellow, &blocks::StatusInfo::YellowLed},
 };
 
 }  // namespace
@@ -80,7 +61,7 @@ StatusInfoDialog::StatusInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(
     setObjectName("statusInfoDialog");
     // Nothing from an earlier look at the valve is shown as if it were now.
     context().workspace().statusInfo.clear();
-    translateTitle(kTitle);
+    translateTitle(text::id::StatusInfoTitle);
 
     auto* conditionGrid = new QGridLayout;
     for (int i = 0; i < kConditionCount; ++i) {
@@ -103,7 +84,7 @@ StatusInfoDialog::StatusInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(
         conditionGrid->addWidget(group, i / 2, i % 2);
     }
 
-    ledGroupTitle_ = text(kLed);
+    ledGroupTitle_ = text(text::id::StatusInfoLed);
     auto* ledGroup = new QGroupBox(ledGroupTitle_, this);
     ledGroup->setObjectName("ledGroup");
     auto* ledGrid = new QGridLayout(ledGroup);
@@ -117,10 +98,10 @@ StatusInfoDialog::StatusInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(
         ledGrid->addWidget(leds_[i], 1, i, Qt::AlignHCenter);
     }
 
-    auto* copy = new QPushButton(text(kCopy), this);
+    auto* copy = new QPushButton(text(text::id::CopyToClipboard), this);
     copy->setObjectName("copyToClipboard");
     connect(copy, &QPushButton::clicked, this, [this] { ClipboardText::copyText(clipboardText()); });
-    auto* ok = new QPushButton(text(kOk), this);
+    auto* ok = new QPushButton(text(text::id::OK), this);
     ok->setObjectName("ok");
     ok->setDefault(true);
     ok->setFocus();
@@ -182,7 +163,7 @@ QString StatusInfoDialog::clipboardText() const
 {
     ClipboardText out(windowTitle());
     for (const Condition& c : conditions_) {
-        QString value = text(kNotRead);
+        QString value = text(text::id::NoValue);
         for (const QRadioButton* b : c.buttons) {
             if (b->isChecked()) value = b->text();
         }
@@ -192,17 +173,17 @@ QString StatusInfoDialog::clipboardText() const
     const bool valid = info.StatusValid.load() != 0;
     for (int i = 0; i < 3; ++i) {
         // The state word, not the picture: a blinking LED is caught in either phase.
-        QString value = text(kNotRead);
+        QString value = text(text::id::NoValue);
         if (valid) {
             switch ((info.*kLeds[i].field).load()) {
                 case 1:
-                    value = text(kOn);
+                    value = text(text::id::On);
                     break;
                 case 3:
-                    value = text(kBlinking);
+                    value = text(text::id::StatusInfoBlinking);
                     break;
                 default:
-                    value = text(kOff);
+                    value = text(text::id::Off);
                     break;
             }
         }

@@ -15,26 +15,15 @@
 #include "engine/EngineListener.h"
 #include "parameters/ColoredButton.h"
 #include "session/ValveSession.h"
+#include "text/TextIds.h"
 #include "widgets/SpinButton.h"
 
 namespace pl::ui {
 
 namespace {
 
-enum : unsigned {
-    kOff = 36,
-    kCancel = 39,
-    kNotRead = 134,
-    kWrite = 143,
-    kRead = 144,
-    kTitle = 171,
-    kRamp = 173,
-    kStep = 174,
-    kMultistep = 175,
-    kTimeLabel = 176,
-};
-
-constexpr unsigned kModeTexts[TestFunctionDialog::kModeCount] = {kOff, kRamp, kStep, kMultistep};
+constexpr unsigned kModeTexts[TestFunctionDialog::kModeCount] = {
+    text::id::Off, text::id::TestFunctionRamp, text::id::TestFunctionStep, text::id::TestFunctionMultistep};
 constexpr const char* kModeNames[TestFunctionDialog::kModeCount] = {"modeOff", "modeRamp", "modeStep",
                                                                     "modeMultistep"};
 constexpr double kMaxSeconds = 20.0;
@@ -61,9 +50,9 @@ QColor TestFunctionDialog::differsColour()
 TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogBase(kResourceId, ui, parent)
 {
     setObjectName("testFunctionDialog");
-    translateTitle(kTitle);
+    translateTitle(text::id::TestFunctionTitle);
 
-    auto* group = new QGroupBox(text(kTitle), this);
+    auto* group = new QGroupBox(text(text::id::TestFunctionTitle), this);
     group->setObjectName("testFunctionGroup");
     auto* groupLayout = new QVBoxLayout(group);
     for (int m = 0; m < kModeCount; ++m) {
@@ -72,7 +61,7 @@ TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogB
         groupLayout->addWidget(modes_[m]);
     }
 
-    auto* timeLabel = new QLabel(text(kTimeLabel), this);
+    auto* timeLabel = new QLabel(text(text::id::TestFunctionTimeLabel), this);
     timeLabel->setObjectName("timeLabel");
     time_ = new DecimalField(0.0, kMaxSeconds, kStepsPerSecond, this);
     time_->setObjectName("testTimeField");
@@ -94,9 +83,9 @@ TestFunctionDialog::TestFunctionDialog(UiContext& ui, QWidget* parent) : DialogB
         b->setAutoDefault(false);
         return b;
     };
-    write_ = button("write", kWrite);
-    read_ = button("read", kRead);
-    cancel_ = button("cancel", kCancel);
+    write_ = button("write", text::id::Write);
+    read_ = button("read", text::id::Read);
+    cancel_ = button("cancel", text::id::Cancel);
     connect(write_, &QPushButton::clicked, this, &TestFunctionDialog::writeTestFunction);
     connect(read_, &QPushButton::clicked, this, &TestFunctionDialog::readTestFunction);
     connect(cancel_, &QPushButton::clicked, this, &TestFunctionDialog::reject);
@@ -150,7 +139,7 @@ void TestFunctionDialog::refresh()
         echo_->setText(text(kModeTexts[echo]));
         if (echo != sent) modes_[echo]->setBackgroundColor(kColorRed);
     } else {
-        echo_->setText(text(kNotRead));
+        echo_->setText(text(text::id::NoValue));
     }
 }
 

@@ -15,37 +15,12 @@
 #include "diagnosis/DialogTimer.h"
 #include "engine/EngineListener.h"
 #include "session/ValveSession.h"
+#include "text/TextIds.h"
 #include "values/DeviceInfoFormat.h"
 
 namespace pl::ui {
 
 namespace {
-
-enum : unsigned {
-    kOk = 7,
-    kCalibrationStatus = 91,
-    kTitle = 107,
-    kPartNumber = 108,
-    kSerialNumber = 109,
-    kWeek = 110,
-    kYear = 111,
-    kRead = 112,
-    kFirmware = 120,
-    kProductionDate = 121,
-    kOperationCounter = 122,
-    kDays = 123,
-    kHours = 124,
-    kMinutes = 125,
-    kCalibrationDate = 126,
-    kMonth = 127,
-    kDay = 128,
-    kNotRead = 134,
-    kTemperature = 138,
-    kValve = 140,
-    kCalibrationCounter = 141,
-    kCalibration = 177,
-    kCopy = 420,
-};
 
 QString joined(const QString& group, const QString& label)
 {
@@ -57,7 +32,7 @@ QString joined(const QString& group, const QString& label)
 ValveInfoDialog::ValveInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(kResourceId, ui, parent)
 {
     setObjectName("valveInfoDialog");
-    translateTitle(kTitle);
+    translateTitle(text::id::ValveInfoTitle);
 
     const auto caption = [this](unsigned n) { return new QLabel(text(n), this); };
     // A group of fields side by side, each under its caption; the clipboard names a field by
@@ -80,42 +55,48 @@ ValveInfoDialog::ValveInfoDialog(UiContext& ui, QWidget* parent) : DialogBase(kR
         return box;
     };
 
-    QGroupBox* firmware = new QGroupBox(text(kFirmware), this);
+    QGroupBox* firmware = new QGroupBox(text(text::id::ValveInfoFirmware), this);
     firmware->setObjectName("firmwareGroup");
     auto* firmwareGrid = new QGridLayout(firmware);
-    firmwareGrid->addWidget(addField("firmware", text(kFirmware)), 0, 0);
+    firmwareGrid->addWidget(addField("firmware", text(text::id::ValveInfoFirmware)), 0, 0);
 
     auto* identity = new QGridLayout;
-    identity->addWidget(caption(kPartNumber), 0, 0);
-    identity->addWidget(addField("partNumber", text(kPartNumber)), 0, 1);
-    identity->addWidget(caption(kSerialNumber), 1, 0);
-    identity->addWidget(addField("serialNumber", text(kSerialNumber)), 1, 1);
+    identity->addWidget(caption(text::id::ValveInfoPartNumber), 0, 0);
+    identity->addWidget(addField("partNumber", text(text::id::ValveInfoPartNumber)), 0, 1);
+    identity->addWidget(caption(text::id::ValveInfoSerialNumber), 1, 0);
+    identity->addWidget(addField("serialNumber", text(text::id::ValveInfoSerialNumber)), 1, 1);
 
     QGroupBox* production =
-        group("productionGroup", kProductionDate, {{"productionWeek", kWeek}, {"productionYear", kYear}});
-    QGroupBox* counter =
-        group("operationGroup", kOperationCounter,
-              {{"operatingDays", kDays}, {"operatingHours", kHours}, {"operatingMinutes", kMinutes}});
-    QGroupBox* calibration =
-        group("calibrationGroup", kCalibrationDate,
-              {{"calibrationYear", kYear}, {"calibrationMonth", kMonth}, {"calibrationDay", kDay}});
+        group("productionGroup", text::id::ValveInfoProductionDate,
+              {{"productionWeek", text::id::ValveInfoWeek}, {"productionYear", text::id::ValveInfoYear}});
+    QGroupBox* counter = group("operationGroup", text::id::ValveInfoOperationCounter,
+                               {{"operatingDays", text::id::ValveInfoDays},
+                                {"operatingHours", text::id::ValveInfoHours},
+                                {"operatingMinutes", text::id::ValveInfoMinutes}});
+    QGroupBox* calibration = group("calibrationGroup", text::id::ValveInfoCalibrationDate,
+                                   {{"calibrationYear", text::id::ValveInfoYear},
+                                    {"calibrationMonth", text::id::ValveInfoMonth},
+                                    {"calibrationDay", text::id::ValveInfoDay}});
 
     auto* calibrationState = new QGridLayout;
-    calibrationState->addWidget(caption(kCalibrationStatus), 0, 0);
-    calibrationState->addWidget(addField("calibrationStatus", text(kCalibrationStatus)), 0, 1);
-    calibrationState->addWidget(caption(kCalibrationCounter), 1, 0);
-    calibrationState->addWidget(addField("calibrationCounter", text(kCalibrationCounter)), 1, 1);
+    calibrationState->addWidget(caption(text::id::ValveInfoCalibrationStatus), 0, 0);
+    calibrationState->addWidget(addField("calibrationStatus", text(text::id::ValveInfoCalibrationStatus)), 0,
+                                1);
+    calibrationState->addWidget(caption(text::id::ValveInfoCalibrationCounter), 1, 0);
+    calibrationState->addWidget(addField("calibrationCounter", text(text::id::ValveInfoCalibrationCounter)),
+                                1, 1);
 
-    QGroupBox* temperature = group("temperatureGroup", kTemperature,
-                                   {{"calibrationTemperature", kCalibration}, {"valveTemperature", kValve}});
+    QGroupBox* temperature = group(
+        "temperatureGroup", text::id::Temperature,
+        {{"calibrationTemperature", text::id::ValveInfoCalibration}, {"valveTemperature", text::id::Valve}});
 
-    read_ = new QPushButton(text(kRead), this);
+    read_ = new QPushButton(text(text::id::ValveInfoRead), this);
     read_->setObjectName("readValveInfo");
     connect(read_, &QPushButton::clicked, this, &ValveInfoDialog::readValveInfo);
-    auto* copy = new QPushButton(text(kCopy), this);
+    auto* copy = new QPushButton(text(text::id::CopyToClipboard), this);
     copy->setObjectName("copyToClipboard");
     connect(copy, &QPushButton::clicked, this, [this] { ClipboardText::copyText(clipboardText()); });
-    auto* ok = new QPushButton(text(kOk), this);
+    auto* ok = new QPushButton(text(text::id::OK), this);
     ok->setObjectName("ok");
     ok->setDefault(true);
     ok->setFocus();
@@ -171,7 +152,7 @@ void ValveInfoDialog::refresh()
     const blocks::DeviceInfo& info = context().workspace().deviceInfo;
     const values::DeviceInfoFormat f = values::DeviceInfoFormat::of(info);
     const bool valid = info.DeviceInfoValid != 0;
-    const QString none = text(kNotRead);
+    const QString none = text(text::id::NoValue);
     const auto show = [this, valid, &none](const char* name, const std::string& value) {
         if (auto* edit = findChild<QLineEdit*>(name))
             edit->setText(valid ? QString::fromStdString(value) : none);

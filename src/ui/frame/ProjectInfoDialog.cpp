@@ -74,29 +74,31 @@ ProjectInfoDialog::ProjectInfoDialog(UiContext& ui, Mode mode, QWidget* parent)
         return l;
     };
 
-    auto* projectGroup = new QGroupBox(labelText(40, "Project"), this);
+    auto* projectGroup = new QGroupBox(labelText(text::id::ProjectHeading, "Project"), this);
     projectGroup->setObjectName("projectGroup");
     auto* projectForm = new QFormLayout(projectGroup);
-    projectForm->addRow(label("fileNameLabel", 41, "File Name:"), fileName_);
-    projectForm->addRow(label("projectNameLabel", 42, "Project Name:"), projectName_);
-    projectForm->addRow(label("projectVersionLabel", 43, "Project Version:"), projectVersion_);
+    projectForm->addRow(label("fileNameLabel", text::id::ProjectFileName, "File Name:"), fileName_);
+    projectForm->addRow(label("projectNameLabel", text::id::ProjectName, "Project Name:"), projectName_);
+    projectForm->addRow(label("projectVersionLabel", text::id::ProjectVersion, "Project Version:"),
+                        projectVersion_);
 
-    auto* companyGroup = new QGroupBox(labelText(44, "Company"), this);
+    auto* companyGroup = new QGroupBox(labelText(text::id::CompanyHeading, "Company"), this);
     companyGroup->setObjectName("companyGroup");
     auto* companyForm = new QFormLayout(companyGroup);
-    companyForm->addRow(label("companyNameLabel", 45, "Name:"), companyName_);
-    companyForm->addRow(label("companyAddressLabel", 46, "Address:"), companyAddress_);
-    companyForm->addRow(label("companyCityLabel", 47, "City:"), companyCity_);
-    companyForm->addRow(label("companyPhoneFaxLabel", 48, "Phone / Fax:"), companyPhoneFax_);
-    companyForm->addRow(label("companyEmailLabel", 49, "Email:"), companyEmail_);
+    companyForm->addRow(label("companyNameLabel", text::id::CompanyName, "Name:"), companyName_);
+    companyForm->addRow(label("companyAddressLabel", text::id::CompanyAddress, "Address:"), companyAddress_);
+    companyForm->addRow(label("companyCityLabel", text::id::CompanyCity, "City:"), companyCity_);
+    companyForm->addRow(label("companyPhoneFaxLabel", text::id::CompanyPhoneFax, "Phone / Fax:"),
+                        companyPhoneFax_);
+    companyForm->addRow(label("companyEmailLabel", text::id::CompanyEmail, "Email:"), companyEmail_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setObjectName("ok");
-    ok->setText(labelText(7, "OK"));
+    ok->setText(labelText(text::id::OK, "OK"));
     QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
     cancel->setObjectName("cancel");
-    cancel->setText(labelText(39, "Cancel"));
+    cancel->setText(labelText(text::id::Cancel, "Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &ProjectInfoDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ProjectInfoDialog::reject);
 

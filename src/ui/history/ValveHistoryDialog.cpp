@@ -21,54 +21,12 @@
 #include "history/StepTrendPlot.h"
 #include "session/ValveSession.h"
 #include "shell/MessageService.h"
+#include "text/TextIds.h"
 #include "values/ParameterDiff.h"
 
 namespace pl::ui {
 
 namespace {
-
-enum : unsigned {
-    kTitle = 761,
-    kHistory = 762,
-    kOpen = 763,
-    kValves = 764,
-    kEvents = 765,
-    kStepTrend = 766,
-    kSerial = 767,
-    kType = 768,
-    kLastEvent = 770,
-    kTime = 771,
-    kEvent = 772,
-    kWrite = 773,
-    kWho = 774,
-    kCompare = 775,
-    kRestore = 776,
-    kParameter = 777,
-    kAlike = 778,
-    kSelectToCompare = 779,
-    kRestored = 780,
-    kNoSet = 781,
-    kCannotRead = 782,
-    kFigure = 783,
-    kAxis = 784,
-    kNoRecording = 785,
-    kClose = 786,
-    kPage = 787,
-    kHeldBefore = 788,
-    kEventNumber = 789,
-    kKindRead = 790,  // 790..794 in the order of history::EventKind
-    kStateWritten = 795,
-    kStateFailed = 796,
-    kStatePartly = 797,
-    kStateUnfinished = 798,
-    kBackedUp = 799,
-    kNoBackup = 800,
-    kOpened = 801,
-    kDiffers = 802,
-    kUseForRecording = 803,
-    kRecordingInto = 804,
-    kNotUsed = 805,
-};
 
 QTableWidget* historyTable(QWidget* parent, const char* name, const QStringList& headers)
 {
@@ -107,27 +65,28 @@ ValveHistoryDialog::ValveHistoryDialog(UiContext& ui, QWidget* parent, const QSt
     : DialogBase(kResourceId, ui, parent), settings_(settings)
 {
     setObjectName("valveHistoryDialog");
-    translateTitle(kTitle);
+    translateTitle(text::id::HistoryTitle);
 
     location_ = new QLineEdit(location, this);
     location_->setObjectName("historyLocation");
-    auto* open = new QPushButton(text(kOpen), this);
+    auto* open = new QPushButton(text(text::id::HistoryOpen), this);
     open->setObjectName("openHistory");
     connect(open, &QPushButton::clicked, this, [this] { openHistory(); });
     connect(location_, &QLineEdit::returnPressed, this, [this] { openHistory(); });
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(text(kHistory), this));
+    top->addWidget(new QLabel(text(text::id::HistoryFile), this));
     top->addWidget(location_, 1);
     top->addWidget(open);
     if (!settings_.isEmpty()) {
-        auto* use = new QPushButton(text(kUseForRecording), this);
+        auto* use = new QPushButton(text(text::id::HistoryUseForRecording), this);
         use->setObjectName("useForRecording");
         connect(use, &QPushButton::clicked, this, [this] { useForRecording(); });
         top->addWidget(use);
     }
 
-    valves_ =
-        historyTable(this, "historyValves", {text(kSerial), text(kType), text(kEvents), text(kLastEvent)});
+    valves_ = historyTable(this, "historyValves",
+                           {text(text::id::HistorySerial), text(text::id::HistoryType),
+                            text(text::id::HistoryEvents), text(text::id::HistoryLastEvent)});
     valves_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(valves_, &QTableWidget::itemSelectionChanged, this, [this] {
         const auto rows = valves_->selectionModel()->selectedRows();
@@ -136,22 +95,25 @@ ValveHistoryDialog::ValveHistoryDialog(UiContext& ui, QWidget* parent, const QSt
     auto* valveBox = new QWidget(this);
     auto* valveLayout = new QVBoxLayout(valveBox);
     valveLayout->setContentsMargins(0, 0, 0, 0);
-    valveLayout->addWidget(new QLabel(text(kValves), this));
+    valveLayout->addWidget(new QLabel(text(text::id::HistoryValves), this));
     valveLayout->addWidget(valves_);
 
     events_ = historyTable(this, "historyEvents",
-                           {QStringLiteral("#"), text(kTime), text(kEvent), text(kWrite), text(kWho)});
+                           {QStringLiteral("#"), text(text::id::HistoryTime), text(text::id::HistoryEvent),
+                            text(text::id::HistoryWrite), text(text::id::HistoryWho)});
     events_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    compare_ = new QPushButton(text(kCompare), this);
+    compare_ = new QPushButton(text(text::id::HistoryCompare), this);
     compare_->setObjectName("compareEvents");
     connect(compare_, &QPushButton::clicked, this, &ValveHistoryDialog::compareSelected);
-    restore_ = new QPushButton(text(kRestore), this);
+    restore_ = new QPushButton(text(text::id::HistoryRestore), this);
     restore_->setObjectName("restoreIntoProject");
     connect(restore_, &QPushButton::clicked, this, &ValveHistoryDialog::restoreSelected);
-    diffCaption_ = new QLabel(text(kSelectToCompare), this);
+    diffCaption_ = new QLabel(text(text::id::HistorySelectToCompare), this);
     diffCaption_->setObjectName("diffCaption");
     diffCaption_->setWordWrap(true);
-    diff_ = historyTable(this, "historyDiff", {text(kPage), text(kParameter), QString(), QString()});
+    diff_ =
+        historyTable(this, "historyDiff",
+                     {text(text::id::HistoryPage), text(text::id::HistoryParameter), QString(), QString()});
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(compare_);
     buttons->addWidget(restore_);
@@ -173,7 +135,7 @@ ValveHistoryDialog::ValveHistoryDialog(UiContext& ui, QWidget* parent, const QSt
     auto* trendPage = new QWidget(this);
     auto* trendLayout = new QVBoxLayout(trendPage);
     auto* figureRow = new QHBoxLayout;
-    figureRow->addWidget(new QLabel(text(kFigure), this));
+    figureRow->addWidget(new QLabel(text(text::id::HistoryFigure), this));
     figureRow->addWidget(figure_);
     figureRow->addStretch(1);
     trendLayout->addLayout(figureRow);
@@ -181,8 +143,8 @@ ValveHistoryDialog::ValveHistoryDialog(UiContext& ui, QWidget* parent, const QSt
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName("historyTabs");
-    tabs->addTab(eventsPage, text(kEvents));
-    tabs->addTab(trendPage, text(kStepTrend));
+    tabs->addTab(eventsPage, text(text::id::HistoryEvents));
+    tabs->addTab(trendPage, text(text::id::HistoryStepTrend));
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(valveBox);
@@ -194,7 +156,7 @@ ValveHistoryDialog::ValveHistoryDialog(UiContext& ui, QWidget* parent, const QSt
     status_ = new QLabel(this);
     status_->setObjectName("historyStatus");
     status_->setWordWrap(true);
-    auto* close = new QPushButton(text(kClose), this);
+    auto* close = new QPushButton(text(text::id::HistoryClose), this);
     close->setObjectName("close");
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto* bottom = new QHBoxLayout;
@@ -214,7 +176,7 @@ ValveHistoryDialog::~ValveHistoryDialog() = default;
 
 void ValveHistoryDialog::showProblem(const QString& what)
 {
-    status_->setText(text(kCannotRead).replace(QStringLiteral("%1"), what));
+    status_->setText(text(text::id::HistoryCannotRead).replace(QStringLiteral("%1"), what));
 }
 
 bool ValveHistoryDialog::openHistory()
@@ -245,7 +207,8 @@ bool ValveHistoryDialog::openHistory()
                     QString::number(v.events), historyTime(v.lastMs)});
     }
     valves_->resizeColumnsToContents();
-    status_->setText(text(kOpened).replace(QStringLiteral("%1"), QString::fromStdString(store_->name())));
+    status_->setText(
+        text(text::id::HistoryOpened).replace(QStringLiteral("%1"), QString::fromStdString(store_->name())));
     if (!valveList_.empty()) {
         valves_->selectRow(0);
     } else {
@@ -256,18 +219,19 @@ bool ValveHistoryDialog::openHistory()
 
 QString ValveHistoryDialog::kindText(const history::EventSummary& s) const
 {
-    return text(kKindRead + static_cast<unsigned>(s.kind));
+    return text(text::id::HistoryKindRead + static_cast<unsigned>(s.kind));
 }
 
 QString ValveHistoryDialog::writeText(const history::EventSummary& s) const
 {
     if (s.kind != history::EventKind::ParametersWrite && s.kind != history::EventKind::CalibrationWrite)
         return {};
-    unsigned state = kStateUnfinished;
-    if (s.state == history::WriteState::Written) state = kStateWritten;
-    if (s.state == history::WriteState::Failed) state = kStateFailed;
-    if (s.state == history::WriteState::Partly) state = kStatePartly;
-    return text(state) + QStringLiteral(", ") + text(s.backedUp ? kBackedUp : kNoBackup);
+    unsigned state = text::id::HistoryStateUnfinished;
+    if (s.state == history::WriteState::Written) state = text::id::HistoryStateWritten;
+    if (s.state == history::WriteState::Failed) state = text::id::HistoryStateFailed;
+    if (s.state == history::WriteState::Partly) state = text::id::HistoryStatePartly;
+    return text(state) + QStringLiteral(", ") +
+           text(s.backedUp ? text::id::HistoryBackedUp : text::id::HistoryNoBackup);
 }
 
 void ValveHistoryDialog::selectValve(int row)
@@ -290,7 +254,7 @@ void ValveHistoryDialog::selectValve(int row)
     }
     events_->resizeColumnsToContents();
     diff_->setRowCount(0);
-    diffCaption_->setText(text(kSelectToCompare));
+    diffCaption_->setText(text(text::id::HistorySelectToCompare));
     showTrend();
 }
 
@@ -307,7 +271,7 @@ void ValveHistoryDialog::compareSelected()
     diff_->setRowCount(0);
     const std::vector<int> rows = selectedEventRows();
     if (!store_ || rows.empty() || rows.size() > 2) {
-        diffCaption_->setText(text(kSelectToCompare));
+        diffCaption_->setText(text(text::id::HistorySelectToCompare));
         return;
     }
     std::optional<blocks::ParameterSet> first;
@@ -322,24 +286,26 @@ void ValveHistoryDialog::compareSelected()
                 first = a.heldParameters;
                 second = a.parameters;
             }
-            firstName = text(kHeldBefore).replace(QStringLiteral("%1"), aId);
-            secondName = text(kEventNumber).replace(QStringLiteral("%1"), aId);
+            firstName = text(text::id::HistoryHeldBefore).replace(QStringLiteral("%1"), aId);
+            secondName = text(text::id::HistoryEventNumber).replace(QStringLiteral("%1"), aId);
         } else {
             const history::HistoryEvent b = store_->event(eventList_[static_cast<std::size_t>(rows[1])].id);
             first = historyStoredSet(a);
             second = historyStoredSet(b);
-            firstName = text(kEventNumber).replace(QStringLiteral("%1"), aId);
-            secondName = text(kEventNumber).replace(QStringLiteral("%1"), QString::number(b.summary.id));
+            firstName = text(text::id::HistoryEventNumber).replace(QStringLiteral("%1"), aId);
+            secondName = text(text::id::HistoryEventNumber)
+                             .replace(QStringLiteral("%1"), QString::number(b.summary.id));
         }
     } catch (const std::exception& e) {
         showProblem(QString::fromStdString(e.what()));
         return;
     }
     if (!first || !second) {
-        diffCaption_->setText(text(kSelectToCompare));
+        diffCaption_->setText(text(text::id::HistorySelectToCompare));
         return;
     }
-    diff_->setHorizontalHeaderLabels({text(kPage), text(kParameter), firstName, secondName});
+    diff_->setHorizontalHeaderLabels(
+        {text(text::id::HistoryPage), text(text::id::HistoryParameter), firstName, secondName});
     Workspace& ws = context().workspace();
     const auto lookup = [&ws](unsigned n) { return ws.texts.get(n); };
     const auto found = values::parameterDifferences(*first, *second, lookup);
@@ -352,9 +318,10 @@ void ValveHistoryDialog::compareSelected()
              QString::fromStdString(d.first), QString::fromStdString(d.second)});
     }
     diff_->resizeColumnsToContents();
-    diffCaption_->setText(found.empty()
-                              ? text(kAlike)
-                              : text(kDiffers).replace(QStringLiteral("%1"), QString::number(found.size())));
+    diffCaption_->setText(
+        found.empty()
+            ? text(text::id::HistoryAlike)
+            : text(text::id::HistoryDiffers).replace(QStringLiteral("%1"), QString::number(found.size())));
 }
 
 void ValveHistoryDialog::restoreSelected()
@@ -370,8 +337,9 @@ void ValveHistoryDialog::restoreSelected()
         return;
     }
     if (!set) {
-        context().messages().inform(this, windowTitle(),
-                                    text(kNoSet).replace(QStringLiteral("%1"), QString::number(id)));
+        context().messages().inform(
+            this, windowTitle(),
+            text(text::id::HistoryNoSet).replace(QStringLiteral("%1"), QString::number(id)));
         return;
     }
     Workspace& ws = context().workspace();
@@ -379,7 +347,7 @@ void ValveHistoryDialog::restoreSelected()
     // The project's copy is a setting, not a fresh read of the valve.
     ws.parameterSet.READ_VALID = 0;
     setModified();
-    status_->setText(text(kRestored).replace(QStringLiteral("%1"), QString::number(id)));
+    status_->setText(text(text::id::HistoryRestored).replace(QStringLiteral("%1"), QString::number(id)));
 }
 
 bool ValveHistoryDialog::useForRecording()
@@ -389,13 +357,13 @@ bool ValveHistoryDialog::useForRecording()
     if (const auto problem = history::history_setting::store(settings_.toStdString(), location)) {
         context().messages().inform(
             this, windowTitle(),
-            text(kNotUsed).replace(QStringLiteral("%1"), QString::fromStdString(*problem)));
+            text(text::id::HistoryNotUsed).replace(QStringLiteral("%1"), QString::fromStdString(*problem)));
         return false;
     }
     if (auto* recorder = dynamic_cast<history::HistoryRecorder*>(context().session().recorder())) {
         recorder->setLocation(location);
     }
-    status_->setText(text(kRecordingInto).replace(QStringLiteral("%1"), location_->text()));
+    status_->setText(text(text::id::HistoryRecordingInto).replace(QStringLiteral("%1"), location_->text()));
     return true;
 }
 
@@ -409,9 +377,10 @@ void ValveHistoryDialog::showTrend()
     }
     plot_->setPoints(
         std::move(points),
-        text(kAxis).replace(QStringLiteral("%1"),
-                            QString::fromLatin1(info.unit.data(), static_cast<qsizetype>(info.unit.size()))),
-        text(kNoRecording));
+        text(text::id::HistoryAxis)
+            .replace(QStringLiteral("%1"),
+                     QString::fromLatin1(info.unit.data(), static_cast<qsizetype>(info.unit.size()))),
+        text(text::id::HistoryNoRecording));
 }
 
 }  // namespace pl::ui

@@ -266,13 +266,13 @@ void LongTermView::analyzeSelection()
                                              r.figures.t86, r.figures.t98};
     QStringList parts;
     for (unsigned i = 0; i < 5; ++i) {
-        parts << ui_.text(text::id::LongTermFigureNames + i) + QStringLiteral(" ") +
+        parts << ui_.text(text::id::StepFigureNames + i) + QStringLiteral(" ") +
                      (seconds[i] ? QString::number(*seconds[i], 'f', 3) + QStringLiteral(" s")
                                  : ui_.text(text::id::LongTermNotReached));
     }
-    parts << ui_.text(text::id::LongTermFigureNames + 5) + QStringLiteral(" ") +
+    parts << ui_.text(text::id::Overshoot) + QStringLiteral(" ") +
                  QString::number(r.figures.overshoot, 'f', 1) + QStringLiteral(" %");
-    parts << ui_.text(text::id::LongTermFigureNames + 6) + QStringLiteral(" ") +
+    parts << ui_.text(text::id::Settling) + QStringLiteral(" ") +
                  (r.figures.settlingTime
                       ? QString::number(*r.figures.settlingTime, 'f', 3) + QStringLiteral(" s")
                       : ui_.text(text::id::LongTermNotReached));

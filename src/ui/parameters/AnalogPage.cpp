@@ -1,5 +1,7 @@
 #include "parameters/AnalogPage.h"
 
+#include "text/TextIds.h"
+
 namespace pl::ui {
 
 namespace {
@@ -28,7 +30,7 @@ constexpr ButtonDef kDirection[] = {
     {1, {1458, 215, "Inverse (100% - 0)"}},
 };
 
-constexpr FrameDef kFrames[] = {{{1439, 243, "Analog IN 2"}}};
+constexpr FrameDef kFrames[] = {{{1439, text::id::AnalogIn2Heading, "Analog IN 2"}}};
 
 // clang-format off
 constexpr FieldDef kFields[] = {
@@ -42,7 +44,7 @@ constexpr FieldDef kFields[] = {
 // clang-format on
 
 // The feedback selection follows its profile flag, which the control page changes.
-const PageDef kPage{118, {0, 242, "Analog IN/OUT"}, kFields, kFrames, 3, nullptr};
+const PageDef kPage{118, {0, text::id::AnalogTab, "Analog IN/OUT"}, kFields, kFrames, 3, nullptr};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "blocks/ParameterSet.h"
 #include "parameters/PageRules.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
@@ -26,7 +27,7 @@ constexpr ButtonDef kInletOption[] = {
     {3, {1488, 259, "Coil OFF"}},
 };
 
-constexpr FrameDef kFrames[] = {{{1475, 261, "Autosafe Timing"}}};
+constexpr FrameDef kFrames[] = {{{1475, text::id::AutosafeTimingHeading, "Autosafe Timing"}}};
 
 // clang-format off
 constexpr FieldDef kFields[] = {
@@ -53,7 +54,7 @@ public:
 
 const AutosafeRules kRules{};
 
-const PageDef kPage{117, {0, 252, "Autosafe"}, kFields, kFrames, 3, &kRules};
+const PageDef kPage{117, {0, text::id::AutosafeTab, "Autosafe"}, kFields, kFrames, 3, &kRules};
 
 }  // namespace
 

@@ -128,7 +128,7 @@ public:
 
 const ControlRules kRules{};
 
-const PageDef kPage{120, {0, 195, "Control"}, kFields, {}, 2, &kRules};
+const PageDef kPage{120, {0, text::id::ControlTab, "Control"}, kFields, {}, 2, &kRules};
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "parameters/DigitalInputPage.h"
 
+#include "text/TextIds.h"
+
 namespace pl::ui {
 
 namespace {
@@ -23,7 +25,7 @@ constexpr FieldDef kFields[] = {
     group("SELECT_POLARITY", 1556, kPolarity, 1236, 1),
 };
 
-const PageDef kPage{116, {0, 265, "Digital Input"}, kFields, {}, 2, nullptr};
+const PageDef kPage{116, {0, text::id::DigitalInputTab, "Digital Input"}, kFields, {}, 2, nullptr};
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "parameters/DisplayKeysPage.h"
 
+#include "text/TextIds.h"
+
 namespace pl::ui {
 
 namespace {
@@ -40,7 +42,7 @@ constexpr ButtonDef kRed[] = {
 };
 
 // The three LEDs side by side below the display and the keys.
-constexpr FrameDef kFrames[] = {{{1504, 294, "LED Activiation"}, true}};
+constexpr FrameDef kFrames[] = {{{1504, text::id::LedHeading, "LED Activiation"}, true}};
 
 // clang-format off
 constexpr FieldDef kFields[] = {
@@ -53,7 +55,7 @@ constexpr FieldDef kFields[] = {
 };
 // clang-format on
 
-const PageDef kPage{115, {0, 279, "Display / Keys"}, kFields, kFrames, 3, nullptr};
+const PageDef kPage{115, {0, text::id::DisplayKeysTab, "Display / Keys"}, kFields, kFrames, 3, nullptr};
 
 }  // namespace
 

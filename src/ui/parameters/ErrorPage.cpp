@@ -1,5 +1,7 @@
 #include "parameters/ErrorPage.h"
 
+#include "text/TextIds.h"
+
 namespace pl::ui {
 
 namespace {
@@ -27,7 +29,7 @@ constexpr FieldDef kFields[] = {
     group("SETPOINT_RANGE_DETECTION", 1528, kRangeDetection, 1533, 1),
 };
 
-const PageDef kPage{107, {0, 6, "ERROR"}, kFields, {}, 2, nullptr};
+const PageDef kPage{107, {0, text::id::Error, "ERROR"}, kFields, {}, 2, nullptr};
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "parameters/PressureSwitchPage.h"
 
+#include "text/TextIds.h"
+
 namespace pl::ui {
 
 namespace {
@@ -28,7 +30,7 @@ constexpr FieldDef kFields[] = {
 };
 // clang-format on
 
-const PageDef kPage{113, {0, 336, "Digital Out"}, kFields, kFrames, 2, nullptr};
+const PageDef kPage{113, {0, text::id::DigitalOutTab, "Digital Out"}, kFields, kFrames, 2, nullptr};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "blocks/ParameterSet.h"
 #include "parameters/PageRules.h"
+#include "text/TextIds.h"
 
 namespace pl::ui {
 
@@ -63,7 +64,7 @@ public:
 
 const SetpointRules kRules{};
 
-const PageDef kPage{121, {0, 214, "Setpoint"}, kFields, {}, 3, &kRules};
+const PageDef kPage{121, {0, text::id::SetpointTab, "Setpoint"}, kFields, {}, 3, &kRules};
 
 }  // namespace
 

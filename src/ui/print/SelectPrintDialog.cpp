@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "text/TextIds.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
@@ -44,13 +45,13 @@ SelectPrintDialog::SelectPrintDialog(UiContext& ui, int selection, QWidget* owne
 
     // The dialog's own English texts stay unless a language library provides its own.
     if (ui.texts().libraryLoaded()) {
-        translateTitle(52);
-        translateCaption(group, 53);
-        translateCaption(all_, 54);
-        translateCaption(parameters_, 55);
-        translateCaption(scope_, 56);
-        translateCaption(cancel, 39);
-        translateCaption(ok, 7);
+        translateTitle(text::id::SelectPrintTitle);
+        translateCaption(group, text::id::PrintObject);
+        translateCaption(all_, text::id::PrintAll);
+        translateCaption(parameters_, text::id::Parameters);
+        translateCaption(scope_, text::id::PrintScopeView);
+        translateCaption(cancel, text::id::Cancel);
+        translateCaption(ok, text::id::OK);
     }
 
     switch (selection) {

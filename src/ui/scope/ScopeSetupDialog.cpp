@@ -182,7 +182,7 @@ ScopeSetupDialog::ScopeSetupDialog(UiContext& ui, QWidget* owner) : DialogBase(k
                                  0);
         channelLayout->addWidget(analog_[i], i, 1);
         channelLayout->addWidget(analogEcho_[i], i, 2);
-        channelLayout->addWidget(new QLabel(caption(text::id::AnalogChannel1 + 4 + static_cast<unsigned>(i))),
+        channelLayout->addWidget(new QLabel(caption(text::id::BinaryChannel1 + static_cast<unsigned>(i))),
                                  4 + i, 0);
         channelLayout->addWidget(binary_[i], 4 + i, 1);
     }

@@ -133,9 +133,8 @@ void StepOverlay::paintMarks(QPainter& painter, const QTransform& toDevice, cons
     const struct {
         std::optional<double> time;
         unsigned label;
-    } marks[] = {{m.deadTime, text::id::LongTermFigureNames},
-                 {m.t63, text::id::T63},
-                 {m.settling, text::id::Settling}};
+    } marks[] = {
+        {m.deadTime, text::id::StepFigureNames}, {m.t63, text::id::T63}, {m.settling, text::id::Settling}};
     struct MarkLabel {
         QPointF top;
         QString text;
