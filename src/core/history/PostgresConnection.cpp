@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "history/HistoryError.h"
@@ -66,27 +67,34 @@ int pgHexValue(char c)
 // Connects with our session settings sent along in the start-up message rather than as
 // statements after it: each statement is a round trip to a server process that a loaded host
 // may be slow to schedule. The URL's own settings (and PGOPTIONS without them) are kept; the
-// lock wait is the program's.
-pg_conn* pgConnectWith(const std::string& url, std::chrono::milliseconds lockWait)
+// lock wait is the program's. Returns the connection and whether the settings went with it.
+std::pair<pg_conn*, bool> pgConnectWith(const std::string& url, std::chrono::milliseconds lockWait)
 {
     char* error = nullptr;
     PQconninfoOption* given = PQconninfoParse(url.c_str(), &error);
     if (given == nullptr) {
         // libpq's own connection attempt says what is wrong with the URL.
         PQfreemem(error);
-        return PQconnectdb(url.c_str());
+        return {PQconnectdb(url.c_str()), false};
     }
+    bool service = std::getenv("PGSERVICE") != nullptr;
     std::vector<const char*> keys;
     std::vector<const char*> values;
     const char* own = std::getenv("PGOPTIONS");
     for (const PQconninfoOption* o = given; o->keyword != nullptr; ++o) {
         if (o->val == nullptr) continue;
+        if (std::strcmp(o->keyword, "service") == 0) service = true;
         if (std::strcmp(o->keyword, "options") == 0) {
             own = o->val;
         } else {
             keys.push_back(o->keyword);
             values.push_back(o->val);
         }
+    }
+    if (service) {
+        // A service file may hold options of its own, which options sent along would replace.
+        PQconninfoFree(given);
+        return {PQconnectdb(url.c_str()), false};
     }
     std::string options = own != nullptr ? std::string(own) + " " : std::string();
     options += "-c lock_timeout=" + std::to_string(lockWait.count()) + " -c client_min_messages=warning";
@@ -96,7 +104,7 @@ pg_conn* pgConnectWith(const std::string& url, std::chrono::milliseconds lockWai
     values.push_back(nullptr);
     pg_conn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
     PQconninfoFree(given);
-    return conn;
+    return {conn, true};
 }
 
 }  // namespace
@@ -125,13 +133,18 @@ std::string PostgresConnection::shownUrl(const std::string& url)
 PostgresConnection::PostgresConnection(const std::string& url, std::chrono::milliseconds lockWait)
     : name_(shownUrl(url)), password_(pgUrlPassword(url))
 {
-    conn_ = pgConnectWith(url, lockWait);
+    const auto [conn, settingsSent] = pgConnectWith(url, lockWait);
+    conn_ = conn;
     // The destructor does not run for a constructor that throws.
     try {
         if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) fail("cannot connect", nullptr);
         // Our own notices ("relation already exists") are no news to the user.
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
+        if (!settingsSent) {
+            query("SET lock_timeout = " + std::to_string(lockWait.count()));
+            query("SET client_min_messages = warning");
+        }
     } catch (...) {
         PQfinish(conn_);
         conn_ = nullptr;

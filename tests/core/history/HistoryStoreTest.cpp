@@ -411,8 +411,9 @@ INSTANTIATE_TEST_SUITE_P(Databases, HistoryStoreTest,
                                            std::string(HistoryBackend::kPostgres)),
                          [](const auto& info) { return info.param; });
 
-// The server's session settings: the URL's own, else PGOPTIONS, are kept beside the program's.
-TEST(HistoryServerTest, SettingsOfTheUrlOrOfPgoptionsAreKept)
+// The server's session settings: the URL's own, else PGOPTIONS or a service's, are kept beside
+// the program's.
+TEST(HistoryServerTest, SettingsOfTheUrlPgoptionsOrAServiceAreKept)
 {
     HistoryBackend backend(HistoryBackend::kPostgres);
     PL_HISTORY_BACKEND(backend);
@@ -432,6 +433,26 @@ TEST(HistoryServerTest, SettingsOfTheUrlOrOfPgoptionsAreKept)
         ADD_FAILURE() << e.what();
     }
     ::unsetenv("PGOPTIONS");
+    EXPECT_EQ(seen, 1u);
+
+    // A service whose file chooses the schema.
+    const std::filesystem::path services =
+        std::filesystem::temp_directory_path() / ("pl-history-services-" + schema + ".conf");
+    {
+        const std::string& server = backend.server();
+        std::ofstream out(services);
+        out << "[pl_history_test]\nhost=" << server.substr(server.find("host=") + 5)
+            << "\nuser=postgres\ndbname=postgres\noptions=-csearch_path=" << schema << "\n";
+    }
+    ::setenv("PGSERVICEFILE", services.c_str(), 1);
+    seen = 0;
+    try {
+        seen = HistoryStore::open("postgresql:///?service=pl_history_test")->events().size();
+    } catch (const HistoryError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    ::unsetenv("PGSERVICEFILE");
+    std::filesystem::remove(services);
     EXPECT_EQ(seen, 1u);
 
     // The program's lock wait still holds with the URL's own options.
