@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,37 @@ struct Records {
 };
 
 template <class Block>
-std::vector<std::uint8_t> bytesOf(const Block& b, std::size_t size)
+bool encodeBlock(const Block& b, std::span<std::uint8_t> out)
 {
-    std::vector<std::uint8_t> out(size);
-    require(blocks::encode(b, out));
-    return out;
+    return blocks::encode(b, out);
+}
+bool encodeBlock(const blocks::SampleStore& s, std::span<std::uint8_t> out)
+{
+    return s.encode(out);
+}
+
+// Whether two blocks encode to the same bytes. The buffers are kept between inputs: a fresh
+// allocation of a project's size per input would cost more than the reading under test.
+template <class Block>
+bool sameBytes(const Block& a, const Block& b, std::size_t size)
+{
+    static std::vector<std::uint8_t> left, right;
+    left.resize(size);
+    right.resize(size);
+    require(encodeBlock(a, left) && encodeBlock(b, right));
+    return left == right;
+}
+
+// Records as a freshly opened program has them, in memory kept from one input to the next.
+Records& freshRecords(std::unique_ptr<Records>& kept)
+{
+    if (!kept) {
+        kept = std::make_unique<Records>();
+    } else {
+        std::destroy_at(kept.get());
+        std::construct_at(kept.get());
+    }
+    return *kept;
 }
 
 // What the scope view and the status bar take from a loaded project.
@@ -107,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
     files::ProjectFileHooks hooks;
-    auto loaded = std::make_unique<Records>();
+    static std::unique_ptr<Records> loadedRecords, againRecords;
+    Records* const loaded = &freshRecords(loadedRecords);
     files::ProjectData project = loaded->data();
     const files::ProjectFileResult read = files::ReadProjectFile(project, path, hooks);
     ::close(fd);
@@ -118,23 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Saved and read again, it is the same project.
     const std::string copy = dir + "/copy.RGL";
     require(files::WriteProjectFile(project, copy, hooks).ok());
-    auto again = std::make_unique<Records>();
+    Records* const again = &freshRecords(againRecords);
     files::ProjectData reread = again->data();
     require(files::ReadProjectFile(reread, copy, hooks).ok());
-    require(bytesOf(loaded->operatingValues, blocks::OperatingValues::Size) ==
-            bytesOf(again->operatingValues, blocks::OperatingValues::Size));
-    require(bytesOf(loaded->parameterSet, blocks::ParameterSet::Size) ==
-            bytesOf(again->parameterSet, blocks::ParameterSet::Size));
-    require(bytesOf(loaded->scopeSetup, blocks::ScopeSetup::Size) ==
-            bytesOf(again->scopeSetup, blocks::ScopeSetup::Size));
-    require(bytesOf(loaded->calibrationData, blocks::CalibrationData::Size) ==
-            bytesOf(again->calibrationData, blocks::CalibrationData::Size));
-    require(bytesOf(loaded->deviceInfo, blocks::DeviceInfo::Size) ==
-            bytesOf(again->deviceInfo, blocks::DeviceInfo::Size));
-    for (std::size_t i = 0; i < blocks::SampleStore::Slots; ++i) {
-        const blocks::Sample a = loaded->sampleStore.sampleAt(i);
-        const blocks::Sample b = again->sampleStore.sampleAt(i);
-        require(std::memcmp(&a, &b, sizeof a) == 0);
-    }
+    require(sameBytes(loaded->operatingValues, again->operatingValues, blocks::OperatingValues::Size));
+    require(sameBytes(loaded->parameterSet, again->parameterSet, blocks::ParameterSet::Size));
+    require(sameBytes(loaded->scopeSetup, again->scopeSetup, blocks::ScopeSetup::Size));
+    require(sameBytes(loaded->calibrationData, again->calibrationData, blocks::CalibrationData::Size));
+    require(sameBytes(loaded->deviceInfo, again->deviceInfo, blocks::DeviceInfo::Size));
+    require(sameBytes(loaded->sampleStore, again->sampleStore, blocks::SampleStore::Size));
     return 0;
 }

@@ -125,6 +125,7 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 bool ProfileFile::load()
 {
     lines_.clear();
+    headers_.clear();
     crlf_ = true;
     encoding_ = Encoding::Bytes;
     finalNewline_ = true;
@@ -181,17 +182,17 @@ bool ProfileFile::load()
         lines_.push_back(std::move(line));
         pos = end + 1;
     }
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (sectionName(lines_[i])) headers_.push_back(i);
+    }
     return true;
 }
 
 std::optional<ProfileFile::Found> ProfileFile::findSection(std::string_view section) const
 {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const auto name = sectionName(lines_[i]);
-        if (!name || !equalNoCase(*name, trim(section))) continue;
-        std::size_t end = i + 1;
-        while (end < lines_.size() && !sectionName(lines_[end])) ++end;
-        return Found{i, end};
+    for (std::size_t h = 0; h < headers_.size(); ++h) {
+        if (!equalNoCase(*sectionName(lines_[headers_[h]]), trim(section))) continue;
+        return Found{headers_[h], h + 1 < headers_.size() ? headers_[h + 1] : lines_.size()};
     }
     return std::nullopt;
 }
@@ -236,6 +237,7 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
     const std::string newValue(trim(value));
     const auto s = findSection(section);
     if (!s) {
+        headers_.push_back(lines_.size());
         lines_.push_back("[" + std::string(section) + "]");
         lines_.push_back(std::string(key) + "=" + newValue);
         return true;
@@ -250,6 +252,9 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
     std::size_t at = s->end;
     while (at > s->sectionLine + 1 && trim(lines_[at - 1]).empty()) --at;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::string(key) + "=" + newValue);
+    for (std::size_t& h : headers_) {
+        if (h >= at) ++h;
+    }
     return true;
 }
 

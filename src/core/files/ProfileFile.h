@@ -83,6 +83,9 @@ private:
 
     std::string path_;
     std::vector<std::string> lines_;
+    // The section header lines, in order: a lookup walks these, not every line (a profile is
+    // read and written key by key).
+    std::vector<std::size_t> headers_;
     bool crlf_ = true;
     Encoding encoding_ = Encoding::Bytes;
     bool finalNewline_ = true;

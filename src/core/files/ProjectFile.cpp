@@ -78,7 +78,9 @@ bool takeFileNameFromPath(ProjectInfo& info, const std::string& path)
     return keep < name.size();
 }
 
-void encodeProject(const ProjectData& d, std::vector<std::uint8_t>& image)
+enum class Samples { Encoded, Left };
+
+void encodeProject(const ProjectData& d, std::vector<std::uint8_t>& image, Samples samples = Samples::Encoded)
 {
     const std::span<std::uint8_t> all(image);
     blocks::encode(d.projectInfo, all.subspan(ProjectInfoOffset));
@@ -87,7 +89,7 @@ void encodeProject(const ProjectData& d, std::vector<std::uint8_t>& image)
     blocks::encode(d.scopeSetup, all.subspan(ScopeSetupOffset));
     blocks::encode(d.calibrationData, all.subspan(CalibrationDataOffset));
     blocks::encode(d.deviceInfo, all.subspan(DeviceInfoOffset));
-    d.sampleStore.encode(all.subspan(SampleStoreOffset));
+    if (samples == Samples::Encoded) d.sampleStore.encode(all.subspan(SampleStoreOffset));
 }
 
 }  // namespace
@@ -136,9 +138,16 @@ ProjectFileResult ReadProjectFile(ProjectData& d, const std::string& path, Proje
     d.projectInfo.setText(ProjectInfo::Text::FilePath, path);
     r.fileNameShortened = takeFileNameFromPath(d.projectInfo, path);
 
-    // Only a regular file is read (a FIFO under the name cannot hold the load), and only as much
-    // of it as a project holds.
-    const FileReadResult read = RegularFileReader::readPrefix(path, ProjectFileSize);
+    // The file's bytes land on the image of the reset blocks, so a short file leaves the
+    // rest of each block as reset, exactly as reading into the records themselves would; a
+    // read that failed part way keeps what came before the failure. Only a regular file is
+    // read (a FIFO under the name cannot hold the load), and only as much of it as a project
+    // holds. The sample store, by far the largest block, is only encoded where the file ends
+    // inside it.
+    std::vector<std::uint8_t> image(ProjectFileSize);
+    encodeProject(d, image, Samples::Left);
+    std::size_t got = 0;
+    const FileReadResult read = RegularFileReader::readPrefixInto(path, image, got);
     if (!read.opened) {
         r.status = Status::OpenFailed;
         r.detail = read.status == FileReadResult::Status::NotRegular ? "not a regular file"
@@ -149,14 +158,6 @@ ProjectFileResult ReadProjectFile(ProjectData& d, const std::string& path, Proje
         r.status = Status::ReadFailed;
         r.detail = systemError("read", read.error);
     }
-
-    // The file's bytes land on the image of the reset blocks, so a short file leaves the
-    // rest of each block as reset, exactly as reading into the records themselves would; a
-    // read that failed part way keeps what came before the failure.
-    std::vector<std::uint8_t> image(ProjectFileSize);
-    encodeProject(d, image);
-    const std::size_t got = read.bytes.size();
-    std::memcpy(image.data(), read.bytes.data(), got);
     r.bytes = got;
     // A file that holds its own FileName keeps it; only a name taken from the path was cut.
     if (got > FileNameOffset) r.fileNameShortened = false;
@@ -170,7 +171,17 @@ ProjectFileResult ReadProjectFile(ProjectData& d, const std::string& path, Proje
     blocks::forceFixedBinaryChannels(d.scopeSetup);
     blocks::decode(all.subspan(CalibrationDataOffset), d.calibrationData);
     blocks::decode(all.subspan(DeviceInfoOffset), d.deviceInfo);
-    d.sampleStore.decode(all.subspan(SampleStoreOffset));
+    if (got > SampleStoreOffset) {
+        if (got < ProjectFileSize) {
+            std::vector<std::uint8_t> reset(blocks::SampleStore::Size);
+            d.sampleStore.encode(reset);
+            const std::size_t from = got - SampleStoreOffset;
+            std::memcpy(image.data() + got, reset.data() + from, reset.size() - from);
+        }
+        d.sampleStore.decode(all.subspan(SampleStoreOffset));
+    }
+    // A file that ends before the samples leaves them as they are, which is what decoding
+    // their own encoding would give.
 
     // The port in use comes from the link settings, never from the project.
     hooks.reloadLinkSettings();

@@ -37,14 +37,13 @@ FileReadResult RegularFileReader::readPrefix(const std::string& path, std::size_
     return readUpTo(path, maxBytes, true);
 }
 
-FileReadResult RegularFileReader::readUpTo(const std::string& path, std::size_t maxBytes, bool prefix)
+int RegularFileReader::openRegular(const std::string& path, std::size_t maxBytes, bool prefix,
+                                   FileReadResult& r, std::size_t& size)
 {
-    FileReadResult r;
     auto fail = [&r](FileReadResult::Status status, int error) {
         r.status = status;
         r.error = error;
-        r.bytes.clear();
-        return r;
+        return -1;
     };
 
     // Looked at before opening: opening a device can have effects of its own.
@@ -66,11 +65,50 @@ FileReadResult RegularFileReader::readUpTo(const std::string& path, std::size_t 
         ::close(fd);
         return fail(FileReadResult::Status::NotRegular, 0);
     }
-
     r.opened = true;
+    size = static_cast<std::size_t>(st.st_size);
+    return fd;
+}
+
+FileReadResult RegularFileReader::readPrefixInto(const std::string& path, std::span<std::uint8_t> into,
+                                                 std::size_t& got)
+{
+    FileReadResult r;
+    got = 0;
+    std::size_t size = 0;
+    const int fd = openRegular(path, into.size(), true, r, size);
+    if (fd < 0) return r;
+    while (got < into.size()) {
+        const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.status = FileReadResult::Status::ReadError;
+            r.error = errno;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return r;
+}
+
+FileReadResult RegularFileReader::readUpTo(const std::string& path, std::size_t maxBytes, bool prefix)
+{
+    FileReadResult r;
+    auto fail = [&r](FileReadResult::Status status, int error) {
+        r.status = status;
+        r.error = error;
+        r.bytes.clear();
+        return r;
+    };
+    std::size_t size = 0;
+    const int fd = openRegular(path, maxBytes, prefix, r, size);
+    if (fd < 0) return r;
+
     // Room for one byte beyond the limit tells a file that grew since the check.
     const std::size_t limit = prefix ? maxBytes : maxBytes + 1;
-    r.bytes.resize(std::min(limit, static_cast<std::size_t>(st.st_size) + 1));
+    r.bytes.resize(std::min(limit, size + 1));
     std::size_t got = 0;
     while (got < limit) {
         if (got == r.bytes.size()) r.bytes.resize(std::min(limit, 2 * r.bytes.size()));

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace pl::files {
@@ -32,9 +34,16 @@ public:
     // The first maxBytes of a file of any length. A read that fails part way keeps in `bytes`
     // what came before the error, for a caller that takes as much of a record as it can.
     static FileReadResult readPrefix(const std::string& path, std::size_t maxBytes);
+    // The same, read straight into `into` (as many bytes as it holds): `got` says how many
+    // arrived, the rest of `into` is left as it was, and `bytes` stays empty.
+    static FileReadResult readPrefixInto(const std::string& path, std::span<std::uint8_t> into,
+                                         std::size_t& got);
 
 private:
     static FileReadResult readUpTo(const std::string& path, std::size_t maxBytes, bool prefix);
+    // Opens a regular file for reading: its descriptor, or -1 with the reason in `r`.
+    static int openRegular(const std::string& path, std::size_t maxBytes, bool prefix, FileReadResult& r,
+                           std::size_t& size);
 };
 
 }  // namespace pl::files

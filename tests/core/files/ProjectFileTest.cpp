@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <bit>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -270,6 +271,25 @@ TEST_F(ProjectFileTest, ShortAndLongFilesLoadAsFarAsTheyReach)
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r.bytes, ProjectFileSize);
         EXPECT_EQ(sampleStore.binary(3, 5099), 1);
+    }
+    {  // a file that ends inside the sample store or right before it: the samples it brings,
+       // the rest as reset, whatever the records held before
+        ASSERT_EQ(sampleStore.binary(3, 5099), 1);  // from the whole file just read
+        const std::string p = path("SAMPLES.RGL");
+        auto cut = bytes;
+        const float seven = 7.5f;
+        std::memcpy(cut.data() + SampleStoreOffset, &seven, sizeof seven);  // analog channel 1, slot 0
+        cut.resize(SampleStoreOffset + 4);
+        writeBytes(p, cut);
+        ASSERT_TRUE(ReadProjectFile(data, p, hooks).ok());
+        EXPECT_EQ(sampleStore.analog(0, 0), 7.5f);
+        EXPECT_EQ(sampleStore.analog(0, 5099), 0.0f);
+        EXPECT_EQ(sampleStore.binary(3, 5099), 0);
+        cut.resize(SampleStoreOffset);
+        writeBytes(p, cut);
+        ASSERT_TRUE(ReadProjectFile(data, p, hooks).ok());
+        EXPECT_EQ(deviceInfo.DeviceInfoValid, 1);
+        EXPECT_EQ(sampleStore.analog(0, 0), 0.0f);
     }
     {  // a file shorter than the project info keeps the name taken from the path beyond it
         const std::string p = path("TINY.RGL");
