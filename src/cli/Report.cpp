@@ -61,8 +61,20 @@ void Report::note(std::string line)
 
 void Report::write(std::ostream& out) const
 {
-    // Line by line: a long list is not copied into one text first.
-    for (const std::string& line : lines_) out << line << '\n';
+    // In pieces of some 64 KiB: a long list is neither copied into one text first nor written
+    // a few KiB at a time, each a system call.
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string piece;
+    piece.reserve(kPiece);
+    for (const std::string& line : lines_) {
+        piece += line;
+        piece += '\n';
+        if (piece.size() >= kPiece) {
+            out << piece;
+            piece.clear();
+        }
+    }
+    out << piece;
 }
 
 }  // namespace pl::cli
