@@ -1,5 +1,7 @@
 #include "CalibrationData.h"
 
+#include <bit>
+
 #include "RecordCodec.h"
 
 namespace pl::blocks {
@@ -8,17 +10,22 @@ namespace {
 constexpr std::size_t LastRow = CalibrationData::Rows - 1;
 constexpr std::size_t FlagWord = 10;
 
-// A byte of a 32-bit word as stored little-endian, independent of the host's byte order.
-std::uint8_t wordByte(std::int32_t word, unsigned byte)
+// A byte of a 32-bit word as stored little-endian, independent of the host's byte order. Each
+// is read and written alone, never the whole word: the last row's valid flag shares its word
+// with MatrixWriteEnable, which the windows read while a matrix read sets the flags.
+std::size_t calibrationHostByte(unsigned byte)
 {
-    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(word) >> (8 * byte));
+    return std::endian::native == std::endian::little ? byte : 3u - byte;
+}
+
+std::uint8_t wordByte(const std::int32_t& word, unsigned byte)
+{
+    return reinterpret_cast<const std::uint8_t*>(&word)[calibrationHostByte(byte)];
 }
 
 void setWordByte(std::int32_t& word, unsigned byte, std::uint8_t value)
 {
-    const std::uint32_t mask = 0xFFu << (8 * byte);
-    const std::uint32_t u = (static_cast<std::uint32_t>(word) & ~mask) | (std::uint32_t{value} << (8 * byte));
-    word = static_cast<std::int32_t>(u);
+    reinterpret_cast<std::uint8_t*>(&word)[calibrationHostByte(byte)] = value;
 }
 
 // Rows 0..78 keep their valid flag in the low byte of element 10; the last row in byte 1,

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QThread>
 
+#include "util/TsanAnnotations.h"
+
 namespace pl::ui {
 
 struct EngineBridge::Ticket {
@@ -17,6 +19,17 @@ public:
     DeliveryEvent(std::function<void()> work, std::shared_ptr<Ticket> ticket)
         : QEvent(kType), work(std::move(work)), ticket(std::move(ticket))
     {
+    }
+    // Qt may drop an event it never delivered (its receiver gone): the drop is on the
+    // receiving thread too, after the same hand-over.
+    ~DeliveryEvent() override { util::tsanAcquireFrom(this); }
+
+    // Posts the event to the bridge; Qt's queue orders the worker's writes (the event, the
+    // records it reports on) before the UI thread's reads, out of the sanitizer's sight.
+    static void post(EngineBridge* receiver, DeliveryEvent* event)
+    {
+        util::tsanReleaseTo(event);
+        QCoreApplication::postEvent(receiver, event);
     }
 
     std::function<void()> work;
@@ -63,16 +76,16 @@ void EngineBridge::deliver(std::function<void()> work, bool wait)
         if (wait) {
             work();
         } else {
-            QCoreApplication::postEvent(this, new DeliveryEvent(std::move(work), nullptr));
+            DeliveryEvent::post(this, new DeliveryEvent(std::move(work), nullptr));
         }
         return;
     }
     if (!wait) {
-        QCoreApplication::postEvent(this, new DeliveryEvent(std::move(work), nullptr));
+        DeliveryEvent::post(this, new DeliveryEvent(std::move(work), nullptr));
         return;
     }
     auto ticket = std::make_shared<Ticket>();
-    QCoreApplication::postEvent(this, new DeliveryEvent(std::move(work), ticket));
+    DeliveryEvent::post(this, new DeliveryEvent(std::move(work), ticket));
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return ticket->done || shutDown_; });
 }
@@ -107,6 +120,7 @@ bool EngineBridge::event(QEvent* event)
         return QObject::event(event);
     }
     auto* delivery = static_cast<DeliveryEvent*>(event);
+    util::tsanAcquireFrom(delivery);
     if (!isShutDown()) {
         delivery->work();
     }

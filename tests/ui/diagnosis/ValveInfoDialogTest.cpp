@@ -240,8 +240,9 @@ TEST_F(ValveInfoWithEngine, ProjectSavedAfterAReadShowsTheSameInfoWithoutTheValv
 {
     build(true);
     ws().control.request(engine::ReqReadDeviceInfo);
-    ASSERT_TRUE(
-        test::waitFor([&] { return ws().deviceInfo.DeviceInfoValid != 0 && ws().control.idle(); }, 5000));
+    // The record is the engine's until it has left its last step: look at it only then.
+    ASSERT_TRUE(test::waitFor(
+        [&] { return ws().control.engineIdle() && ws().deviceInfo.DeviceInfoValid != 0; }, 5000));
     Shown before;
     test::whileOpen<ValveInfoDialog>(*frame, CmdValveInfo,
                                      [&](ValveInfoDialog& d) { before = shownFields(d); });
