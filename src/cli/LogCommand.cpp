@@ -75,8 +75,10 @@ logfile::LogHeader logHeaderOf(const Workspace& ws, std::uint32_t periodUs, cons
     const List lists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
                            List::AnalogChannel4};
     for (std::size_t c = 0; c < 4; ++c) {
+        // A channel switched off keeps no name: nothing shows or exports it as a measurement.
         const std::optional<int> number = names.textNumber(lists[c], signals[c]);
-        h.analog[c].name = number ? text::Texts::builtIn(static_cast<unsigned>(*number)) : "";
+        const bool off = names.isNone(lists[c], signals[c]);
+        h.analog[c].name = number && !off ? text::Texts::builtIn(static_cast<unsigned>(*number)) : "";
         h.analog[c].signal = static_cast<std::uint8_t>(signals[c]);
         // The valve sends channels 1 and 2 as 0..100 %, 3 and 4 as -100..100 % around 128.
         h.analog[c].factor = c < 2 ? static_cast<float>(100.0 / 255.0) : static_cast<float>(200.0 / 255.0);

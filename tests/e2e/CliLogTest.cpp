@@ -121,8 +121,8 @@ TEST_F(CliLogTest, ALogForItsDurationHoldsEverySampleAndExportsThem)
 {
     test::ValveEmulatorProcess valve({});
     ASSERT_FALSE(valve.path().empty());
-    const LogRun r =
-        run({"--port", valve.path(), "log", "--rate", "20ms", "--duration", "3s", "--out", log_});
+    const LogRun r = run({"--port", valve.path(), "log", "--rate", "20ms", "--duration", "3s", "--channels",
+                          "0,0,3,4", "--out", log_});
     ASSERT_EQ(r.code, 0) << r.err;
     logfile::LogReader log;
     std::string problem;
@@ -145,6 +145,10 @@ TEST_F(CliLogTest, ALogForItsDurationHoldsEverySampleAndExportsThem)
     const std::string text = logTestRead(csv);
     const auto rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     EXPECT_EQ(rows, 1 + log.sampleCount() - 50) << "the header and every sample from 1 s on";
+    // Channels 3 and 4 are switched off ("none"): no column for them, as in a recording's CSV.
+    EXPECT_EQ(text.rfind("time [s],Setpoint [%],Internal Sensor [%],Digital Output [0/1],", 0), 0u)
+        << text.substr(0, 200);
+    EXPECT_EQ(text.find("none"), std::string::npos);
 
     // An existing log is not replaced by accident, and a foreign file is not exported.
     const LogRun again = run({"--port", valve.path(), "log", "--duration", "1s", "--out", log_});

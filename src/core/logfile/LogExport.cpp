@@ -1,6 +1,7 @@
 #include "logfile/LogExport.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "logfile/LogTime.h"
@@ -65,10 +66,15 @@ LogExportResult exportLog(LogReader& reader, std::int64_t from, std::int64_t to,
         return true;
     };
     const bool csv = format == ExportFormat::Csv;
+    // The recording's CSV layout: a channel switched off (no name) holds no measurement and
+    // gets no column; every header names its unit.
+    std::array<bool, 4> recorded{};
+    for (std::size_t a = 0; a < 4; ++a) recorded[a] = !h.analog[a].name.empty();
     if (csv) {
-        out += "time_s";
-        for (const AnalogChannel& a : h.analog) out += "," + csvField(a.name.empty() ? "none" : a.name);
-        for (const std::string& b : h.binaryNames) out += "," + csvField(b);
+        out += "time [s]";
+        for (std::size_t a = 0; a < 4; ++a)
+            if (recorded[a]) out += "," + csvField(h.analog[a].name + " [%]");
+        for (const std::string& b : h.binaryNames) out += "," + csvField(b + " [0/1]");
         out += ",gap\n";
     } else {
         out += "{\"device\":" + jsonString(h.device) + ",\"start\":" + jsonString(formatUtc(from)) +
@@ -84,8 +90,12 @@ LogExportResult exportLog(LogReader& reader, std::int64_t from, std::int64_t to,
     auto gap = firstGap;
     const auto csvGap = [&](const Gap& g) {
         ++r.gaps;
-        if (csv)
-            out += secondsText(std::max(g.start, from)) + ",,,,,,,,,,,,," + gapReasonName(g.reason) + "\n";
+        if (!csv) return;
+        out += secondsText(std::max(g.start, from));
+        for (std::size_t a = 0; a < 4; ++a) out += recorded[a] ? "," : "";
+        out += ",,,,,,,,,";
+        out += gapReasonName(g.reason);
+        out += '\n';
     };
     const auto& chunks = reader.chunks();
     const std::int64_t period = h.periodUs;
@@ -111,9 +121,11 @@ LogExportResult exportLog(LogReader& reader, std::int64_t from, std::int64_t to,
                 n = std::snprintf(line, sizeof line, "%s[%s", firstSample ? "" : ",",
                                   secondsText(c.t0 + k * period).c_str());
             }
-            for (std::size_t a = 0; a < 4; ++a)
+            for (std::size_t a = 0; a < 4; ++a) {
+                if (csv && !recorded[a]) continue;
                 n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.3f",
                                    h.percent(a, f[a]));
+            }
             for (int b = 0; b < 8; ++b)
                 n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%d",
                                    (f[4] >> b) & 1);

@@ -9,10 +9,12 @@
 namespace pl::logfile {
 
 // The samples and gaps of [from, to) as text for other tools.
-// CSV: a header row (time_s, the four analog channels in percent, the eight binary signals,
-// gap), one row per sample, and one row per gap at its start with every value empty and the
-// reason in the last column, so plotting tools break the line there. time_s is seconds since
-// 1970-01-01 UTC. JSON: one object with the channels, the samples as arrays and the gaps.
+// CSV, laid out as a recording's CSV: a header row (time, the analog channels recorded in
+// percent, the eight binary signals, gap; each header with its unit), one row per sample, and
+// one row per gap at its start with every value empty and the reason in the last column, so
+// plotting tools break the line there. An analog channel switched off (no name) has no column.
+// The time is seconds since 1970-01-01 UTC. JSON: one object with the channels, the samples as
+// arrays and the gaps.
 struct LogExportResult {
     bool ok = false;
     std::string text;     // the in-memory forms only

@@ -3,10 +3,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "logfile/LogColumns.h"
@@ -81,7 +83,7 @@ protected:
         std::int64_t now = kStart;
         StreamRecorder recorder(64, [&] { return now; });
         LogWriter w;
-        ASSERT_EQ(w.create(path_, testHeader(), false), LogWriter::CreateResult::Created);
+        ASSERT_EQ(w.create(path_, header_, false), LogWriter::CreateResult::Created);
         recorder.streamStarted();
         std::uint32_t i = 0;
         for (int k = 0; k < n1; ++k) recorder.frame(frameOf(i++).data(), false);
@@ -102,6 +104,7 @@ protected:
         }
     }
 
+    LogHeader header_ = testHeader();
     fs::path dir_;
     std::string path_;
 };
@@ -187,6 +190,31 @@ TEST_F(LogFileTest, ExportKeepsToTheRangeAndJsonHoldsTheGaps)
                              "\"reason\":\"device gone\"}]}"),
               std::string::npos)
         << json.text.substr(json.text.size() - 300);
+}
+
+TEST_F(LogFileTest, CsvHasNoColumnForAChannelSwitchedOffAndAUnitInEveryHeader)
+{
+    header_.analog[2].name.clear();  // channel 3 switched off
+    writeTypicalLog(true);
+    LogReader r;
+    std::string problem;
+    ASSERT_TRUE(r.open(path_, problem)) << problem;
+    const LogExportResult csv = exportCsv(r, r.begin(), r.end());
+    ASSERT_TRUE(csv.ok) << csv.problem;
+    const std::string header = csv.text.substr(0, csv.text.find('\n'));
+    EXPECT_EQ(header,
+              "time [s],Setpoint [%],Internal Sensor [%],P-Value [%],bit0 [0/1],bit1 [0/1],bit2 [0/1],"
+              "bit3 [0/1],bit4 [0/1],bit5 [0/1],bit6 [0/1],bit7 [0/1],gap");
+    EXPECT_NE(csv.text.find("\n1800000000.164000,16.078,16.471,56.471,0,0,0,0,1,0,0,0,\n"), std::string::npos)
+        << csv.text.substr(0, 600);
+    EXPECT_NE(csv.text.find("\n1800000000.160000,,,,,,,,,,,,spoiled sample\n"), std::string::npos);
+    // Every row, sample or gap, has as many fields as the header.
+    const auto fields = [](std::string_view row) { return std::count(row.begin(), row.end(), ',') + 1; };
+    std::size_t at = 0;
+    int rows = 0;
+    for (std::size_t end; (end = csv.text.find('\n', at)) != std::string::npos; at = end + 1, ++rows)
+        ASSERT_EQ(fields(std::string_view(csv.text).substr(at, end - at)), fields(header)) << "row " << rows;
+    EXPECT_EQ(rows, 1 + 69 + 2);
 }
 
 TEST_F(LogFileTest, StreamedExportComesInBoundedPiecesAndStopsWhenTheOutputFails)
