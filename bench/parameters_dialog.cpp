@@ -14,7 +14,6 @@
 #include "engine/EngineListener.h"
 #include "parameters/ParameterSheet.h"
 #include "parameters/ParametersDialog.h"
-#include "shell/EngineNotificationEvent.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 
@@ -98,8 +97,7 @@ void BM_RefreshAllAfterRead(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         s.ws->deviceParameterSet = reads[n++ % 2];
-        ui::EngineNotificationEvent read(engine::NotifyParametersRead, 0);
-        QApplication::sendEvent(&dialog, &read);
+        static_cast<ui::DialogBase&>(dialog).engineNotification({engine::NotifyParametersRead});
         QApplication::processEvents();
     }
 }

@@ -19,6 +19,7 @@
 #include "engine/EngineHost.h"
 #include "engine/EngineListener.h"
 #include "frame/MainFrame.h"
+#include "frame/NotificationRouter.h"
 #include "picture/ScopePainter.h"
 #include "picture/ScopeZoom.h"
 #include "scope/ScopeView.h"
@@ -172,17 +173,17 @@ void recordingBenchmark(const char* name, const std::string& emulatorPath)
     frame.show();
     QApplication::processEvents();
 
-    std::intptr_t lastCount = 0;
+    std::size_t lastCount = 0;
     int updates = 0;
     std::vector<double> handlerWall;
     std::vector<double> handlerCpu;
-    bridge.setNotificationHandler([&](int code, std::intptr_t detail) {
+    bridge.setNotificationHandler([&](const engine::EngineEvent& event, const std::function<void()>& taken) {
         QElapsedTimer t;
         t.start();
         const double cpu0 = threadCpuMs();
-        frame.routeNotification(code, detail);
-        if (code == engine::NotifySamples) {
-            lastCount = std::max(lastCount, detail);
+        frame.router().route(event, taken);
+        if (event.code == engine::NotifySamples) {
+            lastCount = std::max(lastCount, event.samples);
             ++updates;
             handlerWall.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
             handlerCpu.push_back(threadCpuMs() - cpu0);

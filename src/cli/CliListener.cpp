@@ -6,20 +6,20 @@
 
 namespace pl::cli {
 
-void CliListener::notify(int code, std::intptr_t detail, engine::Delivery)
+void CliListener::notify(const engine::EngineEvent& event, engine::Delivery)
 {
     SamplesHook hook;
     {
         std::lock_guard lock(mutex_);
         hook = samplesHook_;
     }
-    if (code == engine::NotifySamples) {
-        if (hook) hook(static_cast<int>(detail));
+    if (event.code == engine::NotifySamples) {
+        if (hook) hook(static_cast<int>(event.samples));
         // Nothing is drawn here: the update is taken, so the engine may announce the next one.
         session_.displayTaken();
     }
     std::lock_guard lock(mutex_);
-    events_.push_back({code, detail});
+    events_.push_back(event);
     changed_.notify_all();
 }
 

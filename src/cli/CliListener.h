@@ -22,17 +22,14 @@ namespace pl::cli {
 // notification counts as handled as soon as it is queued.
 class CliListener final : public engine::EngineListener {
 public:
-    struct Event {
-        int code = 0;
-        std::intptr_t detail = 0;
-    };
+    using Event = engine::EngineEvent;
 
     // Called on the action thread for every sample notification (48), before it is queued.
     using SamplesHook = std::function<void(int sampleCount)>;
 
     explicit CliListener(session::ValveSession& session) : session_(session) {}
 
-    void notify(int code, std::intptr_t detail, engine::Delivery delivery) override;
+    void notify(const engine::EngineEvent& event, engine::Delivery delivery) override;
     void message(engine::EngineMessage kind, std::string_view text) override;
 
     void setSamplesHook(SamplesHook hook);

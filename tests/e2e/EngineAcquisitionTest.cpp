@@ -66,7 +66,7 @@ TEST_F(EngineAcquisitionTest, StepRecordingReceivesEverySample)
 
     // The valve sends exactly the 1000 samples of 4 s; one lost would leave the record short
     // and end in a receive timeout and a restart.
-    const std::vector<std::intptr_t> counts = listener.sampleCounts();
+    const std::vector<std::size_t> counts = listener.sampleCounts();
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), 1000);
     EXPECT_GE(counts.size(), 2u);

@@ -318,7 +318,7 @@ struct Baseline {
     long streamOffset = -1;  // telegrams of the action up to and including its stream's start
     Ms duration{};
     Bytes data;
-    std::intptr_t samples = 0;
+    std::size_t samples = 0;
 };
 
 // Where a fault strikes, counted in telegrams answered since the emulator started.
@@ -552,7 +552,7 @@ void checkDone(const ActionCase& action, const Baseline& base, Rig& rig, std::si
         problems.push_back(when + ": done, but read other data");
     if (action.streams) {
         const auto counts = rig.recorder.sampleCounts();
-        const std::intptr_t samples = counts.size() > updatesBefore ? counts.back() : 0;
+        const std::size_t samples = counts.size() > updatesBefore ? counts.back() : 0;
         // A spoiled stream may lose a few samples (at most 2 %), never gain any.
         const bool tolerated = spoiled && samples <= base.samples && samples * 50 >= base.samples * 49;
         if (samples != base.samples && !tolerated)

@@ -25,14 +25,14 @@ public:
     {
     }
 
-    void notify(int code, std::intptr_t detail, engine::Delivery) override
+    void notify(const engine::EngineEvent& event, engine::Delivery) override
     {
         std::lock_guard lock(mutex_);
-        if (code == engine::NotifySamples) {
-            sampleCounts_.push_back(detail);
+        if (event.code == engine::NotifySamples) {
+            sampleCounts_.push_back(event.samples);
             if (displayPending_) displayPending_->store(0);
         } else {
-            codes_.push_back(code);
+            codes_.push_back(event.code);
         }
         changed_.notify_all();
     }
@@ -79,13 +79,13 @@ public:
         std::lock_guard lock(mutex_);
         return messages_;
     }
-    std::vector<std::intptr_t> sampleCounts()
+    std::vector<std::size_t> sampleCounts()
     {
         std::lock_guard lock(mutex_);
         return sampleCounts_;
     }
     // The sample count of the latest update, 0 before the first.
-    std::intptr_t lastSampleCount()
+    std::size_t lastSampleCount()
     {
         std::lock_guard lock(mutex_);
         return sampleCounts_.empty() ? 0 : sampleCounts_.back();
@@ -97,7 +97,7 @@ private:
     std::condition_variable changed_;
     std::vector<int> codes_;
     std::vector<engine::EngineMessage> messages_;
-    std::vector<std::intptr_t> sampleCounts_;
+    std::vector<std::size_t> sampleCounts_;
     std::size_t taken_ = 0;
 };
 

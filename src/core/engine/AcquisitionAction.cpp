@@ -330,10 +330,10 @@ void AcquisitionAction::triggerTest(ActionContext& ctx, int slot)
 
 void AcquisitionAction::announceDisplay(ActionContext& ctx)
 {
-    const int count = static_cast<int>(appender_->count());
+    const std::size_t count = appender_->count();
     ctx.engine().DisplayPending.store(1);
-    ctx.info(text::printfString("Display update %d", count));
-    ctx.notify(NotifySamples, count, Delivery::Sent);
+    ctx.info(text::printfString("Display update %d", static_cast<int>(count)));
+    ctx.notify({NotifySamples, count}, Delivery::Sent);
 }
 
 void AcquisitionAction::pacedDisplay(ActionContext& ctx)

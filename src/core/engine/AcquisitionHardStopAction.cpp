@@ -22,7 +22,7 @@ void giveUp(ActionContext& ctx)
     ctx.port().closeComPort();
     ctx.link().BaudRateIndex.store(0);
     ctx.engine().ActionRequest.store(0);
-    ctx.notify(NotifyHardStopFailed, 0, Delivery::Sent);
+    ctx.notify({NotifyHardStopFailed}, Delivery::Sent);
     ctx.goTo(0);
 }
 

@@ -181,10 +181,10 @@ void ActionContext::fail(int code)
     goTo(kFailureStep);
 }
 
-void ActionContext::finish(std::uint32_t bitsToClear, int code, Delivery delivery, std::intptr_t detail)
+void ActionContext::finish(std::uint32_t bitsToClear, int code, Delivery delivery)
 {
     clearRequest(bitsToClear);
-    notify(code, detail, delivery);
+    notify({code}, delivery);
     goTo(0);
 }
 

@@ -90,12 +90,8 @@ public:
     void fail(int code);
 
     // Successful end: clear bits, notify, step 0.
-    void finish(std::uint32_t bitsToClear, int code, Delivery delivery = Delivery::Sent,
-                std::intptr_t detail = 0);
-    void notify(int code, std::intptr_t detail, Delivery delivery)
-    {
-        listener_.notify(code, detail, delivery);
-    }
+    void finish(std::uint32_t bitsToClear, int code, Delivery delivery = Delivery::Sent);
+    void notify(const EngineEvent& event, Delivery delivery) { listener_.notify(event, delivery); }
     void message(EngineMessage kind, std::string_view text = {}) { listener_.message(kind, text); }
 
     void trace(int kind, std::string_view text, std::source_location where = std::source_location::current());

@@ -209,7 +209,7 @@ void ActionEngine::failureEnd()
     e.ActionRequest.store(0);
     e.ActionStep.store(0);
     const int code = e.EngineErrorCode.load();
-    if (code != 0) ctx_.notify(code, reinterpret_cast<std::intptr_t>(kStoppedText), Delivery::Posted);
+    if (code != 0) ctx_.notify({code}, Delivery::Posted);
 }
 
 void ActionEngine::wrongStep(int step)

@@ -19,7 +19,7 @@ void BaudRateTestAction::run(ActionContext& ctx)
                 link.BaudRateIndex.store(0);
                 ctx.engine().ActionRequest.store(0);
                 ctx.goTo(0);
-                ctx.notify(NotifyBaudRateError, 0, Delivery::Sent);
+                ctx.notify({NotifyBaudRateError}, Delivery::Sent);
                 return;
             }
             link.BaudRateIndex.store(index == 2 ? 3 : 2);

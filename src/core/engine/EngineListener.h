@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include <cstddef>
 #include <string_view>
 
 namespace pl::engine {
@@ -8,18 +8,18 @@ namespace pl::engine {
 // Posted returns at once.
 enum class Delivery { Sent, Posted };
 
-// Notification codes (the detail is 0 unless noted).
+// Notification codes.
 enum Notification : int {
-    NotifySendFailed = 3,         // posted; detail: the text "stopped "
-    NotifyNoAnswer = 4,           // posted; detail: the text "stopped "
-    NotifyBadAnswer = 6,          // posted; detail: the text "stopped "
+    NotifySendFailed = 3,         // posted
+    NotifyNoAnswer = 4,           // posted
+    NotifyBadAnswer = 6,          // posted
     NotifyBaudRateError = 7,      // sent
     NotifyHardStopFailed = 8,     // sent
     NotifyCalibrationFirst = 32,  // 32..38 belong to the calibration dialogs
     NotifyMatrixRead = 34,        // posted
     NotifyMatrixWritten = 35,     // posted
     NotifyCalibrationLast = 38,
-    NotifySamples = 48,  // sent; detail: sample count
+    NotifySamples = 48,  // sent; with the number of samples arrived
     NotifyAcquisitionStopped = 49,
     NotifyParametersRead = 64,
     NotifyParametersWritten = 65,
@@ -42,6 +42,13 @@ constexpr bool isCalibrationNotification(int code)
     return code >= NotifyCalibrationFirst && code <= NotifyCalibrationLast;
 }
 
+// One notification: its code and, for NotifySamples, how many samples of the recording have
+// arrived so far (0 for every other code).
+struct EngineEvent {
+    int code = 0;
+    std::size_t samples = 0;
+};
+
 // Message boxes the engine raises itself. The engine waits until message() returns.
 enum class EngineMessage {
     UnknownRequest,  // text given; caption: the window title (string 32024)
@@ -53,7 +60,7 @@ enum class EngineMessage {
 class EngineListener {
 public:
     virtual ~EngineListener() = default;
-    virtual void notify(int code, std::intptr_t detail, Delivery delivery) = 0;
+    virtual void notify(const EngineEvent& event, Delivery delivery) = 0;
     virtual void message(EngineMessage kind, std::string_view text) = 0;
 };
 

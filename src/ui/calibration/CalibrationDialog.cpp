@@ -286,8 +286,9 @@ void CalibrationDialog::showHint(unsigned textNumber)
     if (textNumber != 0) hint_->setText(text(textNumber));
 }
 
-void CalibrationDialog::engineNotification(int code, std::intptr_t /*detail*/)
+void CalibrationDialog::engineNotification(const engine::EngineEvent& event)
 {
+    const int code = event.code;
     Workspace& ws = context().workspace();
     if (engine::isCalibrationNotification(code)) {
         working_ = ws.calibrationData;

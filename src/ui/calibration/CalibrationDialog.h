@@ -50,7 +50,7 @@ public slots:
     void applyEnabling();
 
 protected:
-    void engineNotification(int code, std::intptr_t detail) override;
+    void engineNotification(const engine::EngineEvent& event) override;
     // Escape and the window's close button end the dialog as its Close button does.
     void reject() override;
 

@@ -178,8 +178,9 @@ void SerialSetpointDialog::reject()
     DialogBase::reject();
 }
 
-void SerialSetpointDialog::engineNotification(int code, std::intptr_t)
+void SerialSetpointDialog::engineNotification(const engine::EngineEvent& event)
 {
+    const int code = event.code;
     Workspace& ws = context().workspace();
     if (engine::isCommunicationFailure(code)) {
         const bool wasOn = ws.operatingValues.SerialSetpointActive != 0;

@@ -192,8 +192,9 @@ QString StatusInfoDialog::clipboardText() const
     return out.text();
 }
 
-void StatusInfoDialog::engineNotification(int code, std::intptr_t)
+void StatusInfoDialog::engineNotification(const engine::EngineEvent& event)
 {
+    const int code = event.code;
     if (engine::isCommunicationFailure(code)) {
         communicationError_ = true;
     } else if (code != engine::NotifyStatusRead) {

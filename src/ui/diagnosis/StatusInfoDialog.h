@@ -38,7 +38,7 @@ public:
     QString clipboardText() const;
 
 protected:
-    void engineNotification(int code, std::intptr_t detail) override;
+    void engineNotification(const engine::EngineEvent& event) override;
 
 private:
     struct Condition {

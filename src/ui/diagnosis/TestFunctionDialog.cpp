@@ -185,8 +185,9 @@ void TestFunctionDialog::reject()
     DialogBase::reject();
 }
 
-void TestFunctionDialog::engineNotification(int code, std::intptr_t)
+void TestFunctionDialog::engineNotification(const engine::EngineEvent& event)
 {
+    const int code = event.code;
     if (code == engine::NotifyTestFunctionRead || code == engine::NotifyTestFunctionWritten) refresh();
     applyEnabling();
 }

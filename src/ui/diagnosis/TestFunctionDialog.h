@@ -41,7 +41,7 @@ public:
     void reject() override;
 
 protected:
-    void engineNotification(int code, std::intptr_t detail) override;
+    void engineNotification(const engine::EngineEvent& event) override;
 
 private:
     std::array<ColoredButton*, kModeCount> modes_{};

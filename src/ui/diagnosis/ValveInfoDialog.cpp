@@ -201,8 +201,9 @@ QString ValveInfoDialog::clipboardText() const
     return out.text();
 }
 
-void ValveInfoDialog::engineNotification(int code, std::intptr_t)
+void ValveInfoDialog::engineNotification(const engine::EngineEvent& event)
 {
+    const int code = event.code;
     if (engine::isCommunicationFailure(code) || code == engine::NotifyDeviceInfoRead) refresh();
     applyEnabling();
 }

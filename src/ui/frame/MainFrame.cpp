@@ -58,7 +58,9 @@ MainFrame::MainFrame(UiContext& context, engine::EngineHost* host, EngineBridge*
 
     if (bridge_ != nullptr) {
         bridge_->setNotificationHandler(
-            [this](int code, std::intptr_t detail) { routeNotification(code, detail); });
+            [this](const engine::EngineEvent& event, const std::function<void()>& taken) {
+                router_->route(event, taken);
+            });
         bridge_->setMessageHandler([this](engine::EngineMessage kind, const std::string& text) {
             router_->engineMessage(kind, text);
         });
@@ -276,11 +278,6 @@ void MainFrame::shutdownWorkers()
         host_->stop();
     }
     ui_.session().close();
-}
-
-void MainFrame::routeNotification(int code, std::intptr_t detail)
-{
-    router_->route(code, detail);
 }
 
 }  // namespace pl::ui

@@ -48,8 +48,6 @@ public:
     bool command(int id);
     bool isCommandEnabled(int id) const;
 
-    // Routes one engine notification (code, detail) to the open dialogs or the scope view.
-    void routeNotification(int code, std::intptr_t detail);
     NotificationRouter& router() const { return *router_; }
 
     void UpdateTitle();

@@ -1,6 +1,5 @@
 #include "frame/NotificationRouter.h"
 
-#include <QCoreApplication>
 #include <initializer_list>
 
 #include "Workspace.h"
@@ -8,7 +7,6 @@
 #include "scope/ScopeView.h"
 #include "session/LinkFailure.h"
 #include "session/ValveSession.h"
-#include "shell/EngineNotificationEvent.h"
 #include "shell/MessageService.h"
 #include "text/TextIds.h"
 
@@ -25,8 +23,8 @@ enum class Taker {
     Slot,          // the dialog open in `slot`
     Calibration,   // the three calibration dialogs
     Failure,       // every dialog, the scope view and the failure box
-    ScopeSamples,  // the scope view, at once (the engine waits for the display)
-    ScopeEnd,      // the scope view, queued after what it already has
+    ScopeSamples,  // the scope view, before the engine goes on (it reads the recording)
+    ScopeEnd,      // the scope view
 };
 struct Route {
     int first;
@@ -84,23 +82,21 @@ void NotificationRouter::setSlot(DialogSlotId slot, DialogBase* dialog)
     slots_[static_cast<std::size_t>(slot)] = dialog;
 }
 
-void NotificationRouter::post(DialogSlotId slot, int code, std::intptr_t detail)
+void NotificationRouter::toSlot(DialogSlotId slot, const engine::EngineEvent& event)
 {
-    if (DialogBase* d = dialog(slot)) {
-        QCoreApplication::postEvent(d, new EngineNotificationEvent(code, detail));
-    }
+    // Looked up for each call: a dialog taking an earlier code may have closed.
+    if (DialogBase* d = dialog(slot)) d->engineNotification(event);
 }
 
-void NotificationRouter::communicationFailure(int code, std::intptr_t detail)
+void NotificationRouter::communicationFailure(const engine::EngineEvent& event)
 {
+    const int code = event.code;
     // A failed acquisition never sends its stop: the busy cursor goes here too.
     if (scope_ != nullptr) {
         scope_->unsetCursor();
         scope_->linkFailed();
     }
-    for (int i = 0; i < kDialogSlotCount; ++i) {
-        post(static_cast<S>(i), code, detail);
-    }
+    for (int i = 0; i < kDialogSlotCount; ++i) toSlot(static_cast<S>(i), event);
     // Both reopen the port; one that could not be opened at all is no rate or line problem:
     // say what keeps it closed.
     const link::PortProblem problem = ui_.session().lastOpenProblem();
@@ -141,39 +137,44 @@ void NotificationRouter::engineMessage(engine::EngineMessage kind, const std::st
     }
 }
 
-void NotificationRouter::route(int code, std::intptr_t detail)
+void NotificationRouter::route(const engine::EngineEvent& event, const std::function<void()>& taken)
 {
     // The session sees every notification first: the reads before a write are its own.
-    const session::Observed seen = ui_.session().observe(code);
+    const session::Observed seen = ui_.session().observe(event.code);
+    const Route* r = routeOf(event.code);
+    if (seen.kind == session::Observed::Kind::Route && r != nullptr && r->taker == Taker::ScopeSamples) {
+        if (scope_ != nullptr) scope_->engineNotification(event);
+        taken();
+        return;
+    }
+    taken();
     if (seen.kind == session::Observed::Kind::Held) return;
     if (seen.kind == session::Observed::Kind::Refused) {
-        for (int i = 0; i < kDialogSlotCount; ++i) post(static_cast<S>(i), session::kNotifyWriteRefused, 0);
+        for (int i = 0; i < kDialogSlotCount; ++i) toSlot(static_cast<S>(i), {session::kNotifyWriteRefused});
         ui_.messages().inform(messageParent_, ui_.text(text::id::ProgramTitle),
                               QString::fromStdString(seen.text), MessageIcon::Warning);
         return;
     }
-    const Route* r = routeOf(code);
     if (r == nullptr) {
         ui_.messages().inform(messageParent_, QStringLiteral("KEM"), QStringLiteral("ERROR OnMsgReceive "));
         return;
     }
     switch (r->taker) {
         case Taker::Slot:
-            post(r->slot, code, detail);
+            toSlot(r->slot, event);
             return;
         case Taker::Calibration:
-            for (S slot : {S::Calibration, S::Calibration2, S::CalibrationMatrix}) post(slot, code, detail);
+            for (S slot : {S::Calibration, S::Calibration2, S::CalibrationMatrix}) toSlot(slot, event);
             return;
         case Taker::Failure:
-            communicationFailure(code, detail);
+            communicationFailure(event);
             return;
-        case Taker::ScopeSamples:
-            if (scope_ != nullptr) scope_->engineNotification(code, detail);
+        case Taker::ScopeSamples:  // taken above
             return;
         case Taker::ScopeEnd:
             if (scope_ != nullptr) {
                 scope_->unsetCursor();
-                QCoreApplication::postEvent(scope_, new EngineNotificationEvent(code, detail));
+                scope_->engineNotification(event);
             }
             return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <array>
-#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/EngineListener.h"
@@ -15,10 +15,10 @@ namespace pl::ui {
 class ScopeView;
 class UiContext;
 
-// Delivers each engine notification to whoever takes it: the dialog open in the slot the code
-// belongs to (as an EngineNotificationEvent), the scope view, or a message box for a
-// communication failure. A dialog receives its codes by running in its slot (runInSlot) and
-// does nothing else.
+// Delivers each engine notification, once, to whoever takes it: the dialog open in the slot
+// the code belongs to, the scope view, or every dialog and a message box for a communication
+// failure. A dialog receives its codes by running in its slot (runInSlot) and does nothing
+// else.
 class NotificationRouter {
 public:
     // messageParent owns the failure message boxes.
@@ -32,13 +32,17 @@ public:
     // For dialogs shown modelessly and for tests: occupy or clear a slot directly.
     void setSlot(DialogSlotId slot, DialogBase* dialog);
 
-    void route(int code, std::intptr_t detail);
+    // The session sees the notification first, while a sender waits; `taken` then lets the
+    // engine go on before anyone acts on it (a dialog may open a message box), except for the
+    // scope's sample update, which reads the recording the engine is filling.
+    void route(
+        const engine::EngineEvent& event, const std::function<void()>& taken = [] {});
     // A message box the engine raises itself (it waits until this returns).
     void engineMessage(engine::EngineMessage kind, const std::string& text);
 
 private:
-    void post(DialogSlotId slot, int code, std::intptr_t detail);
-    void communicationFailure(int code, std::intptr_t detail);
+    void toSlot(DialogSlotId slot, const engine::EngineEvent& event);
+    void communicationFailure(const engine::EngineEvent& event);
 
     UiContext& ui_;
     QWidget* messageParent_;

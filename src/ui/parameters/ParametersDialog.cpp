@@ -303,8 +303,9 @@ void ParametersDialog::reject()
     DialogBase::reject();
 }
 
-void ParametersDialog::engineNotification(int code, std::intptr_t)
+void ParametersDialog::engineNotification(const engine::EngineEvent& event)
 {
+    const int code = event.code;
     Workspace& ws = context().workspace();
     // The engine may not have left its last step yet: what this shows of the valve's set is
     // shown again once it has.

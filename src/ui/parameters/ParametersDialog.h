@@ -47,7 +47,7 @@ public:
     void updateButtons();
 
 protected:
-    void engineNotification(int code, std::intptr_t detail) override;
+    void engineNotification(const engine::EngineEvent& event) override;
 
 private:
     void choose(std::int32_t setting, std::uint32_t bits);

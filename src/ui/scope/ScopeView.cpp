@@ -22,7 +22,6 @@
 #include "scope/ScopeReference.h"
 #include "scope/StepOverlay.h"
 #include "session/ValveSession.h"
-#include "shell/EngineNotificationEvent.h"
 #include "text/TextIds.h"
 
 namespace pl::ui {
@@ -338,8 +337,10 @@ QRect ScopeView::readoutValuesRect()
     return QRect(QPoint(20, 50), QPoint(250, 910));
 }
 
-void ScopeView::engineNotification(int code, std::intptr_t detail)
+void ScopeView::engineNotification(const engine::EngineEvent& event)
 {
+    const int code = event.code;
+    const auto detail = event.samples;
     if (code == engine::NotifySamples) {
         const float time = acquisitionTime();
         int p = 0;
@@ -349,7 +350,7 @@ void ScopeView::engineNotification(int code, std::intptr_t detail)
             p = static_cast<int>(std::clamp(raw, 0.0, static_cast<double>(kProgressWidth)));
         }
         state_.ProgressX = p;
-        samplesArrived_ = static_cast<int>(std::clamp<std::intptr_t>(detail, 0, blocks::SampleStore::Slots));
+        samplesArrived_ = static_cast<int>(std::min<std::size_t>(detail, blocks::SampleStore::Slots));
         const int from = state_.LastProgressX < p ? state_.LastProgressX + 423 : 420;
         const QRect strip(QPoint(from, 95), QPoint(p + 442, 935));
         // The values at the cursor change as samples arrive under it.
@@ -634,16 +635,6 @@ void ScopeView::paintEvent(QPaintEvent* event)
         ws_.trace.write("Display update done OnPaint", link::TraceInfo, kTraceSource, __LINE__);
         session_.displayTaken();
     }
-}
-
-bool ScopeView::event(QEvent* event)
-{
-    if (event->type() == EngineNotificationEvent::kType) {
-        const auto* n = static_cast<EngineNotificationEvent*>(event);
-        engineNotification(n->code(), n->detail());
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 }  // namespace pl::ui

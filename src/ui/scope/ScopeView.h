@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "engine/EngineListener.h"
 #include "picture/ScopePainter.h"
 #include "picture/ScopeViewState.h"
 #include "picture/ScopeZoom.h"
@@ -59,9 +60,9 @@ public:
     // Zooms to a rectangle in logical units, as the mouse does.
     void zoomTo(const ScopeZoom::Rect& logical);
 
-    // Engine notifications routed here by the main frame: 48 (samples stored, detail = sample
+    // Engine notifications routed here by the main frame: 48 (samples stored, with their
     // count) and 49 (acquisition stopped).
-    void engineNotification(int code, std::intptr_t detail);
+    void engineNotification(const engine::EngineEvent& event);
     // The link failed: a recording under way keeps only the samples that arrived.
     void linkFailed();
 
@@ -115,7 +116,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "EngineNotificationEvent.h"
 #include "MessageService.h"
 #include "text/TextIds.h"
 
@@ -94,16 +93,6 @@ int DialogBase::applyIntegerRule(QLineEdit* edit, int lower, int upper)
     return value;
 }
 
-void DialogBase::engineNotification(int /*code*/, std::intptr_t /*detail*/) {}
-
-bool DialogBase::event(QEvent* event)
-{
-    if (event->type() == EngineNotificationEvent::kType) {
-        const auto* notification = static_cast<EngineNotificationEvent*>(event);
-        engineNotification(notification->code(), notification->detail());
-        return true;
-    }
-    return QDialog::event(event);
-}
+void DialogBase::engineNotification(const engine::EngineEvent& /*event*/) {}
 
 }  // namespace pl::ui

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "UiContext.h"
+#include "engine/EngineListener.h"
 
 class QLineEdit;
 
@@ -33,17 +34,15 @@ public:
     static int applyIntegerRule(QLineEdit* edit, int lower, int upper);
     static int integerRuleValue(const QString& text, int lower, int upper);
 
+    // An engine notification, handed on by the router while this dialog stands in its slot.
+    virtual void engineNotification(const engine::EngineEvent& event);
+
 protected:
     // Language string N.
     QString text(unsigned n) const { return context_.text(n); }
     // Sets the dialog's title, or a label's, button's or group's caption, to language string N.
     void translateTitle(unsigned n);
     void translateCaption(QWidget* control, unsigned n);
-
-    // An engine notification the main frame passed on while this dialog is open.
-    virtual void engineNotification(int code, std::intptr_t detail);
-
-    bool event(QEvent* event) override;
 
     int Modified = 0;
 

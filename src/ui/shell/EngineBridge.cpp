@@ -16,7 +16,7 @@ class EngineBridge::DeliveryEvent : public QEvent {
 public:
     static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 2);
 
-    DeliveryEvent(std::function<void()> work, std::shared_ptr<Ticket> ticket)
+    DeliveryEvent(Work work, std::shared_ptr<Ticket> ticket)
         : QEvent(kType), work(std::move(work)), ticket(std::move(ticket))
     {
     }
@@ -32,7 +32,7 @@ public:
         QCoreApplication::postEvent(receiver, event);
     }
 
-    std::function<void()> work;
+    Work work;
     std::shared_ptr<Ticket> ticket;  // null for posted deliveries
 };
 
@@ -43,12 +43,12 @@ EngineBridge::~EngineBridge()
     shutdown();
 }
 
-void EngineBridge::notify(int code, std::intptr_t detail, engine::Delivery delivery)
+void EngineBridge::notify(const engine::EngineEvent& event, engine::Delivery delivery)
 {
     deliver(
-        [this, code, detail] {
+        [this, event](const std::function<void()>& taken) {
             if (onNotification_) {
-                onNotification_(code, detail);
+                onNotification_(event, taken);
             }
         },
         delivery == engine::Delivery::Sent);
@@ -57,7 +57,7 @@ void EngineBridge::notify(int code, std::intptr_t detail, engine::Delivery deliv
 void EngineBridge::message(engine::EngineMessage kind, std::string_view text)
 {
     deliver(
-        [this, kind, copy = std::string(text)] {
+        [this, kind, copy = std::string(text)](const std::function<void()>&) {
             if (onMessage_) {
                 onMessage_(kind, copy);
             }
@@ -65,7 +65,7 @@ void EngineBridge::message(engine::EngineMessage kind, std::string_view text)
         true);
 }
 
-void EngineBridge::deliver(std::function<void()> work, bool wait)
+void EngineBridge::deliver(Work work, bool wait)
 {
     if (isShutDown()) {
         return;
@@ -74,7 +74,7 @@ void EngineBridge::deliver(std::function<void()> work, bool wait)
         // Called on the UI thread itself: a sent delivery is a direct call, as it must not
         // wait for the loop it is running in.
         if (wait) {
-            work();
+            work([] {});
         } else {
             DeliveryEvent::post(this, new DeliveryEvent(std::move(work), nullptr));
         }
@@ -121,12 +121,13 @@ bool EngineBridge::event(QEvent* event)
     }
     auto* delivery = static_cast<DeliveryEvent*>(event);
     util::tsanAcquireFrom(delivery);
+    const std::function<void()> taken = [this, ticket = delivery->ticket] {
+        if (ticket) finish(*ticket);
+    };
     if (!isShutDown()) {
-        delivery->work();
+        delivery->work(taken);
     }
-    if (delivery->ticket) {
-        finish(*delivery->ticket);
-    }
+    taken();
     return true;
 }
 

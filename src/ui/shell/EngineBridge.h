@@ -11,14 +11,18 @@
 namespace pl::ui {
 
 // Carries the engine's notifications and messages from the worker threads to the
-// user-interface thread. A sent notification waits until the UI thread has handled it, a
-// posted one does not. shutdown() releases every sender still waiting and turns everything
+// user-interface thread, each as one queued event. A sent notification waits until the UI
+// thread has taken it: until its handler calls `taken` (or returns), so that what the handler
+// does after taking it (a dialog's message box) does not hold the engine. A posted one does
+// not wait. shutdown() releases every sender still waiting and turns everything
 // that arrives later into a no-op, so a UI thread that waits for the workers to stop never
 // waits on a worker that waits for it.
 class EngineBridge : public QObject, public engine::EngineListener {
     Q_OBJECT
 public:
-    using NotificationHandler = std::function<void(int code, std::intptr_t detail)>;
+    // `taken` releases a sender that waits; calling it again does nothing.
+    using NotificationHandler =
+        std::function<void(const engine::EngineEvent& event, const std::function<void()>& taken)>;
     using MessageHandler = std::function<void(engine::EngineMessage kind, const std::string& text)>;
 
     explicit EngineBridge(QObject* parent = nullptr);
@@ -28,7 +32,7 @@ public:
     void setNotificationHandler(NotificationHandler handler) { onNotification_ = std::move(handler); }
     void setMessageHandler(MessageHandler handler) { onMessage_ = std::move(handler); }
 
-    void notify(int code, std::intptr_t detail, engine::Delivery delivery) override;
+    void notify(const engine::EngineEvent& event, engine::Delivery delivery) override;
     void message(engine::EngineMessage kind, std::string_view text) override;
 
     void shutdown();
@@ -41,7 +45,9 @@ private:
     struct Ticket;
     class DeliveryEvent;
 
-    void deliver(std::function<void()> work, bool wait);
+    // The work gets the function that releases its sender.
+    using Work = std::function<void(const std::function<void()>& taken)>;
+    void deliver(Work work, bool wait);
     void finish(Ticket& ticket);
 
     NotificationHandler onNotification_;

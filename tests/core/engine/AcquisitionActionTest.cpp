@@ -79,11 +79,11 @@ protected:
         return false;
     }
 
-    std::vector<std::intptr_t> sampleNotices() const
+    std::vector<std::size_t> sampleNotices() const
     {
-        std::vector<std::intptr_t> d;
+        std::vector<std::size_t> d;
         for (const Notice& n : listener.notices) {
-            if (n.code == NotifySamples) d.push_back(n.detail);
+            if (n.code == NotifySamples) d.push_back(n.samples);
         }
         return d;
     }
@@ -171,7 +171,7 @@ TEST_F(RecordingTest, StepRecordingFillsTheRecordAndPacesTheView)
     EXPECT_FLOAT_EQ(st.analog(0, 1003), 0.0f);
 
     // A view update once more than 123 samples (0.5 s less 2) have arrived, then the last.
-    EXPECT_EQ(sampleNotices(), (std::vector<std::intptr_t>{150, 300, 450, 600, 750, 900, 1000}));
+    EXPECT_EQ(sampleNotices(), (std::vector<std::size_t>{150, 300, 450, 600, 750, 900, 1000}));
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
     for (const Notice& n : listener.notices) EXPECT_EQ(n.delivery, Delivery::Sent);
     // The valve ends a full recording itself; the end takes every scope request with it.
@@ -224,7 +224,7 @@ TEST_F(RecordingTest, DisplayUpdateWaitsForTheViewButNoSampleIsLost)
     ws.scopeSetup.AcquisitionTime = 4;
     request(ReqStep);
     ASSERT_TRUE(run());
-    EXPECT_EQ(sampleNotices(), (std::vector<std::intptr_t>{150, 1000}));
+    EXPECT_EQ(sampleNotices(), (std::vector<std::size_t>{150, 1000}));
     EXPECT_TRUE(link.recorded(link::TraceInfo, "Display update too fast"));
     EXPECT_EQ(framesSent, 1000);
     EXPECT_FLOAT_EQ(ws.sampleStore.analog(0, 999), percent(999 & 0xFF));

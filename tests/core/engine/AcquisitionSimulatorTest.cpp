@@ -95,7 +95,7 @@ TEST_F(SimulatedRecordingTest, StepRecordingTakesTheSimulatedStreamAtItsRate)
     // The simulator numbers its frames from the start acknowledge on.
     for (std::size_t slot : {0, 1, 99, 500, 999}) expectSlot(slot, static_cast<int>(slot));
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
-    EXPECT_EQ(listener.notices[listener.notices.size() - 2].detail, 1000);
+    EXPECT_EQ(listener.notices[listener.notices.size() - 2].samples, 1000u);
     EXPECT_EQ(ws.engine.AnswerErrorCount.load(), 0);
     // 1000 samples of 4 ms, held back by the display timer, after the rate test's exchanges.
     EXPECT_GE(clock.now, 4000u);

@@ -192,7 +192,7 @@ TEST_F(EngineTest, FourthFailedAnswerEndsTheActionAndClearsEveryRequest)
         ASSERT_EQ(l.notices.size(), 1u);
         EXPECT_EQ(l.notices[0].code, c.code);
         EXPECT_EQ(l.notices[0].delivery, Delivery::Posted);
-        EXPECT_STREQ(reinterpret_cast<const char*>(l.notices[0].detail), "stopped ");
+        EXPECT_EQ(l.notices[0].samples, 0u);
         EXPECT_EQ(std::count(fl.records.begin(), fl.records.end(),
                              std::pair<int, std::string>(link::TraceInfo, "stopped ")),
                   1);

@@ -24,7 +24,7 @@ namespace pl::engine::testing {
 
 struct Notice {
     int code;
-    std::intptr_t detail;
+    std::size_t samples;
     Delivery delivery;
 };
 
@@ -32,10 +32,10 @@ struct RecordingListener final : EngineListener {
     std::vector<Notice> notices;
     std::vector<std::pair<EngineMessage, std::string>> messages;
     std::function<void(int)> onNotify;  // runs inside a sent notification, like a UI handler
-    void notify(int code, std::intptr_t detail, Delivery delivery) override
+    void notify(const EngineEvent& event, Delivery delivery) override
     {
-        notices.push_back({code, detail, delivery});
-        if (onNotify) onNotify(code);
+        notices.push_back({event.code, event.samples, delivery});
+        if (onNotify) onNotify(event.code);
     }
     void message(EngineMessage kind, std::string_view text) override
     {

@@ -15,7 +15,7 @@ namespace {
 
 class QuietListener final : public engine::EngineListener {
 public:
-    void notify(int, std::intptr_t, engine::Delivery) override {}
+    void notify(const engine::EngineEvent&, engine::Delivery) override {}
     void message(engine::EngineMessage, std::string_view) override {}
 };
 

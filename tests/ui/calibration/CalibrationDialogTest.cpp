@@ -93,7 +93,7 @@ protected:
     {
         NotificationRouter router(ctx.context, nullptr);
         router.setSlot(DialogSlotId::Calibration, &d);
-        router.route(code, 0);
+        router.route({code});
         QCoreApplication::sendPostedEvents(&d);
     }
 };

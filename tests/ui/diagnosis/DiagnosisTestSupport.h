@@ -36,7 +36,7 @@ bool whileOpen(MainFrame& frame, int command, const std::function<void(Dialog&)>
 // Hands a notification to the dialog open in its slot, as the engine bridge would.
 inline void deliver(NotificationRouter& router, int code)
 {
-    router.route(code, 0);
+    router.route({code});
     QCoreApplication::sendPostedEvents();
 }
 

@@ -11,7 +11,6 @@
 #include "UiTestContext.h"
 #include "diagnosis/ValveInfoDialog.h"
 #include "engine/EngineListener.h"
-#include "shell/EngineNotificationEvent.h"
 
 namespace pl::ui {
 namespace {

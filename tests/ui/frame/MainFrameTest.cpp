@@ -27,7 +27,10 @@ public:
     }
 
 protected:
-    void engineNotification(int code, std::intptr_t /*detail*/) override { log_.emplace_back(tag_, code); }
+    void engineNotification(const engine::EngineEvent& event) override
+    {
+        log_.emplace_back(tag_, event.code);
+    }
 
 private:
     std::vector<std::pair<int, int>>& log_;
@@ -43,11 +46,11 @@ protected:
             frame->router().setSlot(static_cast<DialogSlotId>(i), probes.back().get());
         }
     }
-    std::vector<std::pair<int, int>> deliver(int code, std::intptr_t detail = 0)
+    std::vector<std::pair<int, int>> deliver(int code, std::size_t samples = 0)
     {
         received.clear();
         ui.messages.clear();
-        frame->routeNotification(code, detail);
+        frame->router().route({code, samples});
         QCoreApplication::sendPostedEvents();
         return received;
     }
@@ -498,8 +501,7 @@ TEST_F(MainFrameTest, DialogSlotIsClearedWhenTheDialogCloses)
     ProbeDialog dialog(ui.context, log, 1);
     QTimer::singleShot(0, [&] {
         EXPECT_EQ(frame->router().dialog(DialogSlotId::Parameters), &dialog);
-        frame->routeNotification(64, 0);
-        QCoreApplication::sendPostedEvents(&dialog);
+        frame->router().route({64});
         dialog.accept();
     });
     frame->router().runInSlot(DialogSlotId::Parameters, dialog);

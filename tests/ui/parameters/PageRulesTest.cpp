@@ -11,7 +11,6 @@
 
 #include "ParametersFixture.h"
 #include "files/ParameterProfile.h"
-#include "shell/EngineNotificationEvent.h"
 
 namespace pl::ui::test {
 namespace {

@@ -15,7 +15,6 @@
 #include "frame/Commands.h"
 #include "frame/NotificationRouter.h"
 #include "session/ValveSession.h"
-#include "shell/EngineNotificationEvent.h"
 
 namespace pl::ui::test {
 namespace {
@@ -23,10 +22,9 @@ namespace {
 constexpr std::uint32_t kFactoryBits = 0x80001;
 constexpr std::uint32_t kCustomBits = 0x100001;
 
-void notify(QWidget* dialog, int code)
+void notify(DialogBase* dialog, int code)
 {
-    EngineNotificationEvent event(code, 0);
-    QApplication::sendEvent(dialog, &event);
+    dialog->engineNotification({code});
 }
 
 // Every editable control of every page.

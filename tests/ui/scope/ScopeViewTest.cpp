@@ -21,7 +21,6 @@
 #include "picture/ScopeScale.h"
 #include "scope/ScopeExportChooser.h"
 #include "scope/ScopeView.h"
-#include "shell/EngineNotificationEvent.h"
 
 namespace pl::ui::test {
 namespace {
@@ -160,7 +159,7 @@ TEST_F(ScopeViewTest, ReadoutPanelValuesAreRepaintedWheneverTheyChange)
              view->prepareAcquisition();
              QApplication::processEvents();
              spy.painted = QRegion();
-             view->engineNotification(engine::NotifySamples, 1250);
+             view->engineNotification({engine::NotifySamples, 1250});
              ws().control.cancel();
          }},
     };
@@ -219,7 +218,7 @@ TEST_F(ScopeViewTest, SampleNotificationsRepaintAndReleaseTheEngine)
     blocks::Sample s;
     s.analog[0] = 50.0f;
     for (std::size_t i = 0; i < 1250; ++i) ws().sampleStore.store(i, s);
-    view->engineNotification(engine::NotifySamples, 1250);  // a quarter of 20 s
+    view->engineNotification({engine::NotifySamples, 1250});  // a quarter of 20 s
     EXPECT_EQ(view->state().ProgressX, 175);
     EXPECT_EQ(ws().engine.DisplayPending.load(), 0);
     const QImage shown = view->grab().toImage();
@@ -228,7 +227,7 @@ TEST_F(ScopeViewTest, SampleNotificationsRepaintAndReleaseTheEngine)
 
     ws().control.cancel();
     ws().engine.AcquisitionRunning.store(0);
-    QCoreApplication::postEvent(view.get(), new EngineNotificationEvent(engine::NotifyAcquisitionStopped, 0));
+    view->engineNotification({engine::NotifyAcquisitionStopped});
     QApplication::processEvents();
     EXPECT_EQ(view->state().ProgressX, 0);
     EXPECT_EQ(QColor(view->grab().toImage().pixel(608, 400)), QColor(255, 255, 255));
@@ -241,7 +240,7 @@ TEST_F(ScopeViewTest, ARecordingCutOffByTheLinkDrawsOnlyWhatArrived)
     blocks::Sample s;
     s.analog[0] = 50.0f;
     for (std::size_t i = 0; i < 1250; ++i) ws().sampleStore.store(i, s);
-    view->engineNotification(engine::NotifySamples, 1250);  // a quarter of 20 s, then the link fails
+    view->engineNotification({engine::NotifySamples, 1250});  // a quarter of 20 s, then the link fails
     ws().control.cancel();
     view->linkFailed();
     EXPECT_EQ(view->state().ReceivedSamples, 1250);
@@ -264,7 +263,7 @@ TEST_F(ScopeViewTest, ARecordingCutOffByTheLinkDrawsOnlyWhatArrived)
     // The next recording starts whole again; a failure while none runs changes nothing.
     view->prepareAcquisition();
     EXPECT_EQ(view->state().ReceivedSamples, -1);
-    view->engineNotification(engine::NotifyAcquisitionStopped, 0);
+    view->engineNotification({engine::NotifyAcquisitionStopped, 0});
     view->linkFailed();
     EXPECT_EQ(view->state().ReceivedSamples, -1);
 }

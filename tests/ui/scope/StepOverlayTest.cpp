@@ -243,7 +243,7 @@ TEST_F(ScopeLayersTest, FiguresFollowTheEndOfARecordingAndAProjectLoad)
     EXPECT_FALSE(view->stepOverlay().result().ok());
 
     fillFirstOrder(ws().sampleStore, 5000);
-    view->engineNotification(engine::NotifyAcquisitionStopped, 0);
+    view->engineNotification({engine::NotifyAcquisitionStopped, 0});
     EXPECT_TRUE(view->stepOverlay().result().ok());
 
     fillCurrent(50.0f);
@@ -252,7 +252,7 @@ TEST_F(ScopeLayersTest, FiguresFollowTheEndOfARecordingAndAProjectLoad)
 
     // A new recording clears the old figures until it ends.
     fillFirstOrder(ws().sampleStore, 5000);
-    view->engineNotification(engine::NotifyAcquisitionStopped, 0);
+    view->engineNotification({engine::NotifyAcquisitionStopped, 0});
     view->prepareAcquisition();
     EXPECT_FALSE(view->stepOverlay().hasResult());
 }

@@ -6,7 +6,6 @@
 
 #include "UiTestContext.h"
 #include "shell/DialogBase.h"
-#include "shell/EngineNotificationEvent.h"
 
 namespace pl::ui {
 namespace {
@@ -16,10 +15,6 @@ public:
     using DialogBase::DialogBase;
     using DialogBase::translateCaption;
     using DialogBase::translateTitle;
-    std::vector<std::pair<int, std::intptr_t>> received;
-
-protected:
-    void engineNotification(int code, std::intptr_t detail) override { received.emplace_back(code, detail); }
 };
 
 class DialogBaseTest : public ::testing::Test {
@@ -110,17 +105,6 @@ TEST_F(DialogBaseTest, CaptionsComeFromTheNumberedTexts)
     dialog.translateTitle(30);
     EXPECT_EQ(label.text(), "File Name:");
     EXPECT_EQ(dialog.windowTitle(), "Project Info");
-}
-
-TEST_F(DialogBaseTest, PostedNotificationsReachTheDialogInOrder)
-{
-    QCoreApplication::postEvent(&dialog, new EngineNotificationEvent(64, 0));
-    QCoreApplication::postEvent(&dialog, new EngineNotificationEvent(4, 1234));
-    EXPECT_TRUE(dialog.received.empty());
-    QCoreApplication::sendPostedEvents(&dialog);
-    ASSERT_EQ(dialog.received.size(), 2u);
-    EXPECT_EQ(dialog.received[0], std::make_pair(64, std::intptr_t{0}));
-    EXPECT_EQ(dialog.received[1], std::make_pair(4, std::intptr_t{1234}));
 }
 
 }  // namespace

@@ -17,12 +17,14 @@ TEST(EngineBridgeTest, SentWaitsForTheUiThreadPostedDoesNot)
 {
     EngineBridge bridge;
     std::vector<int> handled;
-    bridge.setNotificationHandler([&](int code, std::intptr_t) { handled.push_back(code); });
+    bridge.setNotificationHandler([&](const engine::EngineEvent& event, const std::function<void()>&) {
+        handled.push_back(event.code);
+    });
 
     std::atomic<bool> sentReturned{false};
     std::thread worker([&] {
-        bridge.notify(64, 0, engine::Delivery::Posted);
-        bridge.notify(65, 0, engine::Delivery::Sent);
+        bridge.notify({64}, engine::Delivery::Posted);
+        bridge.notify({65}, engine::Delivery::Sent);
         sentReturned = true;
     });
     // The sent one cannot return before this thread has handled it.
@@ -34,16 +36,42 @@ TEST(EngineBridgeTest, SentWaitsForTheUiThreadPostedDoesNot)
     EXPECT_EQ(handled, (std::vector<int>{64, 65}));
 }
 
+// A handler that has taken its notification lets the sender go on while it is still busy (a
+// dialog's message box must not hold the engine), and gets the event as it was sent.
+TEST(EngineBridgeTest, TakenReleasesTheSenderBeforeTheHandlerReturns)
+{
+    EngineBridge bridge;
+    std::atomic<bool> sentReturned{false};
+    bool returnedWhileHandling = false;
+    engine::EngineEvent got;
+    bridge.setNotificationHandler([&](const engine::EngineEvent& event, const std::function<void()>& taken) {
+        got = event;
+        taken();
+        taken();  // a second call changes nothing
+        returnedWhileHandling = test::waitFor([&] { return sentReturned.load(); }, 5000);
+    });
+    std::thread worker([&] {
+        bridge.notify({engine::NotifySamples, 1234}, engine::Delivery::Sent);
+        sentReturned = true;
+    });
+    ASSERT_TRUE(test::waitFor([&] { return sentReturned.load(); }, 10000));
+    worker.join();
+    EXPECT_TRUE(returnedWhileHandling);
+    EXPECT_EQ(got.code, engine::NotifySamples);
+    EXPECT_EQ(got.samples, 1234u);
+}
+
 TEST(EngineBridgeTest, ShutdownReleasesAWaitingSenderAndDropsWhatFollows)
 {
     EngineBridge bridge;
     int handled = 0;
-    bridge.setNotificationHandler([&](int, std::intptr_t) { ++handled; });
+    bridge.setNotificationHandler(
+        [&](const engine::EngineEvent&, const std::function<void()>&) { ++handled; });
     std::atomic<bool> returned{false};
     std::thread worker([&] {
-        bridge.notify(48, 100, engine::Delivery::Sent);
+        bridge.notify({48, 100}, engine::Delivery::Sent);
         bridge.message(engine::EngineMessage::WrongStep, "Wrong Action-Step: x3");
-        bridge.notify(49, 0, engine::Delivery::Sent);
+        bridge.notify({49}, engine::Delivery::Sent);
         returned = true;
     });
     std::this_thread::sleep_for(30ms);
