@@ -13,7 +13,7 @@
 #include "blocks/CalibrationData.h"
 #include "files/OutputFile.h"
 #include "files/ProjectFile.h"
-#include "files/RegularFileReader.h"
+#include "io/RegularFileReader.h"
 #include "session/ProjectWorkspace.h"
 
 namespace pl::cli {
@@ -115,7 +115,7 @@ Outcome project_store::check(const std::string& command, const std::string& path
     }
     // A project has no header; what it must not be is some other kind of file, and one long
     // enough to hold the version mark every save writes must hold a plausible one.
-    const files::FileReadResult head = files::RegularFileReader::read(path, files::ProjectFileSize);
+    const io::FileReadResult head = io::regular_file_reader::read(path, files::ProjectFileSize);
     if (!head.ok()) return refused(head.describe());
     if (const char* kind = otherFileKind(head.bytes))
         return refused(std::string(kind) + ", not a project file");

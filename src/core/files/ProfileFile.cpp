@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "files/FileReplacer.h"
-#include "files/RegularFileReader.h"
+#include "io/RegularFileReader.h"
 #include "text/Cp1252.h"
 #include "text/Utf16.h"
 
@@ -131,9 +131,9 @@ bool ProfileFile::load()
     finalNewline_ = true;
     problem_ = ProfileProblem{};
 
-    using Status = FileReadResult::Status;
+    using Status = io::FileReadResult::Status;
     using Kind = ProfileProblem::Kind;
-    FileReadResult read = RegularFileReader::read(path_, kMaxFileSize);
+    io::FileReadResult read = io::regular_file_reader::read(path_, kMaxFileSize);
     auto unusable = [this](Kind kind, int error) {
         problem_ = ProfileProblem{kind, error, path_};
         return false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/FileReplacer.h"
-#include "files/RegularFileReader.h"
+#include "io/RegularFileReader.h"
 #include "text/Cp1252.h"
 
 namespace pl::files {
@@ -147,14 +147,14 @@ ProjectFileResult ReadProjectFile(ProjectData& d, const std::string& path, Proje
     std::vector<std::uint8_t> image(ProjectFileSize);
     encodeProject(d, image, Samples::Left);
     std::size_t got = 0;
-    const FileReadResult read = RegularFileReader::readPrefixInto(path, image, got);
+    const io::FileReadResult read = io::regular_file_reader::readPrefixInto(path, image, got);
     if (!read.opened) {
         r.status = Status::OpenFailed;
-        r.detail = read.status == FileReadResult::Status::NotRegular ? "not a regular file"
-                                                                     : systemError("open", read.error);
+        r.detail = read.status == io::FileReadResult::Status::NotRegular ? "not a regular file"
+                                                                         : systemError("open", read.error);
         return r;
     }
-    if (read.status == FileReadResult::Status::ReadError) {
+    if (read.status == io::FileReadResult::Status::ReadError) {
         r.status = Status::ReadFailed;
         r.detail = systemError("read", read.error);
     }

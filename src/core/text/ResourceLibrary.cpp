@@ -1,9 +1,6 @@
 #include "text/ResourceLibrary.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include "io/RegularFileReader.h"
 
 namespace pl::text {
 
@@ -56,20 +53,9 @@ constexpr std::size_t kMaxVisitedEntries = 1u << 16;
 std::unique_ptr<ResourceLibrary> ResourceLibrary::open(const std::string& path)
 {
     // Only a plain file: a pipe or device of that name must not block or stream forever.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    in.seekg(0, std::ios::end);
-    const auto end = in.tellg();
-    if (end < 0 || static_cast<std::uint64_t>(end) > kMaxFileSize) return nullptr;
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(end));
-    if (!image.empty() &&
-        !in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(end))) {
-        return nullptr;
-    }
-    return fromBytes(std::move(image));
+    const io::FileReadResult read = io::regular_file_reader::read(path, kMaxFileSize);
+    if (!read.ok()) return nullptr;
+    return fromBytes(std::vector<std::uint8_t>(read.bytes.begin(), read.bytes.end()));
 }
 
 std::unique_ptr<ResourceLibrary> ResourceLibrary::fromBytes(std::vector<std::uint8_t> image)

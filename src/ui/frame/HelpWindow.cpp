@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "files/RegularFileReader.h"
+#include "io/RegularFileReader.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 #include "text/Cp1252.h"
@@ -66,12 +66,12 @@ QString HelpWindow::decode(const std::string& bytes)
 
 bool HelpWindow::showFile(const QString& path)
 {
-    const files::FileReadResult read = files::RegularFileReader::read(path.toStdString(), kMaxFileSize);
+    const io::FileReadResult read = io::regular_file_reader::read(path.toStdString(), kMaxFileSize);
     if (!read.ok()) {
         QString message = ui_.text(text::id::CouldNotOpen) + path;
-        if (read.status == files::FileReadResult::Status::NotRegular) {
+        if (read.status == io::FileReadResult::Status::NotRegular) {
             message += "\n" + ui_.text(text::id::NotRegular);
-        } else if (read.status == files::FileReadResult::Status::ReadError) {
+        } else if (read.status == io::FileReadResult::Status::ReadError) {
             message += "\n" + QString::fromLocal8Bit(std::strerror(read.error));
         }
         ui_.messages().inform(parentWidget(), ui_.text(text::id::HelpTitle), message, MessageIcon::Warning);

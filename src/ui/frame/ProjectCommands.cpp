@@ -7,10 +7,10 @@
 #include "Workspace.h"
 #include "files/LinkSettings.h"
 #include "files/ProjectFile.h"
-#include "files/RegularFileReader.h"
 #include "frame/Commands.h"
 #include "frame/ProjectFileChooser.h"
 #include "frame/ProjectInfoDialog.h"
+#include "io/RegularFileReader.h"
 #include "session/ProjectSession.h"
 #include "session/ProjectWorkspace.h"
 #include "shell/MessageService.h"
@@ -25,7 +25,7 @@ namespace {
 // current project is touched.
 bool readable(const QString& path)
 {
-    return files::RegularFileReader::readPrefix(path.toStdString(), files::ProjectFileSize).ok();
+    return io::regular_file_reader::readPrefix(path.toStdString(), files::ProjectFileSize).ok();
 }
 
 QString settingsProblemText(const UiContext& ui, const files::ProfileProblem& problem)

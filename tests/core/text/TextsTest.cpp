@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -178,6 +179,23 @@ TEST(Texts, FailedLoadLeavesNoLibrary)
     EXPECT_FALSE(texts.loadLibrary((dir.path() / "absent.dll").string()));
     EXPECT_FALSE(texts.loadLibrary(dir.path().string()));  // a directory
     EXPECT_FALSE(texts.libraryLoaded());
+}
+
+// The library is read like every settings file: a link to one loads, a FIFO in its place is
+// refused without blocking the program.
+TEST(Texts, LibraryBehindALinkLoadsAFifoIsRefused)
+{
+    TempDir dir;
+    const auto good = dir.write("good.dll", PeImageBuilder().string(2, "Port").build());
+    const auto link = (dir.path() / "link.dll").string();
+    fs::create_symlink(good, link);
+    const auto fifo = (dir.path() / "fifo.dll").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Texts texts;
+    EXPECT_FALSE(texts.loadLibrary(fifo));
+    EXPECT_FALSE(texts.libraryLoaded());
+    ASSERT_TRUE(texts.loadLibrary(link));
+    EXPECT_EQ(texts.get(2), "Port");
 }
 
 TEST(Texts, LibraryMenuIsTakenFromMenu32024Only)

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "files/RegularFileReader.h"
+#include "io/RegularFileReader.h"
 
-namespace pl::files {
+namespace pl::io {
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,7 +57,7 @@ TEST_F(RegularFileReaderTest, WholeAndPrefixReadsAtTheLimit)
         for (std::size_t i = 0; i < c.size; ++i) content[i] = static_cast<char>('a' + i % 26);
         const std::string p = file("f", content);
         const FileReadResult r =
-            c.prefix ? RegularFileReader::readPrefix(p, c.limit) : RegularFileReader::read(p, c.limit);
+            c.prefix ? regular_file_reader::readPrefix(p, c.limit) : regular_file_reader::read(p, c.limit);
         EXPECT_EQ(r.status, c.status) << c.size << " " << c.limit << " " << c.prefix;
         EXPECT_EQ(r.bytes, content.substr(0, c.bytes)) << c.size << " " << c.limit << " " << c.prefix;
     }
@@ -71,7 +71,7 @@ TEST_F(RegularFileReaderTest, OnlyRegularFilesAreOpened)
     const std::string missing = (dir / "missing").string();
     for (bool prefix : {false, true}) {
         auto read = [prefix](const std::string& p) {
-            return prefix ? RegularFileReader::readPrefix(p, 16) : RegularFileReader::read(p, 16);
+            return prefix ? regular_file_reader::readPrefix(p, 16) : regular_file_reader::read(p, 16);
         };
         const FileReadResult f = read(fifo);
         EXPECT_EQ(f.status, ReadStatus::NotRegular);
@@ -85,4 +85,4 @@ TEST_F(RegularFileReaderTest, OnlyRegularFilesAreOpened)
 }
 
 }  // namespace
-}  // namespace pl::files
+}  // namespace pl::io

@@ -1,4 +1,4 @@
-#include "files/RegularFileReader.h"
+#include "io/RegularFileReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace pl::files {
+namespace pl::io {
 
 std::string FileReadResult::describe() const
 {
@@ -27,18 +27,11 @@ std::string FileReadResult::describe() const
     return std::strerror(error);
 }
 
-FileReadResult RegularFileReader::read(const std::string& path, std::size_t maxBytes)
-{
-    return readUpTo(path, maxBytes, false);
-}
+namespace regular_file_reader {
+namespace {
 
-FileReadResult RegularFileReader::readPrefix(const std::string& path, std::size_t maxBytes)
-{
-    return readUpTo(path, maxBytes, true);
-}
-
-int RegularFileReader::openRegular(const std::string& path, std::size_t maxBytes, bool prefix,
-                                   FileReadResult& r, std::size_t& size)
+int openRegular(const std::string& path, std::size_t maxBytes, bool prefix, FileReadResult& r,
+                std::size_t& size)
 {
     auto fail = [&r](FileReadResult::Status status, int error) {
         r.status = status;
@@ -70,30 +63,7 @@ int RegularFileReader::openRegular(const std::string& path, std::size_t maxBytes
     return fd;
 }
 
-FileReadResult RegularFileReader::readPrefixInto(const std::string& path, std::span<std::uint8_t> into,
-                                                 std::size_t& got)
-{
-    FileReadResult r;
-    got = 0;
-    std::size_t size = 0;
-    const int fd = openRegular(path, into.size(), true, r, size);
-    if (fd < 0) return r;
-    while (got < into.size()) {
-        const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.status = FileReadResult::Status::ReadError;
-            r.error = errno;
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return r;
-}
-
-FileReadResult RegularFileReader::readUpTo(const std::string& path, std::size_t maxBytes, bool prefix)
+FileReadResult readUpTo(const std::string& path, std::size_t maxBytes, bool prefix)
 {
     FileReadResult r;
     auto fail = [&r](FileReadResult::Status status, int error) {
@@ -132,4 +102,40 @@ FileReadResult RegularFileReader::readUpTo(const std::string& path, std::size_t 
     return r;
 }
 
-}  // namespace pl::files
+}  // namespace
+}  // namespace regular_file_reader
+
+FileReadResult regular_file_reader::read(const std::string& path, std::size_t maxBytes)
+{
+    return readUpTo(path, maxBytes, false);
+}
+
+FileReadResult regular_file_reader::readPrefix(const std::string& path, std::size_t maxBytes)
+{
+    return readUpTo(path, maxBytes, true);
+}
+
+FileReadResult regular_file_reader::readPrefixInto(const std::string& path, std::span<std::uint8_t> into,
+                                                   std::size_t& got)
+{
+    FileReadResult r;
+    got = 0;
+    std::size_t size = 0;
+    const int fd = openRegular(path, into.size(), true, r, size);
+    if (fd < 0) return r;
+    while (got < into.size()) {
+        const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.status = FileReadResult::Status::ReadError;
+            r.error = errno;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return r;
+}
+
+}  // namespace pl::io
