@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::unique_ptr<Records> loadedRecords, againRecords;
     Records* const loaded = &freshRecords(loadedRecords);
     files::ProjectData project = loaded->data();
-    const files::ProjectFileResult read = files::ReadProjectFile(project, path, hooks);
+    const files::ProjectFileResult read = files::readProjectFile(project, path, hooks);
     ::close(fd);
     require(read.ok());
     require(read.bytes == std::min(size, files::ProjectFileSize));
@@ -145,10 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Saved and read again, it is the same project.
     const std::string copy = dir + "/copy.RGL";
-    require(files::WriteProjectFile(project, copy, hooks).ok());
+    require(files::writeProjectFile(project, copy, hooks).ok());
     Records* const again = &freshRecords(againRecords);
     files::ProjectData reread = again->data();
-    require(files::ReadProjectFile(reread, copy, hooks).ok());
+    require(files::readProjectFile(reread, copy, hooks).ok());
     require(sameBytes(loaded->operatingValues, again->operatingValues, blocks::OperatingValues::Size));
     require(sameBytes(loaded->parameterSet, again->parameterSet, blocks::ParameterSet::Size));
     require(sameBytes(loaded->scopeSetup, again->scopeSetup, blocks::ScopeSetup::Size));

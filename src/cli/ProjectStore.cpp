@@ -135,14 +135,14 @@ Outcome project_store::load(Workspace& ws, const std::string& command, const std
     if (Outcome checked = check(command, path); !checked.ok()) return checked;
     TraceHooks hooks(ws.trace);
     files::ProjectData data = session::projectDataOf(ws);
-    const files::ProjectFileResult r = files::ReadProjectFile(data, fullPath(path), hooks);
+    const files::ProjectFileResult r = files::readProjectFile(data, fullPath(path), hooks);
     if (!r.ok())
         return Outcome::fail(ExitFile,
                              command + ": cannot read " + shown_text::value(path) + ": " + describe(r));
     // Loaded as the desktop program loads it; the user hears what came from the defaults.
     if (r.bytes < files::ProjectFileSize) {
         std::string missing;
-        for (const std::string& block : files::MissingBlocks(r.bytes)) {
+        for (const std::string& block : files::missingBlocks(r.bytes)) {
             missing += (missing.empty() ? "" : ", ") + block;
         }
         std::cerr << command << ": " << shown_text::value(path) << ": short project file (" << r.bytes
@@ -167,7 +167,7 @@ Outcome project_store::save(Workspace& ws, const std::string& command, const std
     TraceHooks hooks(ws.trace);
     files::ProjectData data = session::projectDataOf(ws);
     const std::string nameBefore = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
-    const files::ProjectFileResult r = files::WriteProjectFile(data, fullPath(path), hooks);
+    const files::ProjectFileResult r = files::writeProjectFile(data, fullPath(path), hooks);
     if (!r.ok())
         return Outcome::fail(ExitFile,
                              command + ": cannot write " + shown_text::value(path) + ": " + describe(r));

@@ -72,7 +72,7 @@ ProjectFileResult checkStorablePath(const std::string& path)
 bool takeFileNameFromPath(ProjectInfo& info, const std::string& path)
 {
     if (path.find('/') == std::string::npos) return false;
-    const std::string_view name = FileNameOfPath(path);
+    const std::string_view name = fileNameOfPath(path);
     const std::size_t keep = utf8PrefixBytes(name, ProjectInfo::maxChars(ProjectInfo::Text::FileName));
     info.setText(ProjectInfo::Text::FileName, name.substr(0, keep));
     return keep < name.size();
@@ -94,7 +94,7 @@ void encodeProject(const ProjectData& d, std::vector<std::uint8_t>& image, Sampl
 
 }  // namespace
 
-void ResetProjectData(ProjectData& d, ProjectFileHooks& hooks)
+void resetProjectData(ProjectData& d, ProjectFileHooks& hooks)
 {
     d.deviceParameterSet = blocks::ParameterSet{};
     d.parameterSet = blocks::ParameterSet{};
@@ -110,7 +110,7 @@ void ResetProjectData(ProjectData& d, ProjectFileHooks& hooks)
     blocks::resetToDefaults(d.scopeSetup);
 }
 
-void SetDefaultProjectNames(ProjectData& d, std::string_view name)
+void setDefaultProjectNames(ProjectData& d, std::string_view name)
 {
     d.comPortIndex.store(0);
     d.baudRateIndex.store(0);
@@ -127,14 +127,14 @@ void SetDefaultProjectNames(ProjectData& d, std::string_view name)
     d.projectInfo.setText(ProjectInfo::Text::ProjectName, chosen);
 }
 
-ProjectFileResult ReadProjectFile(ProjectData& d, const std::string& path, ProjectFileHooks& hooks)
+ProjectFileResult readProjectFile(ProjectData& d, const std::string& path, ProjectFileHooks& hooks)
 {
     ProjectFileResult r = checkStorablePath(path);
     if (!r.ok()) return r;
 
     hooks.traceInfo(" ReadProjectFile:" + path);
     d.projectModified = false;
-    ResetProjectData(d, hooks);
+    resetProjectData(d, hooks);
     d.projectInfo.setText(ProjectInfo::Text::FilePath, path);
     r.fileNameShortened = takeFileNameFromPath(d.projectInfo, path);
 
@@ -188,7 +188,7 @@ ProjectFileResult ReadProjectFile(ProjectData& d, const std::string& path, Proje
     return r;
 }
 
-ProjectFileResult WriteProjectFile(ProjectData& d, const std::string& path, ProjectFileHooks& hooks)
+ProjectFileResult writeProjectFile(ProjectData& d, const std::string& path, ProjectFileHooks& hooks)
 {
     ProjectFileResult r = checkStorablePath(path);
     if (!r.ok()) return r;
@@ -214,7 +214,7 @@ ProjectFileResult WriteProjectFile(ProjectData& d, const std::string& path, Proj
     return r;
 }
 
-std::vector<std::string> MissingBlocks(std::size_t bytes)
+std::vector<std::string> missingBlocks(std::size_t bytes)
 {
     struct Block {
         const char* name;
@@ -233,20 +233,20 @@ std::vector<std::string> MissingBlocks(std::size_t bytes)
     return missing;
 }
 
-std::string NormaliseFileName(std::string_view name)
+std::string normaliseFileName(std::string_view name)
 {
     std::string_view base = name.substr(0, name.find('.'));
     base = base.substr(0, utf8PrefixBytes(base, MaxBaseChars));
     return std::string(base) + "." + ProjectExtension;
 }
 
-std::string_view FileNameOfPath(std::string_view path)
+std::string_view fileNameOfPath(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string ReplaceFileName(std::string_view path, std::string_view fileName)
+std::string replaceFileName(std::string_view path, std::string_view fileName)
 {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) return std::string(fileName);

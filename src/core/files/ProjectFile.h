@@ -49,36 +49,36 @@ struct ProjectFileResult {
 // status info, the status bar snapshot, project info, samples, calibration data and operating
 // values become 0, the port and rate indexes 0, and the scope set-up its defaults. The profile
 // defaults and the link settings file are not touched.
-void ResetProjectData(ProjectData& data, ProjectFileHooks& hooks);
+void resetProjectData(ProjectData& data, ProjectFileHooks& hooks);
 
 // Default names: the port and rate indexes 0; ProjectName := name, FileName and FilePath :=
 // name + ".RGL". A name too long for the fields (a long translation of "UNKNOWN") or not
 // storable in 8 bits falls back to "UNKNOWN".
-void SetDefaultProjectNames(ProjectData& data, std::string_view name);
+void setDefaultProjectNames(ProjectData& data, std::string_view name);
 
 // Resets the project data and loads a project file. FilePath becomes `path`; FileName is the
 // stored one. A short file fills the blocks in order as far as it reaches and leaves the rest
 // as reset; bytes beyond the seven blocks are ignored. Binary channels 1 and 4 are forced to
 // their fixed signals. A path that FilePath cannot hold is refused before anything changes.
-ProjectFileResult ReadProjectFile(ProjectData& data, const std::string& path, ProjectFileHooks& hooks);
+ProjectFileResult readProjectFile(ProjectData& data, const std::string& path, ProjectFileHooks& hooks);
 
 // Stores the seven blocks under `path` (FileFormatVersion set to 1.01) through FileReplacer:
 // a failed or refused save (a read-only file among them) leaves the previous file as it was
 // and the project still marked modified; the file keeps its links, mode and owner.
-ProjectFileResult WriteProjectFile(ProjectData& data, const std::string& path, ProjectFileHooks& hooks);
+ProjectFileResult writeProjectFile(ProjectData& data, const std::string& path, ProjectFileHooks& hooks);
 
 // The blocks a load of `bytes` bytes did not fill completely, in file order ("ProjectInfo",
 // "OperatingValues", ...): these kept all or part of their reset state.
-std::vector<std::string> MissingBlocks(std::size_t bytes);
+std::vector<std::string> missingBlocks(std::size_t bytes);
 
 // The stored form of a typed or chosen name: the text before its first ".", at most 25
 // characters of it, then ".RGL". The result has at most 29 characters.
-std::string NormaliseFileName(std::string_view name);
+std::string normaliseFileName(std::string_view name);
 
 // The name part of a path: the text after its last "/" (all of it when there is none).
-std::string_view FileNameOfPath(std::string_view path);
+std::string_view fileNameOfPath(std::string_view path);
 
 // `path` with its name part replaced by `fileName` (Save As stores the normalised name).
-std::string ReplaceFileName(std::string_view path, std::string_view fileName);
+std::string replaceFileName(std::string_view path, std::string_view fileName);
 
 }  // namespace pl::files

@@ -11,8 +11,8 @@ void startNewProject(Workspace& ws, std::string_view unknownName, files::Project
     // Every record is reset below: the engine must have left its last step first.
     ws.control.cancelAndWait();
     files::ProjectData data = projectDataOf(ws);
-    files::ResetProjectData(data, hooks);
-    files::SetDefaultProjectNames(data, unknownName);
+    files::resetProjectData(data, hooks);
+    files::setDefaultProjectNames(data, unknownName);
     ws.writeEnable = false;
     ws.calibrationCopyDone = false;
     ws.parameterSet = ws.profileDefaults;

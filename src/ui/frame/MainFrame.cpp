@@ -88,7 +88,7 @@ void MainFrame::createWindow()
     Workspace& ws = ui_.workspace();
 
     const QScreen* screen = QGuiApplication::primaryScreen();
-    ScreenClass = screenClassFor(screen != nullptr ? screen->availableGeometry().width() : 0);
+    screenClass = screenClassFor(screen != nullptr ? screen->availableGeometry().width() : 0);
 
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(192, 192, 192));
@@ -111,18 +111,18 @@ void MainFrame::createWindow()
         new HelpKeyFilter([this](QWidget* pressedIn) { showHelp(toolContext(), pressedIn); }, this));
 
     // The lower bar is created first and sits at the very bottom.
-    statusBars_ = new StatusBars(ui_, ScreenClass, font(), this);
+    statusBars_ = new StatusBars(ui_, screenClass, font(), this);
     statusBars_->create(client);
     layout->addWidget(statusBars_->upperBar());
     layout->addWidget(statusBars_->lowerBar());
 
     statusTimer_.setInterval(kStatusTimerMs);
-    connect(&statusTimer_, &QTimer::timeout, statusBars_, &StatusBars::StatusRefresh);
+    connect(&statusTimer_, &QTimer::timeout, statusBars_, &StatusBars::statusRefresh);
     statusTimer_.start();
 
-    StartupDirectory = Application::workingDirectory();
-    commands_ = new ProjectCommands(ui_, *chooser_, this, StartupDirectory.toStdString(), this);
-    connect(commands_, &ProjectCommands::titleChanged, this, &MainFrame::UpdateTitle);
+    startupDirectory = Application::workingDirectory();
+    commands_ = new ProjectCommands(ui_, *chooser_, this, startupDirectory.toStdString(), this);
+    connect(commands_, &ProjectCommands::titleChanged, this, &MainFrame::updateTitle);
     connect(commands_, &ProjectCommands::scopeRangesReset, scope_, &ScopeView::resetView);
     connect(commands_, &ProjectCommands::scopeRefreshRequested, scope_, [this] {
         scope_->readReadoutValues();
@@ -132,9 +132,9 @@ void MainFrame::createWindow()
 
     commands_->loadStartupSettings();
 
-    ui_.session().openTrace(StartupDirectory.toStdString(), ui_.text(text::id::ProgramTitle).toStdString());
+    ui_.session().openTrace(startupDirectory.toStdString(), ui_.text(text::id::ProgramTitle).toStdString());
 
-    UpdateTitle();
+    updateTitle();
 
     if (host_ != nullptr) host_->start();
 }
@@ -160,14 +160,14 @@ void MainFrame::updateCommandStates()
 
 bool MainFrame::command(int id)
 {
-    if (Closing || !isCommandEnabled(id)) return false;
+    if (closing || !isCommandEnabled(id)) return false;
     // The view sees every command first.
     if (scope_ != nullptr && scope_->handleCommand(id)) return true;
     if (!frameCommand(id)) {
         DialogHost host{ui_, this, *router_, scope_};
         if (!runDialogCommand(id, host)) return false;
     }
-    UpdateTitle();
+    updateTitle();
     return true;
 }
 
@@ -184,7 +184,7 @@ bool MainFrame::frameCommand(int id)
 
 ToolContext MainFrame::toolContext()
 {
-    return ToolContext{ui_, this, StartupDirectory, ProgramTimestamp, ManualFolder};
+    return ToolContext{ui_, this, startupDirectory, programTimestamp, manualFolder};
 }
 
 QString MainFrame::titleText() const
@@ -201,7 +201,7 @@ QString MainFrame::titleText() const
     return title;
 }
 
-void MainFrame::UpdateTitle()
+void MainFrame::updateTitle()
 {
     setWindowTitle(titleText());
 }
@@ -244,7 +244,7 @@ void MainFrame::closeEvent(QCloseEvent* event)
         command(CmdExit);
         return;
     }
-    Closing = true;
+    closing = true;
     if (scope_ != nullptr) {
         scope_->releaseFocus();
     }

@@ -50,7 +50,7 @@ public:
 
     NotificationRouter& router() const { return *router_; }
 
-    void UpdateTitle();
+    void updateTitle();
     QString titleText() const;
 
     static int screenClassFor(int screenWidth) { return screenWidth > 1000 ? 1024 : 800; }
@@ -60,12 +60,12 @@ public:
     ProjectCommands* projectCommands() const { return commands_; }
     QAction* menuAction(int id) const;
 
-    int ScreenClass = 1024;
-    bool Closing = false;
-    QString StartupDirectory;
-    QString ProgramTimestamp;
+    int screenClass = 1024;
+    bool closing = false;
+    QString startupDirectory;
+    QString programTimestamp;
     // Where the manual is; empty: beside the program or where it is installed.
-    QString ManualFolder;
+    QString manualFolder;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -152,8 +152,8 @@ ProjectCommands::SaveResult ProjectCommands::saveProjectAs()
     // Whatever extension was chosen, the project is stored as <base>.RGL. The file dialog asked
     // about the name chosen; a different name that will really be written is asked about here.
     const std::string chosenPath = chosen.toStdString();
-    const std::string name = files::NormaliseFileName(files::FileNameOfPath(chosenPath));
-    const std::string path = files::ReplaceFileName(chosenPath, name);
+    const std::string name = files::normaliseFileName(files::fileNameOfPath(chosenPath));
+    const std::string path = files::replaceFileName(chosenPath, name);
     if (path != chosenPath && !mayReplace(QString::fromStdString(path), text::id::SaveProject))
         return Cancelled;
     blocks::ProjectInfo before = ws.projectInfo;
@@ -174,7 +174,7 @@ ProjectCommands::SaveResult ProjectCommands::write(const QString& path)
     blocks::ProjectInfo& info = ui_.workspace().projectInfo;
     const std::string nameBefore = info.text(blocks::ProjectInfo::Text::FileName);
     files::ProjectData data = session::projectDataOf(ui_.workspace());
-    const files::ProjectFileResult r = files::WriteProjectFile(data, path.toStdString(), hooks);
+    const files::ProjectFileResult r = files::writeProjectFile(data, path.toStdString(), hooks);
     emit titleChanged();
     if (!r.ok()) {
         reportWriteFailure(r, path);
@@ -291,7 +291,7 @@ void ProjectCommands::openProject()
 
     Hooks hooks(*this);
     files::ProjectData data = session::projectDataOf(ws);
-    const files::ProjectFileResult r = files::ReadProjectFile(data, path.toStdString(), hooks);
+    const files::ProjectFileResult r = files::readProjectFile(data, path.toStdString(), hooks);
     emit titleChanged();
     if (!r.ok()) {
         const QString text = r.status == files::ProjectFileResult::Status::PathTooLong ||

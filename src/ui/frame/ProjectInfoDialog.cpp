@@ -134,7 +134,7 @@ void ProjectInfoDialog::capture(QLineEdit* edit)
         return;
     }
     if (edit == fileName_) {
-        const std::string name = files::NormaliseFileName(edit->text().left(kFieldChars).toStdString());
+        const std::string name = files::normaliseFileName(edit->text().left(kFieldChars).toStdString());
         copy_.setText(Text::FileName, name);
         edit->setText(fieldText(copy_, Text::FileName));
         return;

@@ -96,7 +96,7 @@ void StatusBars::showWaiting()
     waiting_->show();
 }
 
-void StatusBars::StatusRefresh()
+void StatusBars::statusRefresh()
 {
     Workspace& ws = context_.workspace();
     snapshot_.ProjectName = ws.projectInfo.text(blocks::ProjectInfo::Text::ProjectName);

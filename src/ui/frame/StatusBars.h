@@ -34,7 +34,7 @@ public:
         std::int32_t ParameterSetState = 0;   // 0 unknown, 1 factory, 2 custom
     };
 
-    // screenClass: 1024 or 800 (the main frame's ScreenClass). windowFont: the main window's
+    // screenClass: 1024 or 800 (the main frame's screenClass). windowFont: the main window's
     // default font, from which the bars' smaller font is made.
     StatusBars(UiContext& context, int screenClass, const QFont& windowFont, QObject* parent = nullptr);
 
@@ -44,7 +44,7 @@ public:
     QStatusBar* lowerBar() const { return lower_; }
 
     // The status refresh of the one-second timer.
-    void StatusRefresh();
+    void statusRefresh();
     void setClock(Clock clock) { clock_ = std::move(clock); }
 
     // Clears the snapshot (project reset); the panes keep their texts until the next refresh.

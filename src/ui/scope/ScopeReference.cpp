@@ -29,7 +29,7 @@ std::unique_ptr<ScopeReference> ScopeReference::read(const std::string& path,
                             ref->comPortIndex_, ref->baudRateIndex_,      ref->modified_};
     // No hooks: the reference has no trace records, link settings or status bar of its own.
     files::ProjectFileHooks hooks;
-    result = files::ReadProjectFile(data, path, hooks);
+    result = files::readProjectFile(data, path, hooks);
     if (!result.ok() || result.bytes < files::ProjectFileSize) return nullptr;
     return ref;
 }

@@ -101,7 +101,7 @@ void Application::start(const QStringList& arguments)
 
     // Known only when the program was started from its own directory.
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
-    frame_->ProgramTimestamp =
+    frame_->programTimestamp =
         program.isEmpty() ? QString() : AboutDialog::programTimestamp(workDir + QLatin1Char('/') + program);
 
     // Maximising is the window manager's job; sized to the screen first, the window fills it

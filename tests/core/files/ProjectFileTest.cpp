@@ -105,8 +105,8 @@ protected:
     // A project with something in every block.
     void fillProject()
     {
-        ResetProjectData(data, hooks);
-        SetDefaultProjectNames(data, "UNKNOWN");
+        resetProjectData(data, hooks);
+        setDefaultProjectNames(data, "UNKNOWN");
         projectInfo.setText(ProjectInfo::Text::ProjectName, "Line 4");
         projectInfo.ProjectVersion = 12;
         operatingValues.SerialSetpoint = 42.5f;
@@ -138,7 +138,7 @@ TEST_F(ProjectFileTest, SavedFileHoldsTheSevenBlocksInOrder)
 {
     fillProject();
     const std::string target = path("LINE4.RGL");
-    const ProjectFileResult r = WriteProjectFile(data, target, hooks);
+    const ProjectFileResult r = writeProjectFile(data, target, hooks);
     ASSERT_TRUE(r.ok()) << r.detail;
     EXPECT_FALSE(projectModified);
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"save-link"});
@@ -182,10 +182,10 @@ TEST_F(ProjectFileTest, RoundTripIsBitForBit)
     putLe32(original, FileFormatVersionAt, std::bit_cast<std::uint32_t>(1.01f));
     writeBytes(target, original);
 
-    ASSERT_TRUE(ReadProjectFile(data, target, hooks).ok());
+    ASSERT_TRUE(readProjectFile(data, target, hooks).ok());
     EXPECT_FALSE(projectModified);
     projectModified = true;
-    ASSERT_TRUE(WriteProjectFile(data, target, hooks).ok());
+    ASSERT_TRUE(writeProjectFile(data, target, hooks).ok());
     EXPECT_FALSE(projectModified);
     EXPECT_EQ(readBytes(target), original);
 }
@@ -194,12 +194,12 @@ TEST_F(ProjectFileTest, LoadTakesStoredNameButOpenedPath)
 {
     fillProject();
     const std::string first = path("FIRST.RGL");
-    ASSERT_TRUE(WriteProjectFile(data, first, hooks).ok());
+    ASSERT_TRUE(writeProjectFile(data, first, hooks).ok());
     const std::string moved = path("moved-copy.RGL");
     fs::copy_file(first, moved);
 
     hooks.calls.clear();
-    const ProjectFileResult r = ReadProjectFile(data, moved, hooks);
+    const ProjectFileResult r = readProjectFile(data, moved, hooks);
     ASSERT_TRUE(r.ok()) << r.detail;
     EXPECT_EQ(r.bytes, ProjectFileSize);
     EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FilePath), moved);
@@ -222,7 +222,7 @@ TEST_F(ProjectFileTest, LoadForcesTheFixedBinaryChannels)
     putLe32(bytes, BinaryChannel4At, 6);
     const std::string p = path("BIN.RGL");
     writeBytes(p, bytes);
-    ASSERT_TRUE(ReadProjectFile(data, p, hooks).ok());
+    ASSERT_TRUE(readProjectFile(data, p, hooks).ok());
     EXPECT_EQ(scopeSetup.BinaryChannel1Signal, 0);
     EXPECT_EQ(scopeSetup.BinaryChannel2Signal, 7);
     EXPECT_EQ(scopeSetup.BinaryChannel4Signal, 4);
@@ -232,13 +232,13 @@ TEST_F(ProjectFileTest, ShortAndLongFilesLoadAsFarAsTheyReach)
 {
     fillProject();
     const std::string full = path("FULL.RGL");
-    ASSERT_TRUE(WriteProjectFile(data, full, hooks).ok());
+    ASSERT_TRUE(writeProjectFile(data, full, hooks).ok());
     const auto bytes = readBytes(full);
 
     {  // only the project info
         const std::string p = path("SHORT.RGL");
         writeBytes(p, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 872));
-        const ProjectFileResult r = ReadProjectFile(data, p, hooks);
+        const ProjectFileResult r = readProjectFile(data, p, hooks);
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r.bytes, 872u);
         EXPECT_EQ(projectInfo.text(ProjectInfo::Text::ProjectName), "Line 4");
@@ -256,7 +256,7 @@ TEST_F(ProjectFileTest, ShortAndLongFilesLoadAsFarAsTheyReach)
     {  // ends inside the parameter set: its first word arrives, the rest stays cleared
         const std::string p = path("CUT.RGL");
         writeBytes(p, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + ReadValidAt + 6));
-        ASSERT_TRUE(ReadProjectFile(data, p, hooks).ok());
+        ASSERT_TRUE(readProjectFile(data, p, hooks).ok());
         EXPECT_EQ(operatingValues.SerialSetpoint, 42.5f);
         EXPECT_EQ(parameterSet.READ_VALID, 1);
         EXPECT_EQ(parameterSet.PARAMETER_SETTING, 0);
@@ -267,7 +267,7 @@ TEST_F(ProjectFileTest, ShortAndLongFilesLoadAsFarAsTheyReach)
         auto longer = bytes;
         longer.resize(bytes.size() + 1000, 0xFF);
         writeBytes(p, longer);
-        const ProjectFileResult r = ReadProjectFile(data, p, hooks);
+        const ProjectFileResult r = readProjectFile(data, p, hooks);
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r.bytes, ProjectFileSize);
         EXPECT_EQ(sampleStore.binary(3, 5099), 1);
@@ -281,20 +281,20 @@ TEST_F(ProjectFileTest, ShortAndLongFilesLoadAsFarAsTheyReach)
         std::memcpy(cut.data() + SampleStoreOffset, &seven, sizeof seven);  // analog channel 1, slot 0
         cut.resize(SampleStoreOffset + 4);
         writeBytes(p, cut);
-        ASSERT_TRUE(ReadProjectFile(data, p, hooks).ok());
+        ASSERT_TRUE(readProjectFile(data, p, hooks).ok());
         EXPECT_EQ(sampleStore.analog(0, 0), 7.5f);
         EXPECT_EQ(sampleStore.analog(0, 5099), 0.0f);
         EXPECT_EQ(sampleStore.binary(3, 5099), 0);
         cut.resize(SampleStoreOffset);
         writeBytes(p, cut);
-        ASSERT_TRUE(ReadProjectFile(data, p, hooks).ok());
+        ASSERT_TRUE(readProjectFile(data, p, hooks).ok());
         EXPECT_EQ(deviceInfo.DeviceInfoValid, 1);
         EXPECT_EQ(sampleStore.analog(0, 0), 0.0f);
     }
     {  // a file shorter than the project info keeps the name taken from the path beyond it
         const std::string p = path("TINY.RGL");
         writeBytes(p, std::vector<std::uint8_t>{'A', 'B', 0});
-        ASSERT_TRUE(ReadProjectFile(data, p, hooks).ok());
+        ASSERT_TRUE(readProjectFile(data, p, hooks).ok());
         EXPECT_EQ(projectInfo.text(ProjectInfo::Text::ProjectName), "AB");
         EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FileName), "TINY.RGL");
     }
@@ -304,12 +304,12 @@ TEST_F(ProjectFileTest, ALoadReportsACutNameOnlyWhenTheFileDidNotBringItsOwn)
 {
     fillProject();
     const std::string longName = path(std::string(36, 'n') + ".RGL");
-    ASSERT_TRUE(WriteProjectFile(data, longName, hooks).fileNameShortened);
+    ASSERT_TRUE(writeProjectFile(data, longName, hooks).fileNameShortened);
     const auto bytes = readBytes(longName);
-    EXPECT_FALSE(ReadProjectFile(data, longName, hooks).fileNameShortened);  // it holds its (cut) name
+    EXPECT_FALSE(readProjectFile(data, longName, hooks).fileNameShortened);  // it holds its (cut) name
 
     writeBytes(longName, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + FileNameAt));
-    EXPECT_TRUE(ReadProjectFile(data, longName, hooks).fileNameShortened);
+    EXPECT_TRUE(readProjectFile(data, longName, hooks).fileNameShortened);
     EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FileName), std::string(29, 'n'));
 }
 
@@ -333,7 +333,7 @@ TEST(MissingBlocks, NamesEveryBlockTheLoadDidNotFillCompletely)
                           {ProjectFileSize, 7},
                           {ProjectFileSize + 5, 7}};
     for (const Case& c : cases) {
-        EXPECT_EQ(MissingBlocks(c.bytes),
+        EXPECT_EQ(missingBlocks(c.bytes),
                   std::vector<std::string>(all.begin() + static_cast<long>(c.firstMissing), all.end()))
             << c.bytes;
     }
@@ -347,7 +347,7 @@ TEST_F(ProjectFileTest, LoadFailuresLeaveTheDataReset)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& p : {path("missing.RGL"), dir.string(), fifo}) {
         projectModified = true;
-        const ProjectFileResult r = ReadProjectFile(data, p, hooks);
+        const ProjectFileResult r = readProjectFile(data, p, hooks);
         EXPECT_EQ(r.status, Status::OpenFailed) << p;
         EXPECT_FALSE(r.detail.empty());
         EXPECT_FALSE(projectModified);
@@ -370,8 +370,8 @@ TEST_F(ProjectFileTest, PathsTheFieldCannotHoldAreRefusedBeforeAnythingChanges)
     for (const Case& c : {Case{tooLong, Status::PathTooLong}, Case{notStorable, Status::PathNotStorable},
                           Case{std::string("bad\xFF.RGL"), Status::PathNotStorable}}) {
         projectModified = true;
-        EXPECT_EQ(WriteProjectFile(data, c.path, hooks).status, c.status);
-        EXPECT_EQ(ReadProjectFile(data, c.path, hooks).status, c.status);
+        EXPECT_EQ(writeProjectFile(data, c.path, hooks).status, c.status);
+        EXPECT_EQ(readProjectFile(data, c.path, hooks).status, c.status);
         EXPECT_TRUE(projectModified);
         EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FilePath), "UNKNOWN.RGL");
         EXPECT_EQ(operatingValues.SerialSetpoint, 42.5f);
@@ -383,7 +383,7 @@ TEST_F(ProjectFileTest, PathsTheFieldCannotHoldAreRefusedBeforeAnythingChanges)
     std::string longest = dir.string() + "/";
     longest += std::string(259 - longest.size() - 4, 'q') + ".RGL";
     ASSERT_EQ(longest.size(), 259u);
-    const ProjectFileResult r = WriteProjectFile(data, longest, hooks);
+    const ProjectFileResult r = writeProjectFile(data, longest, hooks);
     EXPECT_TRUE(r.ok()) << r.detail;
     EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FilePath), longest);
 }
@@ -392,7 +392,7 @@ TEST_F(ProjectFileTest, FileNameFollowsThePath)
 {
     fillProject();
     const std::string name40 = std::string(36, 'n') + ".RGL";
-    const ProjectFileResult r = WriteProjectFile(data, path(name40), hooks);
+    const ProjectFileResult r = writeProjectFile(data, path(name40), hooks);
     ASSERT_TRUE(r.ok()) << r.detail;
     EXPECT_TRUE(r.fileNameShortened);
     EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FileName), name40.substr(0, 29));
@@ -404,7 +404,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFileAndTheModifiedMark)
 {
     fillProject();
     const std::string target = path("KEEP.RGL");
-    ASSERT_TRUE(WriteProjectFile(data, target, hooks).ok());
+    ASSERT_TRUE(writeProjectFile(data, target, hooks).ok());
     const auto before = readBytes(target);
 
     // The disk "fills up" part way through the new file.
@@ -417,7 +417,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFileAndTheModifiedMark)
     small.rlim_cur = 50000;
     auto* previous = ::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ProjectFileResult r = WriteProjectFile(data, target, hooks);
+    const ProjectFileResult r = writeProjectFile(data, target, hooks);
     ::setrlimit(RLIMIT_FSIZE, &old);
     ::signal(SIGXFSZ, previous);
 
@@ -434,13 +434,13 @@ TEST_F(ProjectFileTest, SaveThatCannotCreateOrReplaceReportsAndKeepsModified)
     fillProject();
     // No such directory: the temporary file cannot be created.
     projectModified = true;
-    ProjectFileResult r = WriteProjectFile(data, path("nowhere/X.RGL"), hooks);
+    ProjectFileResult r = writeProjectFile(data, path("nowhere/X.RGL"), hooks);
     EXPECT_EQ(r.status, Status::WriteFailed);
     EXPECT_TRUE(projectModified);
 
     // A directory in the way is refused before anything is written.
     fs::create_directory(path("DIR.RGL"));
-    r = WriteProjectFile(data, path("DIR.RGL"), hooks);
+    r = writeProjectFile(data, path("DIR.RGL"), hooks);
     EXPECT_EQ(r.status, Status::WriteFailed);
     EXPECT_EQ(r.detail, "open: Is a directory");
     EXPECT_TRUE(projectModified);
@@ -452,12 +452,12 @@ TEST_F(ProjectFileTest, SaveKeepsPermissionsAndSymbolicLinks)
 {
     fillProject();
     const std::string real = path("REAL.RGL");
-    ASSERT_TRUE(WriteProjectFile(data, real, hooks).ok());
+    ASSERT_TRUE(writeProjectFile(data, real, hooks).ok());
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(real, path("LINK.RGL"));
 
     operatingValues.SerialSetpoint = 7.5f;
-    ASSERT_TRUE(WriteProjectFile(data, path("LINK.RGL"), hooks).ok());
+    ASSERT_TRUE(writeProjectFile(data, path("LINK.RGL"), hooks).ok());
     EXPECT_TRUE(fs::is_symlink(path("LINK.RGL")));
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -471,7 +471,7 @@ TEST_F(ProjectFileTest, ResetClearsProjectDataAndSetsScopeDefaults)
     statusInfo.StatusValid = 1;
     comPortIndex = 5;
     baudRateIndex = 3;
-    ResetProjectData(data, hooks);
+    resetProjectData(data, hooks);
     EXPECT_TRUE(blocks::sameBits(parameterSet, blocks::ParameterSet{}));
     EXPECT_TRUE(blocks::sameBits(deviceParameterSet, blocks::ParameterSet{}));
     EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FilePath), "");
@@ -502,7 +502,7 @@ TEST_F(ProjectFileTest, DefaultNames)
     };
     for (const Case& c : cases) {
         comPortIndex = 4;
-        SetDefaultProjectNames(data, c.name);
+        setDefaultProjectNames(data, c.name);
         EXPECT_EQ(projectInfo.text(ProjectInfo::Text::ProjectName), c.expected) << c.name;
         EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FileName), c.expected + ".RGL") << c.name;
         EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FilePath), c.expected + ".RGL") << c.name;
@@ -526,16 +526,16 @@ TEST(NormaliseFileName, Cases)
         {std::string(25, 'y') + ".dat", std::string(25, 'y') + ".RGL"},
         {"Prüfstand-Ölventil-Nummer-12345", "Prüfstand-Ölventil-Nummer.RGL"},  // characters, not bytes
     };
-    for (const Case& c : cases) EXPECT_EQ(NormaliseFileName(c.in), c.out) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(normaliseFileName(c.in), c.out) << c.in;
 }
 
 TEST(ProjectPaths, NameAndReplacement)
 {
-    EXPECT_EQ(FileNameOfPath("/a/b/c.RGL"), "c.RGL");
-    EXPECT_EQ(FileNameOfPath("c.RGL"), "c.RGL");
-    EXPECT_EQ(FileNameOfPath("/a/"), "");
-    EXPECT_EQ(ReplaceFileName("/a/b/chosen.txt", "chosen.RGL"), "/a/b/chosen.RGL");
-    EXPECT_EQ(ReplaceFileName("chosen", "chosen.RGL"), "chosen.RGL");
+    EXPECT_EQ(fileNameOfPath("/a/b/c.RGL"), "c.RGL");
+    EXPECT_EQ(fileNameOfPath("c.RGL"), "c.RGL");
+    EXPECT_EQ(fileNameOfPath("/a/"), "");
+    EXPECT_EQ(replaceFileName("/a/b/chosen.txt", "chosen.RGL"), "/a/b/chosen.RGL");
+    EXPECT_EQ(replaceFileName("chosen", "chosen.RGL"), "chosen.RGL");
 }
 
 }  // namespace

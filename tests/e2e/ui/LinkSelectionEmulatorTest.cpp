@@ -108,7 +108,7 @@ TEST_P(LinkSelectionOnTheEmulator, TheNextActionTalksToTheNewlyAssignedDevice)
         const QString path = scratch.path() + "/valve.RGL";
         files::ProjectData data = session::projectDataOf(ws());
         files::ProjectFileHooks hooks;
-        ASSERT_TRUE(files::WriteProjectFile(data, path.toStdString(), hooks).ok());
+        ASSERT_TRUE(files::writeProjectFile(data, path.toStdString(), hooks).ok());
         chooser.nextPath = path;
         assign(second->path());
         EXPECT_TRUE(frame->command(CmdOpenProject));

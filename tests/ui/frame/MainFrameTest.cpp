@@ -84,7 +84,7 @@ TEST_F(MainFrameTest, WindowCreationWritesBothSettingsFilesAndTakesTheProfileDef
     build();
     EXPECT_TRUE(QFile::exists(scratch.path() + "/RGL_com.ini"));
     EXPECT_TRUE(QFile::exists(scratch.path() + "/RGL_para.ini"));
-    EXPECT_EQ(frame->StartupDirectory, QDir::currentPath());
+    EXPECT_EQ(frame->startupDirectory, QDir::currentPath());
     EXPECT_EQ(std::memcmp(&ws().parameterSet, &ws().profileDefaults, sizeof(blocks::ParameterSet)), 0);
     EXPECT_EQ(ws().link.ComPortIndex.load(), 0);
 }
@@ -138,7 +138,7 @@ TEST_F(MainFrameTest, TitleIsBuiltFromItsPieces)
         ws().projectModified = c.modified;
         std::fill(std::begin(ws().projectInfo.FilePath), std::end(ws().projectInfo.FilePath), 0);
         ASSERT_TRUE(ws().projectInfo.setText(blocks::ProjectInfo::Text::FilePath, c.path));
-        frame->UpdateTitle();
+        frame->updateTitle();
         EXPECT_EQ(frame->windowTitle(), QString(c.title));
     }
 }
@@ -422,7 +422,7 @@ TEST_F(MainFrameTest, ExitIsRefusedWhileAnAcquisitionRunsAndAllowedAfterStop)
     QCoreApplication::processEvents();
     EXPECT_TRUE(ui.messages.shown.empty());
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_TRUE(frame->Closing);
+    EXPECT_TRUE(frame->closing);
     EXPECT_EQ(frame->scopeView()->focusIndex(), ScopeView::kFocusReleased);
 }
 

@@ -134,7 +134,7 @@ protected:
     {
         ws().flags.CalibrationEnabled = true;
         build();
-        frame->ManualFolder = kManualFolder;
+        frame->manualFolder = kManualFolder;
     }
     ManualWindow* manual() const
     {
@@ -295,7 +295,7 @@ TEST_F(ManualWindowTest, AManualThatIsMissingIsReportedWithWhereItWasLookedFor)
 {
     build();
     QTemporaryDir empty;
-    frame->ManualFolder = empty.path();
+    frame->manualFolder = empty.path();
     ui.messages.clear();
     EXPECT_TRUE(frame->command(CmdHelp));
     ASSERT_EQ(ui.messages.shown.size(), 1u);

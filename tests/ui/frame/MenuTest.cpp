@@ -135,7 +135,7 @@ TEST_F(MenuTest, AcceleratorKeysRunTheirCommands)
 
     // No help file of the site in the scratch directory: F1 opens the program's manual.
     ui.messages.clear();
-    frame->ManualFolder = QStringLiteral(PL_MANUAL_DIR);
+    frame->manualFolder = QStringLiteral(PL_MANUAL_DIR);
     QTest::keyClick(frame.get(), Qt::Key_F1);
     EXPECT_TRUE(ui.messages.shown.empty());
     auto* manual = frame->findChild<ManualWindow*>("manualWindow");

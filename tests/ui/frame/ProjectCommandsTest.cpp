@@ -80,8 +80,8 @@ protected:
         // The state the frame starts with.
         files::ProjectFileHooks none;
         files::ProjectData data = session::projectDataOf(ws);
-        files::ResetProjectData(data, none);
-        files::SetDefaultProjectNames(data, "UNKNOWN");
+        files::resetProjectData(data, none);
+        files::setDefaultProjectNames(data, "UNKNOWN");
     }
     void TearDown() override { QDir::setCurrent(previousDir); }
 
@@ -436,7 +436,7 @@ TEST_F(ProjectCommandsTest, SaveAsAsksAboutTheNameReallyWritten)
             chooser.saveAnswer = work.filePath(c.chosen);
             const ProjectCommands::SaveResult result = commands.saveProjectAs();
 
-            const QString written = work.filePath(QString::fromStdString(files::NormaliseFileName(c.chosen)));
+            const QString written = work.filePath(QString::fromStdString(files::normaliseFileName(c.chosen)));
             const bool replaced = !c.asked || answer == MessageAnswer::Yes;
             if (c.asked) {
                 ASSERT_EQ(ctx.messages.shown.size(), 1u);

@@ -81,7 +81,7 @@ TEST_F(StartupTest, WithoutALanguageLibrary)
     EXPECT_FALSE(app->workspace().flags.TraceEnabled);
     EXPECT_FALSE(QFile::exists(scratch.path() + "/debug.txt"));
     // The program was not started from here, so its time is unknown.
-    EXPECT_TRUE(frame->ProgramTimestamp.isEmpty());
+    EXPECT_TRUE(frame->programTimestamp.isEmpty());
 
     // The four workers run (once they are scheduled) until the window closes.
     for (const auto& state : app->workspace().link.ThreadState) {
@@ -105,7 +105,7 @@ TEST_F(StartupTest, WithTheShippedLanguageLibraryAndTrace)
     EXPECT_TRUE(app->workspace().texts.libraryLoaded());
     EXPECT_TRUE(QFile::exists(scratch.path() + "/debug.txt"));
     // Started from its own directory: the file's time is known.
-    EXPECT_EQ(app->mainFrame()->ProgramTimestamp.size(), 15);
+    EXPECT_EQ(app->mainFrame()->programTimestamp.size(), 15);
 }
 
 }  // namespace

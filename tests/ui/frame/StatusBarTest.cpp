@@ -38,7 +38,7 @@ TEST_F(StatusBarTest, PanesShowTheirTemplatesUntilTheFirstRefresh)
 TEST_F(StatusBarTest, StartUpPanesAfterTheFirstRefresh)
 {
     build();
-    frame->statusBars()->StatusRefresh();
+    frame->statusBars()->statusRefresh();
     EXPECT_EQ(panes(),
               (QStringList{"Project: UNKNOWN", "Setpoint: --", "File: UNKNOWN.RGL", "Parameter Set: --"}));
     EXPECT_TRUE(ui.messages.shown.size() == 1u);  // only the caution: no lookup message
@@ -61,7 +61,7 @@ TEST_F(StatusBarTest, ASilentValveDuringARequestIsShownWithItsPortAndHowLong)
     bars->setClock([&] { return now; });
     const auto waitingAt = [&](std::int64_t ms) {
         now = ms;
-        bars->StatusRefresh();
+        bars->statusRefresh();
         return bars->paneText(StatusBars::Waiting);
     };
     EXPECT_EQ(waitingAt(0), "");
@@ -97,7 +97,7 @@ TEST_F(StatusBarTest, StatesFollowTheParameterSetLastRead)
         ws().deviceParameterSet.READ_VALID = c.readValid;
         ws().deviceParameterSet.SETPOINT_ADJUSTMENT = c.adjustment;
         ws().deviceParameterSet.PARAMETER_SETTING = c.setting;
-        frame->statusBars()->StatusRefresh();
+        frame->statusBars()->statusRefresh();
         EXPECT_EQ(frame->statusBars()->paneText(StatusBars::UpperSetpoint), c.setpoint);
         EXPECT_EQ(frame->statusBars()->paneText(StatusBars::LowerParameterSet), c.parameterSet);
     }
@@ -108,7 +108,7 @@ TEST_F(StatusBarTest, NameAndFileFollowTheProject)
     build();
     ws().projectInfo.setText(blocks::ProjectInfo::Text::ProjectName, "Line 4 dosing");
     ws().projectInfo.setText(blocks::ProjectInfo::Text::FileName, "dosing.RGL");
-    frame->statusBars()->StatusRefresh();
+    frame->statusBars()->statusRefresh();
     EXPECT_EQ(frame->statusBars()->paneText(StatusBars::UpperName), "Project: Line 4 dosing");
     EXPECT_EQ(frame->statusBars()->paneText(StatusBars::LowerFile), "File: dosing.RGL");
     EXPECT_EQ(frame->statusBars()->snapshot().ProjectName, "Line 4 dosing");
@@ -138,10 +138,10 @@ TEST_F(StatusBarTest, AMissingTextIsReportedAtEachRefreshButNeverInABoxOverItsOw
     ui.messages.clear();
     ui.messages.whileShown = [&](const Message&) {
         deepest = std::max(deepest, ++depth);
-        for (int tick = 0; tick < 3 && depth < 5; ++tick) frame->statusBars()->StatusRefresh();
+        for (int tick = 0; tick < 3 && depth < 5; ++tick) frame->statusBars()->statusRefresh();
         --depth;
     };
-    frame->statusBars()->StatusRefresh();
+    frame->statusBars()->statusRefresh();
     EXPECT_EQ(deepest, 1);
     ASSERT_EQ(ui.messages.shown.size(), 1u);
     EXPECT_EQ(ui.messages.shown[0].text, " IDS 129 not found ");
@@ -149,7 +149,7 @@ TEST_F(StatusBarTest, AMissingTextIsReportedAtEachRefreshButNeverInABoxOverItsOw
     EXPECT_EQ(frame->statusBars()->paneText(StatusBars::UpperSetpoint), "Setpoint: --");
 
     // The next refresh after the box has gone reports again.
-    frame->statusBars()->StatusRefresh();
+    frame->statusBars()->statusRefresh();
     ASSERT_EQ(ui.messages.shown.size(), 2u);
     EXPECT_EQ(ui.messages.shown[1].text, " IDS 129 not found ");
 }

@@ -188,7 +188,7 @@ protected:
         files::ProjectData data = session::projectDataOf(other);
         files::ProjectFileHooks hooks;
         const QString path = dir.filePath(name + ".RGL");
-        EXPECT_TRUE(files::WriteProjectFile(data, path.toStdString(), hooks).ok());
+        EXPECT_TRUE(files::writeProjectFile(data, path.toStdString(), hooks).ok());
         return path;
     }
 
