@@ -37,7 +37,7 @@ void ReportAllPages(benchmark::State& state)
     auto ws = fullRecording();
     const QString path = QDir::temp().filePath(QStringLiteral("pl_bench_report.pdf"));
     for (auto _ : state) {
-        const auto r = pl::report::ReportPdf::write(path, *ws, pl::report::PrintSelection::All, {});
+        const auto r = pl::report::report_pdf::write(path, *ws, pl::report::PrintSelection::All, {});
         if (!r.ok) state.SkipWithError("write failed");
     }
     QFile::remove(path);
@@ -47,7 +47,7 @@ BENCHMARK(ReportAllPages)->Unit(benchmark::kMillisecond);
 void ScopePictureOnPaper(benchmark::State& state)
 {
     auto ws = fullRecording();
-    const pl::ui::ScopeViewState view = pl::report::ScopePicture::wholeRecording(*ws);
+    const pl::ui::ScopeViewState view = pl::report::scope_picture::wholeRecording(*ws);
     for (auto _ : state) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -55,8 +55,8 @@ void ScopePictureOnPaper(benchmark::State& state)
         pdf.setResolution(600);
         pdf.setPageOrientation(QPageLayout::Landscape);
         QPainter painter(&pdf);
-        pl::report::ScopePicture::drawOnPaper(painter, QRect(20, 300, pdf.width() - 40, pdf.height() - 320),
-                                              *ws, view);
+        pl::report::scope_picture::drawOnPaper(painter, QRect(20, 300, pdf.width() - 40, pdf.height() - 320),
+                                               *ws, view);
         painter.end();
         benchmark::DoNotOptimize(buffer.size());
     }

@@ -88,7 +88,7 @@ void paintBenchmark()
     fillRecording(ws);
     ScopeViewState state;
     state.SamplePeriod = blocks::samplePeriod(ws.scopeSetup);
-    ScopeZoom::reset(state, 20.0f);
+    scope_zoom::reset(state, 20.0f);
     state.ShowGrid = true;
     const ScopePictureTexts texts = ScopePictureTexts::lookUp(ws.scopeSetup, ws.scopeSignalNames, ws.texts);
     const ScopePictureData data{ws.sampleStore, ws.scopeSetup, texts};
@@ -111,7 +111,7 @@ void paintBenchmark()
             const double cpu0 = threadCpuMs();
             QPainter p(&image);
             p.fillRect(image.rect(), QColor(192, 192, 192));
-            ScopePainter::paint(p, ScopePainter::viewMapping(image.size()), state, data, options);
+            scope_painter::paint(p, scope_painter::viewMapping(image.size()), state, data, options);
             p.end();
             ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
             cpu.push_back(threadCpuMs() - cpu0);

@@ -39,11 +39,11 @@ void analyse(benchmark::State& state, double from, double to)
     setup.AcquisitionMode = blocks::ScopeSetup::StepMode;
     setup.AcquisitionTime = 20;
     for (auto _ : state) {
-        const analysis::StepResult r = analysis::StepAnalysis::analyze(*store, setup);
+        const analysis::StepResult r = analysis::step_analysis::analyze(*store, setup);
         if (!r.ok() || r.figures.sampleCount != 5000 || !r.figures.t63) state.SkipWithError("no figures");
         benchmark::DoNotOptimize(r);
     }
-    const analysis::StepResult r = analysis::StepAnalysis::analyze(*store, setup);
+    const analysis::StepResult r = analysis::step_analysis::analyze(*store, setup);
     state.counters["median_window"] = static_cast<double>(r.figures.smoothing);
 }
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using pl::text::ResourceLibrary;
     const std::span<const std::uint8_t> bytes(data, size);
-    (void)pl::text::MenuTemplate::parse(bytes);
+    (void)pl::text::menu_template::parse(bytes);
 
     const auto library = ResourceLibrary::fromBytes(std::vector<std::uint8_t>(data, data + size));
     if (!library) return 0;
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto text = library->string(n)) total += pl::text::utf16ToUtf8(*text, 253).size();
     }
     if (const auto menu = library->resource(ResourceLibrary::kTypeMenu, 32024)) {
-        if (const auto items = pl::text::MenuTemplate::parse(*menu)) total += countItems(*items);
+        if (const auto items = pl::text::menu_template::parse(*menu)) total += countItems(*items);
     }
     return total == static_cast<std::size_t>(-1) ? 1 : 0;
 }

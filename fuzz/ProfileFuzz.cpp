@@ -72,7 +72,7 @@ bool sameProfile(const Profile& a, const Profile& b)
 Profile readProfile(const std::string& dir)
 {
     Profile p;
-    files::ParameterProfile::read(dir, p.flags, p.defaults);
+    files::parameter_profile::read(dir, p.flags, p.defaults);
     return p;
 }
 
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return d;
     }();
     const std::string com = dir + "/" + files::LinkSettings::kFileName;
-    const std::string para = dir + "/" + files::ParameterProfile::kFileName;
+    const std::string para = dir + "/" + files::parameter_profile::kFileName;
     writeFile(com, data, size);
     writeFile(para, data, size);
     const std::string input(reinterpret_cast<const char*>(data), size);
@@ -106,10 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The parameter profile: the first rewrite puts every value in its written format, after
     // which reading and rewriting change nothing.
     const Profile read1 = readProfile(dir);
-    files::ParameterProfile::write(dir, read1.flags, read1.defaults);
+    files::parameter_profile::write(dir, read1.flags, read1.defaults);
     if (!readable) require(readFile(para) == input);
     const Profile read2 = readProfile(dir);
-    files::ParameterProfile::write(dir, read2.flags, read2.defaults);
+    files::parameter_profile::write(dir, read2.flags, read2.defaults);
     const Profile read3 = readProfile(dir);
     require(sameProfile(read2, read3));
 

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     // Answered before any window exists, so they work without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::cout << pl::ui::DesktopHelp::help(PL_VERSION);
+            std::cout << pl::ui::desktop_help::help(PL_VERSION);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         }
         // The build makes the manual page from the same table as the help.
         if (std::strcmp(argv[i], "--man") == 0) {
-            std::cout << pl::ui::DesktopHelp::manPage(PL_VERSION);
+            std::cout << pl::ui::desktop_help::manPage(PL_VERSION);
             return 0;
         }
     }
@@ -48,10 +48,10 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.pneumalink.Pneumalink"));
     pl::ui::Application application;
     const QStringList arguments = QCoreApplication::arguments();
-    if (pl::ui::UserFolder::requested(arguments)) {
-        const QString folder = pl::ui::UserFolder::in(QDir::homePath());
+    if (pl::ui::user_folder::requested(arguments)) {
+        const QString folder = pl::ui::user_folder::in(QDir::homePath());
         QString error;
-        if (!pl::ui::UserFolder::enter(folder, error)) {
+        if (!pl::ui::user_folder::enter(folder, error)) {
             const std::string text = pl::text::withArgs(
                 pl::ui::UiContext::builtIn(pl::text::id::FolderFailed).toStdString(),
                 {folder.toStdString(), error.toStdString(), QDir::currentPath().toStdString()});

@@ -21,9 +21,9 @@ namespace {
 
 using analysis::Figure;
 using analysis::FigureInfo;
-using analysis::StepAnalysis;
+namespace step_analysis = analysis::step_analysis;
 using analysis::StepFigures;
-using analysis::StepLimits;
+namespace step_limits = analysis::step_limits;
 using analysis::StepProblem;
 using analysis::StepResult;
 using Json = Report::Json;
@@ -105,7 +105,7 @@ std::string pad(std::string s, std::size_t width)
 std::string channelText(const Workspace& ws, int channel)
 {
     using List = blocks::ScopeSignalNames::List;
-    const std::array<std::int32_t, 4> signals = StepAnalysis::recordedSignals(ws.scopeSetup);
+    const std::array<std::int32_t, 4> signals = step_analysis::recordedSignals(ws.scopeSetup);
     const List lists[4] = {List::AnalogChannel1, List::AnalogChannel2, List::AnalogChannel3,
                            List::AnalogChannel4};
     const auto c = static_cast<std::size_t>(channel);
@@ -152,14 +152,14 @@ Json figuresJson(const Workspace& ws, const std::string& name, const StepFigures
     return j;
 }
 
-StepLimits::Parsed parseLimits(const analyze_command::Options& options)
+step_limits::Parsed parseLimits(const analyze_command::Options& options)
 {
     if (!options.limits) return {};
-    return StepLimits::parse(*options.limits);
+    return step_limits::parse(*options.limits);
 }
 
 Outcome checkOptions(const analyze_command::Options& options, const std::string& command,
-                     StepLimits::Parsed& limits)
+                     step_limits::Parsed& limits)
 {
     limits = parseLimits(options);
     if (!limits.ok()) return Outcome::fail(ExitUsage, command + ": --limits: " + limits.error);
@@ -181,7 +181,7 @@ analysis::StepOptions stepOptions(const analyze_command::Options& options)
 
 std::string problemText(const StepResult& r)
 {
-    std::string message = StepAnalysis::describe(r, text::Texts::builtIn);
+    std::string message = step_analysis::describe(r, text::Texts::builtIn);
     if (r.problem == StepProblem::NoSetpointChannel) message += "; name one with --setpoint-channel";
     if (r.problem == StepProblem::NoFeedbackChannel) message += "; name one with --feedback-channel";
     return message;
@@ -190,7 +190,7 @@ std::string problemText(const StepResult& r)
 Outcome analyse(const Workspace& ws, const analyze_command::Options& options, const std::string& command,
                 const std::string& path, Analysed& out)
 {
-    const StepResult r = StepAnalysis::analyze(ws.sampleStore, ws.scopeSetup, stepOptions(options));
+    const StepResult r = step_analysis::analyze(ws.sampleStore, ws.scopeSetup, stepOptions(options));
     if (!r.ok())
         return Outcome::fail(ExitNotAnalysable,
                              command + ": " + shown_text::value(path) + ": " + problemText(r));
@@ -202,7 +202,7 @@ Outcome analyse(const Workspace& ws, const analyze_command::Options& options, co
 
 // The figures as a table (one column per recording, then the limits) and as JSON; with
 // limits, the verdict and its exit code.
-Outcome report(CliContext& ctx, const std::vector<Analysed>& recordings, const StepLimits::Parsed& limits,
+Outcome report(CliContext& ctx, const std::vector<Analysed>& recordings, const step_limits::Parsed& limits,
                const std::string& command)
 {
     Report& r = ctx.report;
@@ -211,7 +211,7 @@ Outcome report(CliContext& ctx, const std::vector<Analysed>& recordings, const S
     r.addJson("Figures", main.json, {});
     if (recordings.size() > 1) r.addJson("Reference", recordings[1].json, {});
 
-    const std::vector<StepLimits::Check> checks = StepLimits::evaluate(limits.limits, main.figures);
+    const std::vector<step_limits::Check> checks = step_limits::evaluate(limits.limits, main.figures);
     std::vector<std::string> lines;
     std::size_t width = 10;
     for (const Analysed& a : recordings) width = std::max(width, shown_text::value(a.name).size());
@@ -243,9 +243,9 @@ Outcome report(CliContext& ctx, const std::vector<Analysed>& recordings, const S
             cells.push_back(cell(analysis::figureValue(a.figures, info.figure), info.figure));
         std::string limitText;
         std::string result;
-        for (const StepLimits::Check& c : checks) {
+        for (const step_limits::Check& c : checks) {
             if (c.limit.figure != info.figure) continue;
-            limitText += (limitText.empty() ? "" : ",") + std::string(StepLimits::opText(c.limit.op)) +
+            limitText += (limitText.empty() ? "" : ",") + std::string(step_limits::opText(c.limit.op)) +
                          values::format("%g", c.limit.bound);
             result = result == "outside" || !c.passed ? "outside" : "ok";
         }
@@ -257,7 +257,7 @@ Outcome report(CliContext& ctx, const std::vector<Analysed>& recordings, const S
 
     Json verdict = Json::array();
     std::string outside;
-    for (const StepLimits::Check& c : checks) {
+    for (const step_limits::Check& c : checks) {
         const Figure f = c.limit.figure;
         verdict.push_back(
             {{"Limit", c.limit.text}, {"Value", jsonValue(c.value, formatOf(f))}, {"Passed", c.passed}});
@@ -265,7 +265,7 @@ Outcome report(CliContext& ctx, const std::vector<Analysed>& recordings, const S
             outside += (outside.empty() ? "" : ", ") + c.limit.text + " (" + cell(c.value, f) + ")";
         }
     }
-    const bool passed = StepLimits::allPassed(checks);
+    const bool passed = step_limits::allPassed(checks);
     r.addJson("Limits", verdict, {});
     r.add("Verdict", passed ? "pass" : "fail", passed ? "pass" : "fail");
     if (passed) return Outcome::done();
@@ -299,7 +299,7 @@ void analyze_command::addOptions(CLI::App& command, Options& options, bool forRe
 Outcome analyze_command::run(CliContext& ctx, const Options& options)
 {
     const std::string command = "analyze";
-    StepLimits::Parsed limits;
+    step_limits::Parsed limits;
     if (Outcome o = checkOptions(options, command, limits); !o.ok()) return o;
     if (!options.reference.empty()) {
         if (Outcome o = project_store::check(command, options.reference); !o.ok()) return o;
@@ -321,9 +321,9 @@ Outcome analyze_command::checkBeforeRecording(const Workspace& ws, const Options
                                               const std::string& command)
 {
     if (!options.wanted()) return Outcome::done();
-    StepLimits::Parsed limits;
+    step_limits::Parsed limits;
     if (Outcome o = checkOptions(options, command, limits); !o.ok()) return o;
-    const StepResult r = StepAnalysis::checkSetup(ws.scopeSetup, stepOptions(options));
+    const StepResult r = step_analysis::checkSetup(ws.scopeSetup, stepOptions(options));
     if (!r.ok()) {
         std::string hint = r.problem == StepProblem::NotStepMode ? "; give --mode step" : "";
         return Outcome::fail(ExitUsage, command + ": --analyze: " + problemText(r) + hint);
@@ -335,7 +335,7 @@ Outcome analyze_command::afterRecording(CliContext& ctx, const Options& options,
                                         session::ValveSession& valve)
 {
     const std::string command = "record";
-    StepLimits::Parsed limits;
+    step_limits::Parsed limits;
     if (Outcome o = checkOptions(options, command, limits); !o.ok()) return o;
     std::vector<Analysed> recordings(1);
     if (Outcome o = analyse(ctx.ws, options, command, path, recordings[0]); !o.ok()) {

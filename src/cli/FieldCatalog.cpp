@@ -132,8 +132,8 @@ void field_catalog::reportParameterSet(Report& report, const blocks::ParameterSe
 
 void field_catalog::reportDeviceParameters(Report& report, const blocks::ParameterSet& set)
 {
-    for (int i = 0; i < files::ParameterProfile::kParameterCount; ++i) {
-        if (const ParameterField* f = blocks::findParameterField(files::ParameterProfile::key(i))) {
+    for (int i = 0; i < files::parameter_profile::kParameterCount; ++i) {
+        if (const ParameterField* f = blocks::findParameterField(files::parameter_profile::key(i))) {
             reportParameter(report, *f, set);
         }
     }

@@ -339,7 +339,7 @@ Outcome log_command::exportLog(CliContext& ctx, const ExportOptions& options)
                                 : logfile::exportCsv(reader, from, to, put);
         return e.ok ? std::string() : e.problem;
     };
-    const files::FileWriteResult w = files::OutputFile::write(out, produce, {options.path});
+    const files::FileWriteResult w = files::output_file::write(out, produce, {options.path});
     if (!w.ok && w.producerFailed) {
         // A regular file is left as it was; a pipe or device keeps what it was sent.
         struct stat st {};

@@ -88,7 +88,7 @@ Outcome port_list::list(CliContext& ctx, const std::vector<std::string>& assignm
         std::cerr << command << ": " << shown_text::value(settings.problem.describe()) << '\n';
     }
 
-    const std::vector<link::SerialDevice> devices = link::SerialDevices::list();
+    const std::vector<link::SerialDevice> devices = link::serial_devices::list();
     Report::Json ports = Report::Json::array();
     std::vector<std::string> lines{"[Ports]"};
     for (const link::SerialDevice& d : devices) {
@@ -116,7 +116,7 @@ Outcome port_list::list(CliContext& ctx, const std::vector<std::string>& assignm
     std::vector<std::string> slotLines{"[Slots]"};
     for (int i = 0; i < files::LinkSettings::kSlotCount; ++i) {
         const std::string& device = settings.portDevices[static_cast<std::size_t>(i)];
-        const bool present = link::SerialDevices::present(device);
+        const bool present = link::serial_devices::present(device);
         const bool selected = i == settings.comPortIndex;
         const std::string name = "COM" + std::to_string(i + 1);
         slots.push_back({{"Slot", name}, {"Device", device}, {"Present", present}, {"Selected", selected}});

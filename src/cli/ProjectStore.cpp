@@ -157,7 +157,7 @@ Outcome project_store::load(Workspace& ws, const std::string& command, const std
 Outcome project_store::checkOutput(const std::string& command, const std::string& option,
                                    const std::string& output, const std::string& project)
 {
-    if (files::OutputFile::check(output, {project}).ok) return Outcome::done();
+    if (files::output_file::check(output, {project}).ok) return Outcome::done();
     return Outcome::fail(ExitUsage, command + ": " + option + " " + shown_text::value(output) +
                                         " is the project file itself; nothing written");
 }

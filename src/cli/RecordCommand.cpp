@@ -234,8 +234,8 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
         return saved;
     }
     if (!options.csv.empty()) {
-        const std::string rows = files::SampleCsv::text(setup, ws.sampleStore, ws.scopeSignalNames, length);
-        if (const files::FileWriteResult w = files::OutputFile::write(options.csv, rows, {options.path});
+        const std::string rows = files::sample_csv::text(setup, ws.sampleStore, ws.scopeSignalNames, length);
+        if (const files::FileWriteResult w = files::output_file::write(options.csv, rows, {options.path});
             !w.ok) {
             return Outcome::fail(ExitFile, command + ": the recording is saved in " +
                                                shown_text::value(options.path) + ", but " +

@@ -95,8 +95,8 @@ Outcome report_command::report(CliContext& ctx, const Options& options)
     }
 
     OffscreenGui gui;
-    const report::ReportPdf::Result result =
-        report::ReportPdf::write(options.pdf, ctx.ws, selection, report::ReportOptions{}, {options.project});
+    const report::report_pdf::Result result =
+        report::report_pdf::write(options.pdf, ctx.ws, selection, report::ReportOptions{}, {options.project});
     if (!result.ok) {
         return Outcome::fail(ExitFile, command + ": cannot write " + shown_text::value(options.pdf) + ": " +
                                            result.error.toStdString());
@@ -115,16 +115,16 @@ Outcome report_command::plot(CliContext& ctx, const std::string& project, const 
     const auto cannotWrite = [&](const std::string& why) {
         return Outcome::fail(ExitFile, command + ": cannot write " + shown_text::value(png) + ": " + why);
     };
-    if (const files::FileWriteResult same = files::OutputFile::check(png, {project}); !same.ok)
+    if (const files::FileWriteResult same = files::output_file::check(png, {project}); !same.ok)
         return cannotWrite(same.detail);
 
     OffscreenGui gui;
-    const QImage image = report::ScopePicture::image(ctx.ws, report::ScopePicture::wholeRecording(ctx.ws));
+    const QImage image = report::scope_picture::image(ctx.ws, report::scope_picture::wholeRecording(ctx.ws));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || bytes.isEmpty())
         return cannotWrite("the picture could not be encoded");
-    const files::FileWriteResult written = files::OutputFile::write(
+    const files::FileWriteResult written = files::output_file::write(
         png, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), {project});
     if (!written.ok) return cannotWrite(written.detail);
     ctx.report.addText("Picture", png);

@@ -19,7 +19,7 @@ namespace pl::ui {
 namespace {
 
 using List = blocks::ScopeSignalNames::List;
-using S = ScopeScale;
+namespace S = scope_scale;
 
 constexpr int kMaxPoints = 5100;
 constexpr int kThinnedPoints = 500;  // about this many points per analog trace while streaming
@@ -163,21 +163,21 @@ QFont ScopePaintOptions::screenFont(bool smallScreen)
     return font;
 }
 
-const std::array<QColor, 4>& ScopePainter::channelColours()
+const std::array<QColor, 4>& scope_painter::channelColours()
 {
     static const std::array<QColor, 4> colours = {QColor(0, 255, 255), QColor(0, 255, 0), QColor(255, 0, 0),
                                                   QColor(0, 0, 255)};
     return colours;
 }
 
-double ScopePainter::viewScale(QSize client)
+double scope_painter::viewScale(QSize client)
 {
     const double w = std::max(client.width(), 1);
     const double h = std::max(client.height(), 1);
     return std::min(w / S::kLogicalWidth, h / S::kLogicalHeight);
 }
 
-QTransform ScopePainter::viewMapping(QSize client)
+QTransform scope_painter::viewMapping(QSize client)
 {
     const double scale = viewScale(client);
     // Whole device pixels for the offset, so lines stay sharp.
@@ -186,7 +186,7 @@ QTransform ScopePainter::viewMapping(QSize client)
     return QTransform(scale, 0, 0, scale, dx, dy);
 }
 
-QFont ScopePainter::fittedFont(const QFont& font, const QRectF& field, const QString& text)
+QFont scope_painter::fittedFont(const QFont& font, const QRectF& field, const QString& text)
 {
     if (text.isEmpty()) return font;
     const QFontMetricsF metrics(font);
@@ -207,15 +207,15 @@ QFont ScopePainter::fittedFont(const QFont& font, const QRectF& field, const QSt
     return smaller;
 }
 
-QRect ScopePainter::markerRect(const ScopeViewState& state, bool trigger)
+QRect scope_painter::markerRect(const ScopeViewState& state, bool trigger)
 {
     const int px = S::cursorOffset(state, trigger);
     return QRect(QPoint(422 + px, 860), QPoint(438 + px, 910));
 }
 
-std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewState& s,
-                                                              const ScopePictureData& data,
-                                                              const ScopePaintOptions& o)
+std::vector<scope_painter::TextField> scope_painter::textFields(const ScopeViewState& s,
+                                                                const ScopePictureData& data,
+                                                                const ScopePaintOptions& o)
 {
     std::vector<TextField> fields;
     const int lh = s.LabelHeight;
@@ -251,7 +251,7 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
           o.acquisitionRequested ? grey : kWhite, true);
 
     // Percent scales, left in percent of channels 1 and 2, right in percent of 3 and 4.
-    const ScopeScale::PercentDivisions pd = S::percentDivisions(s);
+    const scope_scale::PercentDivisions pd = S::percentDivisions(s);
     for (int i = 0; i <= pd.count && i < S::kMaxPercentFields; ++i) {
         const int top = S::kPlotTop + S::percentOffset(s, pd.step, i) - lh / 2;
         const int left = s.RangeMax - i * pd.step;
@@ -303,8 +303,8 @@ std::vector<ScopePainter::TextField> ScopePainter::textFields(const ScopeViewSta
     return fields;
 }
 
-void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeViewState& s,
-                         const ScopePictureData& data, const ScopePaintOptions& o)
+void scope_painter::paint(QPainter& p, const QTransform& toDevice, const ScopeViewState& s,
+                          const ScopePictureData& data, const ScopePaintOptions& o)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -335,7 +335,7 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
     }
 
     // Percent ticks and grid.
-    const ScopeScale::PercentDivisions pd = S::percentDivisions(s);
+    const scope_scale::PercentDivisions pd = S::percentDivisions(s);
     for (int i = 0; i < pd.count; ++i) {
         const int y = S::kPlotTop + S::percentOffset(s, pd.step, i);
         p.setPen(axis);
@@ -522,8 +522,8 @@ void ScopePainter::paint(QPainter& p, const QTransform& toDevice, const ScopeVie
     p.restore();
 }
 
-QImage ScopePainter::render(QSize size, const ScopeViewState& state, const ScopePictureData& data,
-                            const ScopePaintOptions& options)
+QImage scope_painter::render(QSize size, const ScopeViewState& state, const ScopePictureData& data,
+                             const ScopePaintOptions& options)
 {
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(QColor(192, 192, 192));

@@ -77,43 +77,42 @@ struct ScopePictureData {
 // window, so the screen, exports, the printer and the command-line tool draw the same
 // picture. Every logical point goes through one mapping to the device; pens keep their
 // device width and text its device size.
-class ScopePainter {
-public:
-    // One text field of the picture: logical rectangle, text, colours, border.
-    struct TextField {
-        QRect logical;
-        QString text;
-        QColor textColour;
-        QColor background;  // invalid: transparent
-        bool border = false;
-    };
-
-    static const std::array<QColor, 4>& channelColours();
-
-    // The mapping of a client area: the whole picture scaled by one factor both ways (its
-    // proportions kept) to fill the area as far as it can, centred in it.
-    static QTransform viewMapping(QSize client);
-    // That factor: 1 for a 1280 x 960 area.
-    static double viewScale(QSize client);
-
-    // The font a text field is drawn in: the label font, made smaller where the text would
-    // not fit the field's device rectangle, so no text is ever cut.
-    static QFont fittedFont(const QFont& font, const QRectF& field, const QString& text);
-
-    // Draws the picture. The painter draws in device units; toDevice maps the logical units.
-    static void paint(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state,
-                      const ScopePictureData& data, const ScopePaintOptions& options);
-
-    // The picture as an image of the given size (at least one pixel each way).
-    static QImage render(QSize size, const ScopeViewState& state, const ScopePictureData& data,
-                         const ScopePaintOptions& options);
-
-    // The text fields paint() draws, in drawing order.
-    static std::vector<TextField> textFields(const ScopeViewState& state, const ScopePictureData& data,
-                                             const ScopePaintOptions& options);
-
-    // Logical rectangle of the readout marker under the plot.
-    static QRect markerRect(const ScopeViewState& state, bool triggerMode);
+namespace scope_painter {
+// One text field of the picture: logical rectangle, text, colours, border.
+struct TextField {
+    QRect logical;
+    QString text;
+    QColor textColour;
+    QColor background;  // invalid: transparent
+    bool border = false;
 };
+
+const std::array<QColor, 4>& channelColours();
+
+// The mapping of a client area: the whole picture scaled by one factor both ways (its
+// proportions kept) to fill the area as far as it can, centred in it.
+QTransform viewMapping(QSize client);
+// That factor: 1 for a 1280 x 960 area.
+double viewScale(QSize client);
+
+// The font a text field is drawn in: the label font, made smaller where the text would
+// not fit the field's device rectangle, so no text is ever cut.
+QFont fittedFont(const QFont& font, const QRectF& field, const QString& text);
+
+// Draws the picture. The painter draws in device units; toDevice maps the logical units.
+void paint(QPainter& painter, const QTransform& toDevice, const ScopeViewState& state,
+           const ScopePictureData& data, const ScopePaintOptions& options);
+
+// The picture as an image of the given size (at least one pixel each way).
+QImage render(QSize size, const ScopeViewState& state, const ScopePictureData& data,
+              const ScopePaintOptions& options);
+
+// The text fields paint() draws, in drawing order.
+std::vector<TextField> textFields(const ScopeViewState& state, const ScopePictureData& data,
+                                  const ScopePaintOptions& options);
+
+// Logical rectangle of the readout marker under the plot.
+QRect markerRect(const ScopeViewState& state, bool triggerMode);
+}  // namespace scope_painter
 
 }  // namespace pl::ui

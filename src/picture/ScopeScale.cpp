@@ -24,17 +24,17 @@ int rounded(double v)
 
 }  // namespace
 
-int ScopeScale::visibleSamples(const ScopeViewState& s)
+int scope_scale::visibleSamples(const ScopeViewState& s)
 {
     return rounded(windowSamples(s));
 }
 
-double ScopeScale::pixelsPerSample(const ScopeViewState& s)
+double scope_scale::pixelsPerSample(const ScopeViewState& s)
 {
     return static_cast<double>(kPlotWidth) / std::max(visibleSamples(s), 1);
 }
 
-std::size_t ScopeScale::firstVisibleIndex(const ScopeViewState& s, bool triggerMode, float acquisitionTime)
+std::size_t scope_scale::firstVisibleIndex(const ScopeViewState& s, bool triggerMode, float acquisitionTime)
 {
     if (!(s.SamplePeriod > 0.0f)) return 0;
     const double from = triggerMode ? double{acquisitionTime} - s.WindowEnd : double{s.WindowStart};
@@ -43,7 +43,7 @@ std::size_t ScopeScale::firstVisibleIndex(const ScopeViewState& s, bool triggerM
     return std::min(static_cast<std::size_t>(index), kLastSlot);
 }
 
-int ScopeScale::divisionCount(const ScopeViewState& s)
+int scope_scale::divisionCount(const ScopeViewState& s)
 {
     const int d = visibleSamples(s);
     if (d <= 0) return 1;
@@ -58,7 +58,7 @@ int ScopeScale::divisionCount(const ScopeViewState& s)
     return std::max(n, 1);
 }
 
-ScopeScale::PercentDivisions ScopeScale::percentDivisions(const ScopeViewState& s)
+scope_scale::PercentDivisions scope_scale::percentDivisions(const ScopeViewState& s)
 {
     const int r = std::max(s.RangeMax - s.RangeMin, 1);
     int m = r / 10;
@@ -67,20 +67,20 @@ ScopeScale::PercentDivisions ScopeScale::percentDivisions(const ScopeViewState& 
     return {m, std::max(r / m, 1)};
 }
 
-int ScopeScale::percentOffset(const ScopeViewState& s, int step, int i)
+int scope_scale::percentOffset(const ScopeViewState& s, int step, int i)
 {
     const int r = std::max(s.RangeMax - s.RangeMin, 1);
     return static_cast<int>(static_cast<double>(step) * i * kPlotHeight / r);
 }
 
-int ScopeScale::unipolarY(const ScopeViewState& s, float value)
+int scope_scale::unipolarY(const ScopeViewState& s, float value)
 {
     const int r = s.RangeMax - s.RangeMin;
     if (r == 0) return kPlotBottom;
     return kPlotBottom + static_cast<int>((s.RangeMin - double{value}) * kPlotHeight / r + 0.5);
 }
 
-int ScopeScale::bipolarY(const ScopeViewState& s, float value)
+int scope_scale::bipolarY(const ScopeViewState& s, float value)
 {
     const int r = s.RangeMax - s.RangeMin;
     if (r == 0) return kPlotBottom;
@@ -88,7 +88,7 @@ int ScopeScale::bipolarY(const ScopeViewState& s, float value)
            static_cast<int>((2.0 * s.RangeMin - 100.0 - double{value}) * kPlotHeight / (2.0 * r) + 0.5);
 }
 
-int ScopeScale::cursorOffset(const ScopeViewState& s, bool triggerMode)
+int scope_scale::cursorOffset(const ScopeViewState& s, bool triggerMode)
 {
     if (!(s.SamplePeriod > 0.0f)) return 0;
     double t = triggerMode ? double{s.WindowEnd} - s.ReadoutTime : double{s.ReadoutTime} - s.WindowStart;
@@ -97,7 +97,7 @@ int ScopeScale::cursorOffset(const ScopeViewState& s, bool triggerMode)
     return static_cast<int>(static_cast<double>(idx) * pixelsPerSample(s) + 0.5);
 }
 
-double ScopeScale::divisionTime(const ScopeViewState& s, bool triggerMode, int i, int count)
+double scope_scale::divisionTime(const ScopeViewState& s, bool triggerMode, int i, int count)
 {
     const double span = double{s.WindowEnd} - s.WindowStart;
     return triggerMode ? s.WindowEnd - span * i / count : s.WindowStart + span * i / count;

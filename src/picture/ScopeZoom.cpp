@@ -33,7 +33,7 @@ std::string fixed(double value, int decimals)
 
 }  // namespace
 
-float ScopeZoom::snap(const ScopeViewState& s, float t)
+float scope_zoom::snap(const ScopeViewState& s, float t)
 {
     auto ms = static_cast<long long>((double{t} + 0.0005) * 1000.0);
     const long long p = periodMs(s);
@@ -47,14 +47,14 @@ float ScopeZoom::snap(const ScopeViewState& s, float t)
     return static_cast<float>(static_cast<double>(ms) * 0.001);
 }
 
-void ScopeZoom::applyCursorRule(ScopeViewState& s)
+void scope_zoom::applyCursorRule(ScopeViewState& s)
 {
     if (s.ReadoutTime < s.WindowStart || s.ReadoutTime > s.WindowEnd) {
         s.ReadoutTime = snap(s, s.WindowStart + (s.WindowEnd - s.WindowStart) / 2.0f);
     }
 }
 
-void ScopeZoom::zoomTo(ScopeViewState& s, bool triggerMode, const Rect& r)
+void scope_zoom::zoomTo(ScopeViewState& s, bool triggerMode, const Rect& r)
 {
     // A click without a drag leaves no rectangle: nothing to zoom to. (Taken as coordinates,
     // the empty rectangle would squeeze a zoomed window to three samples.)
@@ -69,9 +69,9 @@ void ScopeZoom::zoomTo(ScopeViewState& s, bool triggerMode, const Rect& r)
     const double full = s.FullTime;
 
     // Horizontal: the rectangle's edges as times into the window, outwards on whole periods.
-    const double h = (oldEnd - oldStart) / ScopeScale::kPlotWidth;
-    double tl = h * (r.left - ScopeScale::kPlotLeft);
-    double tr = h * (r.right - ScopeScale::kPlotLeft);
+    const double h = (oldEnd - oldStart) / scope_scale::kPlotWidth;
+    double tl = h * (r.left - scope_scale::kPlotLeft);
+    double tr = h * (r.right - scope_scale::kPlotLeft);
     if (tl > tr) std::swap(tl, tr);
     const auto tlMs = static_cast<long long>((tl + 0.0005) * 1000.0);
     if (tlMs % p != 0) tl = static_cast<double>(tlMs - tlMs % p) * 0.001;
@@ -110,8 +110,8 @@ void ScopeZoom::zoomTo(ScopeViewState& s, bool triggerMode, const Rect& r)
 
     // Vertical: heights above the base line, in whole percent.
     const double q = (s.RangeMax - s.RangeMin) * 0.002;
-    auto lo = static_cast<int>(q * (ScopeScale::kPlotBottom - r.bottom));
-    auto hi = static_cast<int>(q * (ScopeScale::kPlotBottom - r.top));
+    auto lo = static_cast<int>(q * (scope_scale::kPlotBottom - r.bottom));
+    auto hi = static_cast<int>(q * (scope_scale::kPlotBottom - r.top));
     if (lo > hi) std::swap(lo, hi);
     if (hi - lo > 5) {
         const int base = s.RangeMin;
@@ -121,7 +121,7 @@ void ScopeZoom::zoomTo(ScopeViewState& s, bool triggerMode, const Rect& r)
     applyCursorRule(s);
 }
 
-bool ScopeZoom::zoomBack(ScopeViewState& s, float acquisitionTime)
+bool scope_zoom::zoomBack(ScopeViewState& s, float acquisitionTime)
 {
     if (s.WindowStart == 0.0f && s.WindowEnd == acquisitionTime &&
         s.RangeMin == ScopeViewState::kDefaultRangeMin && s.RangeMax == ScopeViewState::kDefaultRangeMax) {
@@ -134,7 +134,7 @@ bool ScopeZoom::zoomBack(ScopeViewState& s, float acquisitionTime)
     return true;
 }
 
-void ScopeZoom::reset(ScopeViewState& s, float acquisitionTime)
+void scope_zoom::reset(ScopeViewState& s, float acquisitionTime)
 {
     s.WindowStart = 0.0f;
     s.WindowEnd = s.FullTime = acquisitionTime;
@@ -143,15 +143,15 @@ void ScopeZoom::reset(ScopeViewState& s, float acquisitionTime)
     s.RangeMax = ScopeViewState::kDefaultRangeMax;
 }
 
-float ScopeZoom::readoutAt(const ScopeViewState& s, bool triggerMode, int x)
+float scope_zoom::readoutAt(const ScopeViewState& s, bool triggerMode, int x)
 {
-    const int g = std::clamp(x - ScopeScale::kPlotLeft, 0, ScopeScale::kPlotWidth);
-    float t = static_cast<float>(g * (double{s.WindowEnd} - s.WindowStart) / ScopeScale::kPlotWidth);
+    const int g = std::clamp(x - scope_scale::kPlotLeft, 0, scope_scale::kPlotWidth);
+    float t = static_cast<float>(g * (double{s.WindowEnd} - s.WindowStart) / scope_scale::kPlotWidth);
     t = triggerMode ? s.WindowEnd - t : s.WindowStart + t;
     return std::clamp(snap(s, t), s.WindowStart, s.WindowEnd);
 }
 
-ScopeZoom::Typed ScopeZoom::typedReadout(const ScopeViewState& s, std::string_view text)
+scope_zoom::Typed scope_zoom::typedReadout(const ScopeViewState& s, std::string_view text)
 {
     text = text.substr(0, kTypedLength);
     const std::size_t keep = text.find_first_not_of("0123456789.");

@@ -307,8 +307,8 @@ void ReportPainter::scopePicturePage(QPainter& painter) const
     painter.restore();
     painter.save();
     painter.setClipRect(frame);
-    ScopePicture::drawOnPaper(painter, frame, ws_,
-                              options_.scopeView ? *options_.scopeView : ScopePicture::wholeRecording(ws_));
+    scope_picture::drawOnPaper(painter, frame, ws_,
+                               options_.scopeView ? *options_.scopeView : scope_picture::wholeRecording(ws_));
     painter.restore();
 }
 

@@ -11,15 +11,15 @@
 
 namespace pl::report {
 
-void ReportPdf::forceLandscape(QPagedPaintDevice& device)
+void report_pdf::forceLandscape(QPagedPaintDevice& device)
 {
     if (device.pageLayout().orientation() != QPageLayout::Landscape) {
         device.setPageOrientation(QPageLayout::Landscape);
     }
 }
 
-QByteArray ReportPdf::render(Workspace& ws, PrintSelection selection, const ReportOptions& options,
-                             QString& error)
+QByteArray report_pdf::render(Workspace& ws, PrintSelection selection, const ReportOptions& options,
+                              QString& error)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -52,23 +52,23 @@ QByteArray ReportPdf::render(Workspace& ws, PrintSelection selection, const Repo
     return bytes;
 }
 
-ReportPdf::Result ReportPdf::write(const std::string& path, Workspace& ws, PrintSelection selection,
-                                   const ReportOptions& options, const std::vector<std::string>& inputs)
+report_pdf::Result report_pdf::write(const std::string& path, Workspace& ws, PrintSelection selection,
+                                     const ReportOptions& options, const std::vector<std::string>& inputs)
 {
     // Refused before the pages are drawn: drawing takes a while and changes nothing.
-    if (const files::FileWriteResult same = files::OutputFile::check(path, inputs); !same.ok)
+    if (const files::FileWriteResult same = files::output_file::check(path, inputs); !same.ok)
         return {false, QString::fromStdString(same.detail)};
     QString error;
     const QByteArray bytes = render(ws, selection, options, error);
     if (bytes.isEmpty()) return {false, error};
-    const files::FileWriteResult written = files::OutputFile::write(
+    const files::FileWriteResult written = files::output_file::write(
         path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), inputs);
     if (!written.ok) return {false, QString::fromStdString(written.detail)};
     return {true, {}};
 }
 
-ReportPdf::Result ReportPdf::write(const QString& path, Workspace& ws, PrintSelection selection,
-                                   const ReportOptions& options)
+report_pdf::Result report_pdf::write(const QString& path, Workspace& ws, PrintSelection selection,
+                                     const ReportOptions& options)
 {
     return write(QFile::encodeName(path).toStdString(), ws, selection, options, {});
 }

@@ -18,27 +18,24 @@ namespace pl::report {
 // job is. The whole document is drawn first and then written as every output file is
 // (files::OutputFile), so a failure never leaves half a report behind, a device stays a
 // device, and the project the report shows is never written over.
-class ReportPdf {
-public:
-    static constexpr const char* kDocumentName = "KEM-Print";
+namespace report_pdf {
+inline constexpr const char* kDocumentName = "KEM-Print";
 
-    struct Result {
-        bool ok = false;
-        QString error;  // why the file could not be written
-    };
-
-    static Result write(const QString& path, Workspace& ws, PrintSelection selection,
-                        const ReportOptions& options);
-    // `path` as bytes, used as given; `inputs` are the files the output must not replace.
-    static Result write(const std::string& path, Workspace& ws, PrintSelection selection,
-                        const ReportOptions& options, const std::vector<std::string>& inputs);
-
-    // The whole document; empty with `error` set when it cannot be drawn.
-    static QByteArray render(Workspace& ws, PrintSelection selection, const ReportOptions& options,
-                             QString& error);
-
-    // The page set-up of every report: landscape, whatever the device's default.
-    static void forceLandscape(QPagedPaintDevice& device);
+struct Result {
+    bool ok = false;
+    QString error;  // why the file could not be written
 };
+
+Result write(const QString& path, Workspace& ws, PrintSelection selection, const ReportOptions& options);
+// `path` as bytes, used as given; `inputs` are the files the output must not replace.
+Result write(const std::string& path, Workspace& ws, PrintSelection selection, const ReportOptions& options,
+             const std::vector<std::string>& inputs);
+
+// The whole document; empty with `error` set when it cannot be drawn.
+QByteArray render(Workspace& ws, PrintSelection selection, const ReportOptions& options, QString& error);
+
+// The page set-up of every report: landscape, whatever the device's default.
+void forceLandscape(QPagedPaintDevice& device);
+}  // namespace report_pdf
 
 }  // namespace pl::report

@@ -10,13 +10,13 @@
 
 namespace pl::report {
 
-ui::ScopeViewState ScopePicture::wholeRecording(const Workspace& ws)
+ui::ScopeViewState scope_picture::wholeRecording(const Workspace& ws)
 {
     ui::ScopeViewState s;
     const float acquisitionTime = static_cast<float>(ws.scopeSetup.AcquisitionTime);
     s.SamplePeriod = blocks::samplePeriod(ws.scopeSetup);
-    ui::ScopeZoom::reset(s, acquisitionTime);
-    ui::ScopeZoom::applyCursorRule(s);
+    ui::scope_zoom::reset(s, acquisitionTime);
+    ui::scope_zoom::applyCursorRule(s);
     if (s.SamplePeriod > 0.0f) {
         const bool trigger = ws.scopeSetup.AcquisitionMode == blocks::ScopeSetup::TriggerMode;
         const float t = trigger ? acquisitionTime - s.ReadoutTime : s.ReadoutTime;
@@ -29,11 +29,11 @@ ui::ScopeViewState ScopePicture::wholeRecording(const Workspace& ws)
     return s;
 }
 
-void ScopePicture::drawOnPaper(QPainter& painter, const QRect& frame, const Workspace& ws,
-                               const ui::ScopeViewState& state)
+void scope_picture::drawOnPaper(QPainter& painter, const QRect& frame, const Workspace& ws,
+                                const ui::ScopeViewState& state)
 {
-    const double sx = frame.width() / double{ui::ScopeScale::kLogicalWidth};
-    const double sy = frame.height() / double{ui::ScopeScale::kLogicalHeight};
+    const double sx = frame.width() / double{ui::scope_scale::kLogicalWidth};
+    const double sy = frame.height() / double{ui::scope_scale::kLogicalHeight};
     QTransform toDevice;
     toDevice.translate(frame.left(), frame.top());
     toDevice.scale(sx, sy);
@@ -46,17 +46,17 @@ void ScopePicture::drawOnPaper(QPainter& painter, const QRect& frame, const Work
     options.labelFont = ui::ScopePaintOptions::screenFont(false);
     options.labelFont.setPixelSize(std::max(1, static_cast<int>(state.LabelHeight * 0.5 * sy)));
     options.labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
-    ui::ScopePainter::paint(painter, toDevice, state, {ws.sampleStore, ws.scopeSetup, texts}, options);
+    ui::scope_painter::paint(painter, toDevice, state, {ws.sampleStore, ws.scopeSetup, texts}, options);
 }
 
-QImage ScopePicture::image(const Workspace& ws, const ui::ScopeViewState& state)
+QImage scope_picture::image(const Workspace& ws, const ui::ScopeViewState& state)
 {
     const ui::ScopePictureTexts texts =
         ui::ScopePictureTexts::lookUp(ws.scopeSetup, ws.scopeSignalNames, ws.texts);
     ui::ScopePaintOptions options;
     options.labelFont = ui::ScopePaintOptions::screenFont(false);
-    return ui::ScopePainter::render(QSize(ui::ScopeScale::kLogicalWidth, ui::ScopeScale::kLogicalHeight),
-                                    state, {ws.sampleStore, ws.scopeSetup, texts}, options);
+    return ui::scope_painter::render(QSize(ui::scope_scale::kLogicalWidth, ui::scope_scale::kLogicalHeight),
+                                     state, {ws.sampleStore, ws.scopeSetup, texts}, options);
 }
 
 }  // namespace pl::report

@@ -151,7 +151,7 @@ std::string number(const char* format, double value)
 
 }  // namespace
 
-std::array<std::int32_t, 4> StepAnalysis::recordedSignals(const ScopeSetup& s)
+std::array<std::int32_t, 4> step_analysis::recordedSignals(const ScopeSetup& s)
 {
     if (s.ChannelEchoValid != 0) {
         return {s.AnalogChannel1Echo, s.AnalogChannel2Echo, s.AnalogChannel3Echo, s.AnalogChannel4Echo};
@@ -159,7 +159,10 @@ std::array<std::int32_t, 4> StepAnalysis::recordedSignals(const ScopeSetup& s)
     return {s.AnalogChannel1Signal, s.AnalogChannel2Signal, s.AnalogChannel3Signal, s.AnalogChannel4Signal};
 }
 
-StepResult StepAnalysis::chooseChannels(const ScopeSetup& setup, const StepOptions& options, bool confirmed)
+namespace step_analysis {
+namespace {
+
+StepResult chooseChannels(const ScopeSetup& setup, const StepOptions& options, bool confirmed)
 {
     StepResult r;
     const std::array<std::int32_t, 4> signals =
@@ -217,83 +220,8 @@ StepResult StepAnalysis::chooseChannels(const ScopeSetup& setup, const StepOptio
     return r;
 }
 
-StepResult StepAnalysis::checkSetup(const ScopeSetup& setup, const StepOptions& options)
-{
-    if (setup.AcquisitionMode != ScopeSetup::StepMode) {
-        StepResult r;
-        r.problem = StepProblem::NotStepMode;
-        r.value = setup.AcquisitionMode;
-        return r;
-    }
-    StepResult r = chooseChannels(setup, options, false);
-    if (!r.ok()) return r;
-    // The valve is sent the setpoints in half percent steps, cut towards zero.
-    const double begin = values::halfPercentBelow(setup.SetpointBegin);
-    const double end = values::halfPercentBelow(setup.SetpointEnd);
-    if (std::abs(end - begin) < MinStep) {
-        r.problem = StepProblem::NoStep;
-        r.value = begin;
-    }
-    return r;
-}
-
-StepResult StepAnalysis::analyze(const blocks::SampleStore& store, const ScopeSetup& setup,
-                                 const StepOptions& options)
-{
-    if (setup.AcquisitionMode != ScopeSetup::StepMode) return checkSetup(setup, options);
-    StepResult channels = chooseChannels(setup, options, setup.ChannelEchoValid != 0);
-    if (!channels.ok()) return channels;
-
-    const std::size_t n =
-        std::min(options.sampleCount != 0 ? options.sampleCount : blocks::recordLength(setup),
-                 blocks::SampleStore::Slots);
-    const double period = blocks::samplePeriod(setup);
-    // A set-up changed after the recording claims samples the valve never sent; the missing
-    // ones would be analysed as a step to 0.
-    if (options.sampleCount == 0 && setup.AcquisitionTimeEchoValid != 0 && setup.AcquisitionTimeEcho >= 0 &&
-        setup.AcquisitionTimeEcho < setup.AcquisitionTime) {
-        StepResult r = channels;
-        r.problem = StepProblem::MissingSamples;
-        r.value = setup.AcquisitionTimeEcho;
-        r.other = setup.AcquisitionTime;
-        return r;
-    }
-    const auto sc = static_cast<std::size_t>(channels.figures.setpointChannel);
-    const auto fc = static_cast<std::size_t>(channels.figures.feedbackChannel);
-    if (const std::size_t fill = stepZeroFillStart(store, n, sc, fc); fill < n) {
-        StepResult r = channels;
-        r.problem = StepProblem::MissingSamples;
-        r.value = static_cast<double>(fill) * period;
-        r.other = static_cast<double>(n) * period;
-        return r;
-    }
-    // Samples spoiled on the line are gaps: left out, the others keep their times.
-    std::vector<double> setpoint;
-    std::vector<double> feedback;
-    std::vector<double> at;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (store.isGap(i)) continue;
-        setpoint.push_back(store.analog(sc, i));
-        feedback.push_back(store.analog(fc, i));
-        at.push_back(static_cast<double>(i));
-    }
-    StepResult r = analyzeSamples(setpoint, feedback, at, period, options);
-    r.figures.setpointChannel = channels.figures.setpointChannel;
-    r.figures.feedbackChannel = channels.figures.feedbackChannel;
-    return r;
-}
-
-StepResult StepAnalysis::analyzeTraces(const std::vector<double>& sp, const std::vector<double>& fb,
-                                       double period, const StepOptions& options)
-{
-    std::vector<double> at(std::min(sp.size(), fb.size()));
-    for (std::size_t i = 0; i < at.size(); ++i) at[i] = static_cast<double>(i);
-    return analyzeSamples(sp, fb, at, period, options);
-}
-
-StepResult StepAnalysis::analyzeSamples(const std::vector<double>& sp, const std::vector<double>& fb,
-                                        const std::vector<double>& at, double period,
-                                        const StepOptions& options)
+StepResult analyzeSamples(const std::vector<double>& sp, const std::vector<double>& fb,
+                          const std::vector<double>& at, double period, const StepOptions& options)
 {
     StepResult r;
     StepFigures& f = r.figures;
@@ -443,7 +371,85 @@ StepResult StepAnalysis::analyzeSamples(const std::vector<double>& sp, const std
     return r;
 }
 
-std::string StepAnalysis::describe(const StepResult& result, const std::function<std::string(unsigned)>& text)
+}  // namespace
+}  // namespace step_analysis
+
+StepResult step_analysis::checkSetup(const ScopeSetup& setup, const StepOptions& options)
+{
+    if (setup.AcquisitionMode != ScopeSetup::StepMode) {
+        StepResult r;
+        r.problem = StepProblem::NotStepMode;
+        r.value = setup.AcquisitionMode;
+        return r;
+    }
+    StepResult r = chooseChannels(setup, options, false);
+    if (!r.ok()) return r;
+    // The valve is sent the setpoints in half percent steps, cut towards zero.
+    const double begin = values::halfPercentBelow(setup.SetpointBegin);
+    const double end = values::halfPercentBelow(setup.SetpointEnd);
+    if (std::abs(end - begin) < MinStep) {
+        r.problem = StepProblem::NoStep;
+        r.value = begin;
+    }
+    return r;
+}
+
+StepResult step_analysis::analyze(const blocks::SampleStore& store, const ScopeSetup& setup,
+                                  const StepOptions& options)
+{
+    if (setup.AcquisitionMode != ScopeSetup::StepMode) return checkSetup(setup, options);
+    StepResult channels = chooseChannels(setup, options, setup.ChannelEchoValid != 0);
+    if (!channels.ok()) return channels;
+
+    const std::size_t n =
+        std::min(options.sampleCount != 0 ? options.sampleCount : blocks::recordLength(setup),
+                 blocks::SampleStore::Slots);
+    const double period = blocks::samplePeriod(setup);
+    // A set-up changed after the recording claims samples the valve never sent; the missing
+    // ones would be analysed as a step to 0.
+    if (options.sampleCount == 0 && setup.AcquisitionTimeEchoValid != 0 && setup.AcquisitionTimeEcho >= 0 &&
+        setup.AcquisitionTimeEcho < setup.AcquisitionTime) {
+        StepResult r = channels;
+        r.problem = StepProblem::MissingSamples;
+        r.value = setup.AcquisitionTimeEcho;
+        r.other = setup.AcquisitionTime;
+        return r;
+    }
+    const auto sc = static_cast<std::size_t>(channels.figures.setpointChannel);
+    const auto fc = static_cast<std::size_t>(channels.figures.feedbackChannel);
+    if (const std::size_t fill = stepZeroFillStart(store, n, sc, fc); fill < n) {
+        StepResult r = channels;
+        r.problem = StepProblem::MissingSamples;
+        r.value = static_cast<double>(fill) * period;
+        r.other = static_cast<double>(n) * period;
+        return r;
+    }
+    // Samples spoiled on the line are gaps: left out, the others keep their times.
+    std::vector<double> setpoint;
+    std::vector<double> feedback;
+    std::vector<double> at;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (store.isGap(i)) continue;
+        setpoint.push_back(store.analog(sc, i));
+        feedback.push_back(store.analog(fc, i));
+        at.push_back(static_cast<double>(i));
+    }
+    StepResult r = analyzeSamples(setpoint, feedback, at, period, options);
+    r.figures.setpointChannel = channels.figures.setpointChannel;
+    r.figures.feedbackChannel = channels.figures.feedbackChannel;
+    return r;
+}
+
+StepResult step_analysis::analyzeTraces(const std::vector<double>& sp, const std::vector<double>& fb,
+                                        double period, const StepOptions& options)
+{
+    std::vector<double> at(std::min(sp.size(), fb.size()));
+    for (std::size_t i = 0; i < at.size(); ++i) at[i] = static_cast<double>(i);
+    return analyzeSamples(sp, fb, at, period, options);
+}
+
+std::string step_analysis::describe(const StepResult& result,
+                                    const std::function<std::string(unsigned)>& text)
 {
     const auto channelName = [&](double channel) {
         return text(text::id::AnalogChannel1 + static_cast<unsigned>(std::clamp(channel, 0.0, 3.0)));

@@ -63,42 +63,32 @@ struct StepResult {
 // Noise: a level counts as reached only when the median-filtered feedback stays beyond it
 // for several samples, so neither a spike nor noise around a level makes a crossing; times
 // are interpolated between the two samples around the crossing.
-class StepAnalysis {
-public:
-    static constexpr double DeadTimeLevel = 0.02;  // of the step
-    // One and two time constants of a first-order response (63.2 % and 86.5 %), so that
-    // T63 = dead time + tau and T86 = dead time + 2 tau; T98 is taken at 98 % (about 3.9 tau).
-    static constexpr double T63Level = 0.6321205588285577;
-    static constexpr double T86Level = 0.8646647167633873;
-    static constexpr double MinStep = 1.0;  // percent: smaller setpoint changes are no step
-    static constexpr std::size_t MinSamples = 20;
+namespace step_analysis {
+inline constexpr double DeadTimeLevel = 0.02;  // of the step
+// One and two time constants of a first-order response (63.2 % and 86.5 %), so that
+// T63 = dead time + tau and T86 = dead time + 2 tau; T98 is taken at 98 % (about 3.9 tau).
+inline constexpr double T63Level = 0.6321205588285577;
+inline constexpr double T86Level = 0.8646647167633873;
+inline constexpr double MinStep = 1.0;  // percent: smaller setpoint changes are no step
+inline constexpr std::size_t MinSamples = 20;
 
-    static StepResult analyze(const blocks::SampleStore& store, const blocks::ScopeSetup& setup,
-                              const StepOptions& options = {});
+StepResult analyze(const blocks::SampleStore& store, const blocks::ScopeSetup& setup,
+                   const StepOptions& options = {});
 
-    // The same analysis over plain traces (percent, one value per sample).
-    static StepResult analyzeTraces(const std::vector<double>& setpoint, const std::vector<double>& feedback,
-                                    double period, const StepOptions& options = {});
+// The same analysis over plain traces (percent, one value per sample).
+StepResult analyzeTraces(const std::vector<double>& setpoint, const std::vector<double>& feedback,
+                         double period, const StepOptions& options = {});
 
-    // Whether a recording with this set-up (selection fields, before the valve confirmed any)
-    // can be analysed: step mode, both channels, a setpoint change of at least MinStep.
-    static StepResult checkSetup(const blocks::ScopeSetup& setup, const StepOptions& options = {});
+// Whether a recording with this set-up (selection fields, before the valve confirmed any)
+// can be analysed: step mode, both channels, a setpoint change of at least MinStep.
+StepResult checkSetup(const blocks::ScopeSetup& setup, const StepOptions& options = {});
 
-    // The signal position each analog channel recorded: the echo fields when the valve
-    // confirmed them, else the selection.
-    static std::array<std::int32_t, 4> recordedSignals(const blocks::ScopeSetup& setup);
+// The signal position each analog channel recorded: the echo fields when the valve
+// confirmed them, else the selection.
+std::array<std::int32_t, 4> recordedSignals(const blocks::ScopeSetup& setup);
 
-    // The problem as one sentence, with texts looked up by number (the string table).
-    static std::string describe(const StepResult& result, const std::function<std::string(unsigned)>& text);
-
-private:
-    // The analysis over the samples that arrived; at[i] is sample i's place in the recording
-    // (gaps left out make it jump), so every time stays that of the recording.
-    static StepResult analyzeSamples(const std::vector<double>& setpoint, const std::vector<double>& feedback,
-                                     const std::vector<double>& at, double period,
-                                     const StepOptions& options);
-    static StepResult chooseChannels(const blocks::ScopeSetup& setup, const StepOptions& options,
-                                     bool confirmed);
-};
+// The problem as one sentence, with texts looked up by number (the string table).
+std::string describe(const StepResult& result, const std::function<std::string(unsigned)>& text);
+}  // namespace step_analysis
 
 }  // namespace pl::analysis

@@ -47,12 +47,12 @@ std::string bad(std::string_view part, const std::string& why)
 }
 
 // Limits on one figure that no value meets at once (t63<=0.5,t63>=1) would reject every valve.
-std::string contradiction(const std::vector<StepLimits::Limit>& limits)
+std::string contradiction(const std::vector<step_limits::Limit>& limits)
 {
-    using Op = StepLimits::Op;
-    for (const StepLimits::Limit& upper : limits) {
+    using Op = step_limits::Op;
+    for (const step_limits::Limit& upper : limits) {
         if (upper.op != Op::Below && upper.op != Op::AtMost) continue;
-        for (const StepLimits::Limit& lower : limits) {
+        for (const step_limits::Limit& lower : limits) {
             if (lower.figure != upper.figure || (lower.op != Op::Above && lower.op != Op::AtLeast)) continue;
             const bool inclusive = upper.op == Op::AtMost && lower.op == Op::AtLeast;
             if (lower.bound < upper.bound || (inclusive && lower.bound == upper.bound)) continue;
@@ -65,7 +65,7 @@ std::string contradiction(const std::vector<StepLimits::Limit>& limits)
 
 }  // namespace
 
-std::string_view StepLimits::opText(Op op)
+std::string_view step_limits::opText(Op op)
 {
     switch (op) {
         case Op::Below:
@@ -80,7 +80,7 @@ std::string_view StepLimits::opText(Op op)
     return "?";
 }
 
-StepLimits::Parsed StepLimits::parse(std::string_view text)
+step_limits::Parsed step_limits::parse(std::string_view text)
 {
     Parsed result;
     if (trim(text).empty()) {
@@ -172,8 +172,8 @@ StepLimits::Parsed StepLimits::parse(std::string_view text)
     return result;
 }
 
-std::vector<StepLimits::Check> StepLimits::evaluate(const std::vector<Limit>& limits,
-                                                    const StepFigures& figures)
+std::vector<step_limits::Check> step_limits::evaluate(const std::vector<Limit>& limits,
+                                                      const StepFigures& figures)
 {
     std::vector<Check> checks;
     for (const Limit& limit : limits) {
@@ -201,7 +201,7 @@ std::vector<StepLimits::Check> StepLimits::evaluate(const std::vector<Limit>& li
     return checks;
 }
 
-bool StepLimits::allPassed(const std::vector<Check>& checks)
+bool step_limits::allPassed(const std::vector<Check>& checks)
 {
     for (const Check& c : checks) {
         if (!c.passed) return false;

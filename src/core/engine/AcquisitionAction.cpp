@@ -255,7 +255,7 @@ void AcquisitionAction::setup(ActionContext& ctx, const SetupStep& s)
 void AcquisitionAction::requestBlock(ActionContext& ctx, int n)
 {
     blockSize_ = n;
-    const int bytes = n * SampleDecoder::kFrameSize;
+    const int bytes = n * sample_decoder::kFrameSize;
     if (ctx.testMode()) {
         // The simulator delivers the whole block at once; the timer holds it back until the
         // valve would have sampled it.
@@ -275,8 +275,8 @@ int AcquisitionAction::storeFrame(ActionContext& ctx, const std::uint8_t* frame)
     if (scope.BinaryChannel1Signal != 0) scope.BinaryChannel1Signal = 0;
     if (scope.BinaryChannel4Signal != 4) scope.BinaryChannel4Signal = 4;
     const SampleValues v =
-        SampleDecoder::decode(frame, {scope.BinaryChannel1Signal, scope.BinaryChannel2Signal,
-                                      scope.BinaryChannel3Signal, scope.BinaryChannel4Signal});
+        sample_decoder::decode(frame, {scope.BinaryChannel1Signal, scope.BinaryChannel2Signal,
+                                       scope.BinaryChannel3Signal, scope.BinaryChannel4Signal});
     blocks::Sample sample;
     for (std::size_t c = 0; c < 4; ++c) {
         sample.analog[c] = v.analog[c];
@@ -309,7 +309,7 @@ void AcquisitionAction::triggerTest(ActionContext& ctx, int slot)
         cur.binary[i] = c.binary[i];
     }
     const TriggerSettings t{scope.TriggerChannel, scope.TriggerSlope, scope.TriggerValue};
-    if (!SampleDecoder::triggerCrossed(t, prev, cur)) return;
+    if (!sample_decoder::triggerCrossed(t, prev, cur)) return;
     if (!triggered_) {
         char text[128];
         const char* slope = t.slope == 0 ? "Rising" : "Falling";
@@ -360,21 +360,21 @@ void AcquisitionAction::takeBlock(ActionContext& ctx)
     }
     if (ctx.testMode() && ctx.timerRunning(link::DisplayTimer)) return;
     const std::span<const std::uint8_t> block = ctx.reply();
-    if (state != AnswerState::Received || block.empty() || block[0] != SampleDecoder::kStartByte) {
+    if (state != AnswerState::Received || block.empty() || block[0] != sample_decoder::kStartByte) {
         ctx.answerFailed(state, streamName());
         return;
     }
 
-    const std::size_t frames = block.size() / SampleDecoder::kFrameSize;
+    const std::size_t frames = block.size() / sample_decoder::kFrameSize;
     if (mode_ == Mode::RollTrigger) {
         if (static_cast<int>(appender_->count()) >= timing_->recordLength()) {
             appender_->beginBatch(static_cast<std::size_t>(blockSize_));
         }
         SampleTap* tap = ctx.engine().StreamTap.load();
         for (std::size_t f = 0; f < frames; ++f) {
-            const std::uint8_t* frame = block.data() + f * SampleDecoder::kFrameSize;
+            const std::uint8_t* frame = block.data() + f * sample_decoder::kFrameSize;
             if (++frameCounter_ > kFrameCounterWrap) frameCounter_ = 2;
-            const bool spoiled = frame[0] != SampleDecoder::kStartByte;
+            const bool spoiled = frame[0] != sample_decoder::kStartByte;
             if (tap) tap->frame(frame, spoiled);
             if (spoiled) continue;
             const int slot = storeFrame(ctx, frame);
@@ -399,9 +399,9 @@ void AcquisitionAction::takeStepRampBlock(ActionContext& ctx, std::span<const st
 {
     // A spoiled sample keeps its place as a gap: the recording's time axis stays true and the
     // valve's fixed number of samples still fills it.
-    for (const int at : SampleDecoder::blockFrames(block)) {
+    for (const int at : sample_decoder::blockFrames(block)) {
         if (static_cast<int>(appender_->count()) >= timing_->recordLength()) break;
-        if (at == SampleDecoder::kSpoiledFrame) {
+        if (at == sample_decoder::kSpoiledFrame) {
             appender_->appendGap();
             ++sinceDisplay_;
         } else {
@@ -456,15 +456,15 @@ void AcquisitionAction::takeFinalBlock(ActionContext& ctx)
     if (state == AnswerState::Waiting) return;
     if (ctx.testMode() && ctx.timerRunning(link::DisplayTimer)) return;
     const std::span<const std::uint8_t> block = ctx.reply();
-    if (state != AnswerState::Received || block.empty() || block[0] != SampleDecoder::kStartByte) {
+    if (state != AnswerState::Received || block.empty() || block[0] != sample_decoder::kStartByte) {
         ctx.answerFailed(state, streamName());
         return;
     }
-    const std::size_t frames = block.size() / SampleDecoder::kFrameSize;
+    const std::size_t frames = block.size() / sample_decoder::kFrameSize;
     SampleTap* tap = ctx.engine().StreamTap.load();
     for (std::size_t f = 0; f < frames; ++f) {
-        const std::uint8_t* frame = block.data() + f * SampleDecoder::kFrameSize;
-        const bool spoiled = frame[0] != SampleDecoder::kStartByte;
+        const std::uint8_t* frame = block.data() + f * sample_decoder::kFrameSize;
+        const bool spoiled = frame[0] != sample_decoder::kStartByte;
         if (tap) tap->frame(frame, spoiled);
         if (!spoiled) storeFrame(ctx, frame);
     }

@@ -9,7 +9,7 @@ constexpr double kBipolarFactor = 200.0 / 255.0;
 constexpr int kBipolarZero = 128;
 }  // namespace
 
-SampleValues SampleDecoder::decode(const std::uint8_t* frame, const std::array<int, 4>& binarySignals)
+SampleValues sample_decoder::decode(const std::uint8_t* frame, const std::array<int, 4>& binarySignals)
 {
     SampleValues s;
     s.analog[0] = static_cast<float>(frame[1] * kUnipolarFactor);
@@ -25,8 +25,8 @@ SampleValues SampleDecoder::decode(const std::uint8_t* frame, const std::array<i
     return s;
 }
 
-bool SampleDecoder::triggerCrossed(const TriggerSettings& trigger, const SampleValues& previous,
-                                   const SampleValues& current)
+bool sample_decoder::triggerCrossed(const TriggerSettings& trigger, const SampleValues& previous,
+                                    const SampleValues& current)
 {
     const bool rising = trigger.slope == 0;
     const bool falling = trigger.slope == 1;
@@ -49,7 +49,7 @@ bool SampleDecoder::triggerCrossed(const TriggerSettings& trigger, const SampleV
     return false;
 }
 
-std::vector<int> SampleDecoder::blockFrames(std::span<const std::uint8_t> block)
+std::vector<int> sample_decoder::blockFrames(std::span<const std::uint8_t> block)
 {
     std::vector<int> frames;
     const auto size = static_cast<int>(block.size());

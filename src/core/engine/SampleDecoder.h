@@ -20,29 +20,28 @@ struct TriggerSettings {
 };
 
 // Turns the valve's 6-byte sample frames into channel values and judges the trigger.
-class SampleDecoder {
-public:
-    static constexpr int kFrameSize = 6;
-    static constexpr std::uint8_t kStartByte = 2;
+namespace sample_decoder {
+inline constexpr int kFrameSize = 6;
+inline constexpr std::uint8_t kStartByte = 2;
 
-    // frame: STX, four analog bytes, the binary byte. binarySignals: the bit number each
-    // binary channel shows; a number outside 0..7 names no bit and reads 0.
-    static SampleValues decode(const std::uint8_t* frame, const std::array<int, 4>& binarySignals);
+// frame: STX, four analog bytes, the binary byte. binarySignals: the bit number each
+// binary channel shows; a number outside 0..7 names no bit and reads 0.
+SampleValues decode(const std::uint8_t* frame, const std::array<int, 4>& binarySignals);
 
-    // The samples a block of a step or ramp stream holds, in order: the offset of each intact
-    // frame, or kSpoiledFrame where a sample arrived damaged. A frame without its start byte
-    // is one spoiled sample; when the next frame is not in step and a start byte confirmed by
-    // the one after it shows that bytes were lost, the frames follow from there, and the frame
-    // before the loss, which may have taken a byte of its neighbour, counts as spoiled too. A
-    // frame the block ends in the middle of is spoiled (the rest of it waits in the ring and is
-    // skipped by the next block's sync).
-    static constexpr int kSpoiledFrame = -1;
-    static std::vector<int> blockFrames(std::span<const std::uint8_t> block);
+// The samples a block of a step or ramp stream holds, in order: the offset of each intact
+// frame, or kSpoiledFrame where a sample arrived damaged. A frame without its start byte
+// is one spoiled sample; when the next frame is not in step and a start byte confirmed by
+// the one after it shows that bytes were lost, the frames follow from there, and the frame
+// before the loss, which may have taken a byte of its neighbour, counts as spoiled too. A
+// frame the block ends in the middle of is spoiled (the rest of it waits in the ring and is
+// skipped by the next block's sync).
+inline constexpr int kSpoiledFrame = -1;
+std::vector<int> blockFrames(std::span<const std::uint8_t> block);
 
-    // Whether the channel selected by the settings crosses the trigger between two
-    // consecutive samples. Channel 0 and unknown channels or slopes never trigger.
-    static bool triggerCrossed(const TriggerSettings& trigger, const SampleValues& previous,
-                               const SampleValues& current);
-};
+// Whether the channel selected by the settings crosses the trigger between two
+// consecutive samples. Channel 0 and unknown channels or slopes never trigger.
+bool triggerCrossed(const TriggerSettings& trigger, const SampleValues& previous,
+                    const SampleValues& current);
+}  // namespace sample_decoder
 
 }  // namespace pl::engine

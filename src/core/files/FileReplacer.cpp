@@ -126,7 +126,7 @@ void removeStaleTemporaries(const std::string& dir, const std::string& base)
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr) return;
     while (const dirent* e = ::readdir(d)) {
-        if (!FileReplacer::isTemporaryName(e->d_name, base)) continue;
+        if (!file_replacer::isTemporaryName(e->d_name, base)) continue;
         const std::string path = dir + "/" + e->d_name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
@@ -234,7 +234,7 @@ FileWriteResult writeInPlace(int fd, const ContentProducer& produce)
 
 }  // namespace
 
-std::string FileReplacer::resolveLinks(const std::string& path)
+std::string file_replacer::resolveLinks(const std::string& path)
 {
     std::string current = path;
     for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
@@ -249,7 +249,7 @@ std::string FileReplacer::resolveLinks(const std::string& path)
     return current;  // a loop: the save refuses it below
 }
 
-bool FileReplacer::isTemporaryName(std::string_view name, std::string_view targetName)
+bool file_replacer::isTemporaryName(std::string_view name, std::string_view targetName)
 {
     targetName = targetName.substr(0, kMaxNameInTemp);
     const std::size_t prefix = targetName.size() + 2;  // ".<target>."
@@ -262,7 +262,7 @@ bool FileReplacer::isTemporaryName(std::string_view name, std::string_view targe
     return middle.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-FileWriteResult FileReplacer::replace(const std::string& path, std::string_view bytes)
+FileWriteResult file_replacer::replace(const std::string& path, std::string_view bytes)
 {
     return replace(path, [bytes](const PieceSink& put) {
         put(bytes);
@@ -270,7 +270,7 @@ FileWriteResult FileReplacer::replace(const std::string& path, std::string_view 
     });
 }
 
-FileWriteResult FileReplacer::replace(const std::string& path, const ContentProducer& produce)
+FileWriteResult file_replacer::replace(const std::string& path, const ContentProducer& produce)
 {
     ignoreFileSizeSignal();
     const std::string target = resolveLinks(path);

@@ -31,17 +31,16 @@ using ContentProducer = std::function<std::string(const PieceSink& put)>;
 //   or group the new file cannot be given, or a directory that takes no new files.
 // The temporary file has no name until it is complete where the file system allows; a named
 // one left by a killed save is removed by the next save of the same file.
-class FileReplacer {
-public:
-    static FileWriteResult replace(const std::string& path, std::string_view bytes);
-    static FileWriteResult replace(const std::string& path, const ContentProducer& produce);
+namespace file_replacer {
+FileWriteResult replace(const std::string& path, std::string_view bytes);
+FileWriteResult replace(const std::string& path, const ContentProducer& produce);
 
-    // The path a save writes: symbolic links followed to the file they name, also when the last
-    // one names a file that does not exist yet.
-    static std::string resolveLinks(const std::string& path);
+// The path a save writes: symbolic links followed to the file they name, also when the last
+// one names a file that does not exist yet.
+std::string resolveLinks(const std::string& path);
 
-    // Whether `name` is one of the temporary files replace() makes beside `targetName`.
-    static bool isTemporaryName(std::string_view name, std::string_view targetName);
-};
+// Whether `name` is one of the temporary files replace() makes beside `targetName`.
+bool isTemporaryName(std::string_view name, std::string_view targetName);
+}  // namespace file_replacer
 
 }  // namespace pl::files

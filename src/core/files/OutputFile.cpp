@@ -55,7 +55,7 @@ FileWriteResult writeToSpecialFile(const std::string& path, const ContentProduce
 
 }  // namespace
 
-FileWriteResult OutputFile::check(const std::string& path, const std::vector<std::string>& inputs)
+FileWriteResult output_file::check(const std::string& path, const std::vector<std::string>& inputs)
 {
     struct stat out {};
     if (::stat(path.c_str(), &out) != 0) return {};  // a new file is nobody's input
@@ -68,8 +68,8 @@ FileWriteResult OutputFile::check(const std::string& path, const std::vector<std
     return {};
 }
 
-FileWriteResult OutputFile::write(const std::string& path, std::string_view bytes,
-                                  const std::vector<std::string>& inputs)
+FileWriteResult output_file::write(const std::string& path, std::string_view bytes,
+                                   const std::vector<std::string>& inputs)
 {
     return write(
         path,
@@ -80,15 +80,15 @@ FileWriteResult OutputFile::write(const std::string& path, std::string_view byte
         inputs);
 }
 
-FileWriteResult OutputFile::write(const std::string& path, const ContentProducer& produce,
-                                  const std::vector<std::string>& inputs)
+FileWriteResult output_file::write(const std::string& path, const ContentProducer& produce,
+                                   const std::vector<std::string>& inputs)
 {
     if (FileWriteResult same = check(path, inputs); !same.ok) return same;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         return writeToSpecialFile(path, produce);
     }
-    return FileReplacer::replace(path, produce);
+    return file_replacer::replace(path, produce);
 }
 
 }  // namespace pl::files

@@ -51,16 +51,16 @@ constexpr bool profileFormatsKnown()
     return true;
 }
 static_assert(profileFormatsKnown());
-static_assert(blocks::catalog::kProfileCount == ParameterProfile::kParameterCount);
-static_assert(blocks::ShowFlags::Count == ParameterProfile::kParameterCount);
+static_assert(blocks::catalog::kProfileCount == parameter_profile::kParameterCount);
+static_assert(blocks::ShowFlags::Count == parameter_profile::kParameterCount);
 
-using ProfileRows = std::array<const ParameterField*, ParameterProfile::kParameterCount>;
+using ProfileRows = std::array<const ParameterField*, parameter_profile::kParameterCount>;
 
 // In reading order, which numbers the ShowFlags.
-constexpr ProfileRows kParameters = blocks::catalog::ordered<ParameterProfile::kParameterCount>(
+constexpr ProfileRows kParameters = blocks::catalog::ordered<parameter_profile::kParameterCount>(
     [](const ParameterField& f) { return f.profile.flag; });
 // The order in which write() puts the keys.
-constexpr ProfileRows kWritingOrder = blocks::catalog::ordered<ParameterProfile::kParameterCount>(
+constexpr ProfileRows kWritingOrder = blocks::catalog::ordered<parameter_profile::kParameterCount>(
     [](const ParameterField& f) { return f.profile.written; });
 
 constexpr std::string_view kShow = "SHOW";
@@ -90,20 +90,20 @@ void readValue(const ProfileFile& file, const ParameterField& p, ParameterSet& d
     const std::string& text = *stored;
     switch (conversionOf(p)) {
         case Conversion::Integer:
-            defaults.*p.intField = ParameterProfile::toInteger(text);
+            defaults.*p.intField = parameter_profile::toInteger(text);
             break;
         case Conversion::Decimal1:
         case Conversion::Decimal2:
-            defaults.*p.floatField = ParameterProfile::toDecimal(text);
+            defaults.*p.floatField = parameter_profile::toDecimal(text);
             break;
         case Conversion::Delay:
-            defaults.*p.intField = blocks::delayTimeIndex(ParameterProfile::toInteger(text));
+            defaults.*p.intField = blocks::delayTimeIndex(parameter_profile::toInteger(text));
             break;
         case Conversion::CoilOn:
-            defaults.*p.intField = blocks::coilOnTimeIndex(ParameterProfile::toDecimal(text));
+            defaults.*p.intField = blocks::coilOnTimeIndex(parameter_profile::toDecimal(text));
             break;
         case Conversion::CoilOff:
-            defaults.*p.intField = blocks::coilOffTimeIndex(ParameterProfile::toInteger(text));
+            defaults.*p.intField = blocks::coilOffTimeIndex(parameter_profile::toInteger(text));
             break;
     }
 }
@@ -114,13 +114,13 @@ std::string valueText(const ParameterField& p, const ParameterSet& defaults)
         case Conversion::Integer:
             return std::to_string(defaults.*p.intField);
         case Conversion::Decimal1:
-            return ParameterProfile::formatDecimal(defaults.*p.floatField, 1);
+            return parameter_profile::formatDecimal(defaults.*p.floatField, 1);
         case Conversion::Decimal2:
-            return ParameterProfile::formatDecimal(defaults.*p.floatField, 2);
+            return parameter_profile::formatDecimal(defaults.*p.floatField, 2);
         case Conversion::Delay:
             return std::to_string(blocks::delayTimeSeconds(defaults.*p.intField));
         case Conversion::CoilOn:
-            return ParameterProfile::formatDecimal(blocks::coilOnTimeSeconds(defaults.*p.intField), 1);
+            return parameter_profile::formatDecimal(blocks::coilOnTimeSeconds(defaults.*p.intField), 1);
         case Conversion::CoilOff:
             return std::to_string(blocks::coilOffTimeSeconds(defaults.*p.intField));
     }
@@ -129,13 +129,13 @@ std::string valueText(const ParameterField& p, const ParameterSet& defaults)
 
 }  // namespace
 
-std::optional<std::string> ParameterProfile::filePath(const std::string& directory)
+std::optional<std::string> parameter_profile::filePath(const std::string& directory)
 {
     return ProfileFile::pathIn(directory, kFileName);
 }
 
-ProfileProblem ParameterProfile::read(const std::string& directory, blocks::ShowFlags& flags,
-                                      ParameterSet& defaults)
+ProfileProblem parameter_profile::read(const std::string& directory, blocks::ShowFlags& flags,
+                                       ParameterSet& defaults)
 {
     const auto path = filePath(directory);
     ProfileFile file(path.value_or(std::string()));
@@ -149,8 +149,8 @@ ProfileProblem ParameterProfile::read(const std::string& directory, blocks::Show
     return file.problem();
 }
 
-bool ParameterProfile::write(const std::string& directory, const blocks::ShowFlags& flags,
-                             const ParameterSet& defaults)
+bool parameter_profile::write(const std::string& directory, const blocks::ShowFlags& flags,
+                              const ParameterSet& defaults)
 {
     const auto path = filePath(directory);
     if (!path) return false;
@@ -165,13 +165,13 @@ bool ParameterProfile::write(const std::string& directory, const blocks::ShowFla
     return file.save() && ok;
 }
 
-std::string_view ParameterProfile::key(int index)
+std::string_view parameter_profile::key(int index)
 {
     if (index < 0 || index >= kParameterCount) return {};
     return kParameters[static_cast<std::size_t>(index)]->name;
 }
 
-int ParameterProfile::flagIndex(std::string_view key)
+int parameter_profile::flagIndex(std::string_view key)
 {
     for (int i = 0; i < kParameterCount; ++i) {
         if (key == kParameters[static_cast<std::size_t>(i)]->name) return i;
@@ -179,7 +179,7 @@ int ParameterProfile::flagIndex(std::string_view key)
     return -1;
 }
 
-std::int32_t ParameterProfile::toInteger(std::string_view text)
+std::int32_t parameter_profile::toInteger(std::string_view text)
 {
     text = skipBlanks(text);
     bool negative = false;
@@ -201,7 +201,7 @@ std::int32_t ParameterProfile::toInteger(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
-float ParameterProfile::toDecimal(std::string_view text)
+float parameter_profile::toDecimal(std::string_view text)
 {
     text = skipBlanks(text);
     bool negative = false;
@@ -238,7 +238,7 @@ float ParameterProfile::toDecimal(std::string_view text)
     return negative ? -f : f;
 }
 
-std::string ParameterProfile::formatDecimal(float value, int decimals)
+std::string parameter_profile::formatDecimal(float value, int decimals)
 {
     char buffer[64];
     const auto result =

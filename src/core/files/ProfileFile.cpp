@@ -288,7 +288,7 @@ bool ProfileFile::save() const
 {
     // A file this program could not read is the user's to repair; writing it would lose it.
     if (problem_) return false;
-    return FileReplacer::replace(path_, bytes()).ok;
+    return file_replacer::replace(path_, bytes()).ok;
 }
 
 }  // namespace pl::files

@@ -200,7 +200,7 @@ ProjectFileResult writeProjectFile(ProjectData& d, const std::string& path, Proj
     std::vector<std::uint8_t> image(ProjectFileSize);
     encodeProject(d, image);
 
-    const FileWriteResult written = FileReplacer::replace(
+    const FileWriteResult written = file_replacer::replace(
         path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
     if (!written.ok) {
         r.status = Status::WriteFailed;

@@ -29,7 +29,7 @@ struct IndexRange {
     double last;
 };
 
-IndexRange indexRange(const ScopeSetup& setup, SampleCsv::Window window)
+IndexRange indexRange(const ScopeSetup& setup, sample_csv::Window window)
 {
     const double period = blocks::samplePeriod(setup);
     // Times are snapped to whole periods elsewhere; a thousandth of a period absorbs the
@@ -63,7 +63,7 @@ CsvAnalogColumns csvAnalogColumns(const ScopeSetup& s, const blocks::ScopeSignal
 
 }  // namespace
 
-std::string SampleCsv::field(const std::string& text)
+std::string sample_csv::field(const std::string& text)
 {
     if (text.find_first_of(",\"\n") == std::string::npos) return text;
     std::string quoted = "\"";
@@ -74,7 +74,7 @@ std::string SampleCsv::field(const std::string& text)
     return quoted + "\"";
 }
 
-std::string SampleCsv::header(const ScopeSetup& s, const blocks::ScopeSignalNames& names)
+std::string sample_csv::header(const ScopeSetup& s, const blocks::ScopeSignalNames& names)
 {
     const CsvAnalogColumns shown = csvAnalogColumns(s, names);
     const std::int32_t analogSignals[4] = {s.AnalogChannel1Signal, s.AnalogChannel2Signal,
@@ -96,8 +96,8 @@ std::string SampleCsv::header(const ScopeSetup& s, const blocks::ScopeSignalName
     return out;
 }
 
-std::string SampleCsv::text(const ScopeSetup& setup, const blocks::SampleStore& store,
-                            const blocks::ScopeSignalNames& names, std::size_t sampleCount, Window window)
+std::string sample_csv::text(const ScopeSetup& setup, const blocks::SampleStore& store,
+                             const blocks::ScopeSignalNames& names, std::size_t sampleCount, Window window)
 {
     std::string out = header(setup, names);
     out += '\n';

@@ -21,21 +21,19 @@ struct SampleTimeWindow {
 // spoiled on the line) is its time and empty fields. The desktop program's data export and
 // the command-line recording both write
 // it, so one file looks the same whoever wrote it.
-class SampleCsv {
-public:
-    using Window = SampleTimeWindow;
+namespace sample_csv {
+using Window = SampleTimeWindow;
 
-    // Rows for the first sampleCount samples whose time lies in the window, in store order
-    // (oldest first in every mode).
-    static std::string text(const blocks::ScopeSetup& setup, const blocks::SampleStore& store,
-                            const blocks::ScopeSignalNames& names, std::size_t sampleCount,
-                            Window window = {});
+// Rows for the first sampleCount samples whose time lies in the window, in store order
+// (oldest first in every mode).
+std::string text(const blocks::ScopeSetup& setup, const blocks::SampleStore& store,
+                 const blocks::ScopeSignalNames& names, std::size_t sampleCount, Window window = {});
 
-    // The header row without its line end.
-    static std::string header(const blocks::ScopeSetup& setup, const blocks::ScopeSignalNames& names);
+// The header row without its line end.
+std::string header(const blocks::ScopeSetup& setup, const blocks::ScopeSignalNames& names);
 
-    // A field quoted as CSV needs it (comma, quote or line break inside).
-    static std::string field(const std::string& text);
-};
+// A field quoted as CSV needs it (comma, quote or line break inside).
+std::string field(const std::string& text);
+}  // namespace sample_csv
 
 }  // namespace pl::files

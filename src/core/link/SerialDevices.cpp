@@ -38,7 +38,7 @@ std::string SerialDevice::usbText() const
     return out;
 }
 
-std::vector<SerialDevice> SerialDevices::list()
+std::vector<SerialDevice> serial_devices::list()
 {
     std::vector<SerialDevice> found;
     sp_port** ports = nullptr;
@@ -71,7 +71,7 @@ std::vector<SerialDevice> SerialDevices::list()
     return found;
 }
 
-void SerialDevices::addStableNames(std::vector<SerialDevice>& devices, const std::string& byIdDirectory)
+void serial_devices::addStableNames(std::vector<SerialDevice>& devices, const std::string& byIdDirectory)
 {
     std::error_code ec;
     std::vector<fs::path> links;
@@ -93,7 +93,7 @@ void SerialDevices::addStableNames(std::vector<SerialDevice>& devices, const std
     }
 }
 
-const SerialDevice* SerialDevices::find(const std::vector<SerialDevice>& devices, const std::string& path)
+const SerialDevice* serial_devices::find(const std::vector<SerialDevice>& devices, const std::string& path)
 {
     if (path.empty()) return nullptr;
     for (const SerialDevice& d : devices) {
@@ -106,7 +106,7 @@ const SerialDevice* SerialDevices::find(const std::vector<SerialDevice>& devices
     return nullptr;
 }
 
-bool SerialDevices::present(const std::string& path)
+bool serial_devices::present(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::exists(path, ec);

@@ -24,19 +24,18 @@ struct SerialDevice {
 
 // The serial devices of this machine: what libserialport enumerates, each with its stable
 // name, plus any device that only a stable name points at.
-class SerialDevices {
-public:
-    static constexpr const char* kByIdDirectory = "/dev/serial/by-id";
+namespace serial_devices {
+inline constexpr const char* kByIdDirectory = "/dev/serial/by-id";
 
-    static std::vector<SerialDevice> list();
-    // Adds the stable names found in byIdDirectory (links to device nodes) to the devices,
-    // and appends a device for each link whose target is not among them.
-    static void addStableNames(std::vector<SerialDevice>& devices, const std::string& byIdDirectory);
-    // The device that path names (its node, its stable name or any link to the same node),
-    // or nullptr.
-    static const SerialDevice* find(const std::vector<SerialDevice>& devices, const std::string& path);
-    // Whether the path leads to an existing file (links followed).
-    static bool present(const std::string& path);
-};
+std::vector<SerialDevice> list();
+// Adds the stable names found in byIdDirectory (links to device nodes) to the devices,
+// and appends a device for each link whose target is not among them.
+void addStableNames(std::vector<SerialDevice>& devices, const std::string& byIdDirectory);
+// The device that path names (its node, its stable name or any link to the same node),
+// or nullptr.
+const SerialDevice* find(const std::vector<SerialDevice>& devices, const std::string& path);
+// Whether the path leads to an existing file (links followed).
+bool present(const std::string& path);
+}  // namespace serial_devices
 
 }  // namespace pl::link

@@ -34,8 +34,8 @@ files::ProfileProblem loadParameterProfile(Workspace& ws, const std::string& dir
     ws.showFlags = blocks::ShowFlags{};
     ws.profileDefaults = blocks::ParameterSet{};
     files::ProfileProblem problem =
-        files::ParameterProfile::read(directory, ws.showFlags, ws.profileDefaults);
-    if (writeBack) files::ParameterProfile::write(directory, ws.showFlags, ws.profileDefaults);
+        files::parameter_profile::read(directory, ws.showFlags, ws.profileDefaults);
+    if (writeBack) files::parameter_profile::write(directory, ws.showFlags, ws.profileDefaults);
     ws.parameterSet = ws.profileDefaults;
     return problem;
 }

@@ -54,7 +54,7 @@ private:
 
 bool parsePlain(Reader& r, Menu& level, int depth)
 {
-    if (depth > MenuTemplate::kMaxDepth) return false;
+    if (depth > menu_template::kMaxDepth) return false;
     for (;;) {
         MenuItem item;
         std::uint16_t flags = 0;
@@ -74,7 +74,7 @@ bool parsePlain(Reader& r, Menu& level, int depth)
 
 bool parseExtended(Reader& r, Menu& level, int depth)
 {
-    if (depth > MenuTemplate::kMaxDepth) return false;
+    if (depth > menu_template::kMaxDepth) return false;
     for (;;) {
         std::uint32_t type = 0, state = 0, id = 0;
         std::uint16_t resInfo = 0;
@@ -98,7 +98,7 @@ bool parseExtended(Reader& r, Menu& level, int depth)
 
 }  // namespace
 
-std::optional<Menu> MenuTemplate::parse(std::span<const std::uint8_t> data)
+std::optional<Menu> menu_template::parse(std::span<const std::uint8_t> data)
 {
     Reader r(data);
     std::uint16_t version = 0, offset = 0;

@@ -68,7 +68,7 @@ std::optional<Menu> Texts::libraryMenu() const
     if (!library_) return std::nullopt;
     const auto data = library_->resource(ResourceLibrary::kTypeMenu, kMainMenu);
     if (!data) return std::nullopt;
-    return MenuTemplate::parse(*data);
+    return menu_template::parse(*data);
 }
 
 Menu Texts::builtInMenu()

@@ -13,7 +13,7 @@ QString QtProjectFileChooser::chooseOpen(QWidget* owner, const QString& caption,
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
-    FileDialogSize::apply(dialog);
+    file_dialog_size::apply(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -27,7 +27,7 @@ QString QtProjectFileChooser::chooseSave(QWidget* owner, const QString& caption,
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (!initialPath.isEmpty()) dialog.selectFile(initialPath);
-    FileDialogSize::apply(dialog);
+    file_dialog_size::apply(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }

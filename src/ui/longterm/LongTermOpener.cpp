@@ -21,7 +21,7 @@ bool openLongTermLog(DialogHost& host, const QString& chosen)
         QFileDialog dialog(host.owner, caption, QString(), host.ui.text(text::id::LongTermLogFilter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        FileDialogSize::apply(dialog);
+        file_dialog_size::apply(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
         path = dialog.selectedFiles().first();
     }

@@ -197,8 +197,8 @@ bool LongTermView::exportShownRange(const QString& path)
         const logfile::LogExportResult e = logfile::exportCsv(*reader_, plot_->from(), plot_->to(), put);
         return e.ok ? std::string() : e.problem;
     };
-    const files::FileWriteResult w = files::OutputFile::write(QFile::encodeName(path).toStdString(), produce,
-                                                              {QFile::encodeName(path_).toStdString()});
+    const files::FileWriteResult w = files::output_file::write(QFile::encodeName(path).toStdString(), produce,
+                                                               {QFile::encodeName(path_).toStdString()});
     if (w.ok) return true;
     const QString error = QString::fromStdString(w.detail);
     ui_.messages().inform(this, ui_.text(text::id::ProgramTitle),
@@ -214,7 +214,7 @@ void LongTermView::chooseExport()
                        ui_.text(text::id::LongTermDataFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    FileDialogSize::apply(dialog);
+    file_dialog_size::apply(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     exportShownRange(dialog.selectedFiles().first());
 }
@@ -256,10 +256,10 @@ void LongTermView::analyzeSelection()
         }
     }
     const analysis::StepResult r =
-        analysis::StepAnalysis::analyzeTraces(setpoint, feedback, static_cast<double>(h.periodUs) / 1e6);
+        analysis::step_analysis::analyzeTraces(setpoint, feedback, static_cast<double>(h.periodUs) / 1e6);
     if (!r.ok()) {
         figures_->setText(QString::fromStdString(
-            analysis::StepAnalysis::describe(r, [this](unsigned n) { return ui_.text(n).toStdString(); })));
+            analysis::step_analysis::describe(r, [this](unsigned n) { return ui_.text(n).toStdString(); })));
         return;
     }
     const std::optional<double> seconds[] = {r.figures.deadTime, r.figures.riseTime, r.figures.t63,

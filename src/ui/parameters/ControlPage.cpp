@@ -94,7 +94,7 @@ public:
     {
         if (!f.is("CONTROLLER_STRUCTURE")) return;
         Workspace& ws = page.workspace();
-        const int feedbackFlag = files::ParameterProfile::flagIndex("FEEDBACK_SELECT");
+        const int feedbackFlag = files::parameter_profile::flagIndex("FEEDBACK_SELECT");
         if (index == kCascadedControl) {
             // The scope set-up reads the structure from the current set, before the dialog closes.
             ws.parameterSet.CONTROLLER_STRUCTURE = kCascadedControl;

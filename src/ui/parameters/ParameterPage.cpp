@@ -163,7 +163,7 @@ void ParameterPage::build()
         Controls c;
         c.def = &f;
         c.field = blocks::findParameterField(f.field);
-        c.flag = files::ParameterProfile::flagIndex(f.field);
+        c.flag = files::parameter_profile::flagIndex(f.field);
         QBoxLayout* into = container(f, columns, below, frames);
         const bool inGrid = f.kind == Kind::Number || f.kind == Kind::List;
         auto last =

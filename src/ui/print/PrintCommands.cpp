@@ -38,7 +38,7 @@ bool knownSelection(int selection)
 // Asks for the pages and keeps the answer for next time; false when cancelled.
 bool askPages(DialogHost& host, PrintPrompts& prompts, int& selection)
 {
-    selection = PrintCommands::lastSelection(host);
+    selection = print_commands::lastSelection(host);
     if (!prompts.selectPages(host.ui, host.owner, selection)) return false;
     if (host.owner != nullptr) host.owner->setProperty(kSelectionProperty, selection);
     return true;
@@ -52,14 +52,14 @@ void unknownSelection(DialogHost& host)
 
 }  // namespace
 
-int PrintCommands::lastSelection(const DialogHost& host)
+int print_commands::lastSelection(const DialogHost& host)
 {
     if (host.owner == nullptr) return 1;
     const QVariant v = host.owner->property(kSelectionProperty);
     return v.isValid() ? v.toInt() : 1;
 }
 
-QString PrintCommands::suggestedPdf(const Workspace& ws)
+QString print_commands::suggestedPdf(const Workspace& ws)
 {
     const QString project = QString::fromStdString(ws.projectInfo.text(blocks::ProjectInfo::Text::FilePath));
     if (!project.isEmpty()) {
@@ -67,18 +67,18 @@ QString PrintCommands::suggestedPdf(const Workspace& ws)
         return info.dir().filePath(info.completeBaseName() + QStringLiteral(".pdf"));
     }
     return QDir(Application::workingDirectory())
-        .filePath(QString::fromLatin1(report::ReportPdf::kDocumentName) + QStringLiteral(".pdf"));
+        .filePath(QString::fromLatin1(report::report_pdf::kDocumentName) + QStringLiteral(".pdf"));
 }
 
-bool PrintCommands::printProject(DialogHost& host, PrintPrompts& prompts)
+bool print_commands::printProject(DialogHost& host, PrintPrompts& prompts)
 {
     int selection = 1;
     if (!askPages(host, prompts, selection)) return true;
 
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromLatin1(report::ReportPdf::kDocumentName));
+    printer.setDocName(QString::fromLatin1(report::report_pdf::kDocumentName));
     if (!prompts.choosePrinter(host.owner, printer, suggestedPdf(host.ui.workspace()))) return true;
-    report::ReportPdf::forceLandscape(printer);
+    report::report_pdf::forceLandscape(printer);
 
     if (!knownSelection(selection)) {
         unknownSelection(host);
@@ -97,7 +97,7 @@ bool PrintCommands::printProject(DialogHost& host, PrintPrompts& prompts)
     return true;
 }
 
-bool PrintCommands::exportReportPdf(DialogHost& host, PrintPrompts& prompts)
+bool print_commands::exportReportPdf(DialogHost& host, PrintPrompts& prompts)
 {
     int selection = 1;
     if (!askPages(host, prompts, selection)) return true;
@@ -115,8 +115,8 @@ bool PrintCommands::exportReportPdf(DialogHost& host, PrintPrompts& prompts)
     if (path.isEmpty()) return true;
 
     const report::ReportOptions options = reportOptions(host);
-    const report::ReportPdf::Result result =
-        report::ReportPdf::write(path, ws, static_cast<report::PrintSelection>(selection), options);
+    const report::report_pdf::Result result =
+        report::report_pdf::write(path, ws, static_cast<report::PrintSelection>(selection), options);
     if (!result.ok) {
         host.ui.messages().inform(host.owner, host.ui.text(text::id::ProgramTitle),
                                   host.ui.text(text::id::CannotWriteReport).arg(path, result.error),

@@ -7,13 +7,13 @@ namespace pl::ui {
 bool printProject(DialogHost& host)
 {
     QtPrintPrompts prompts;
-    return PrintCommands::printProject(host, prompts);
+    return print_commands::printProject(host, prompts);
 }
 
 bool exportReportPdf(DialogHost& host)
 {
     QtPrintPrompts prompts;
-    return PrintCommands::exportReportPdf(host, prompts);
+    return print_commands::exportReportPdf(host, prompts);
 }
 
 }  // namespace pl::ui

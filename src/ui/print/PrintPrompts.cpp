@@ -39,7 +39,7 @@ QString QtPrintPrompts::choosePdfFile(QWidget* owner, const QString& caption, co
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    FileDialogSize::apply(dialog);
+    file_dialog_size::apply(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }

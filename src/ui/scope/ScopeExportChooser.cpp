@@ -31,7 +31,7 @@ std::optional<ScopeExportChooser::Target> QtScopeExportChooser::choose(QWidget* 
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    FileDialogSize::apply(dialog);
+    file_dialog_size::apply(dialog);
 
     auto* range = new QComboBox(&dialog);
     range->setObjectName(QStringLiteral("exportRange"));

@@ -41,7 +41,7 @@ bool writeWhole(DialogHost& host, const QString& path, const std::function<bool(
         const std::string project = host.ui.workspace().projectInfo.text(blocks::ProjectInfo::Text::FilePath);
         std::vector<std::string> inputs;
         if (!project.empty()) inputs.push_back(project);
-        const files::FileWriteResult written = files::OutputFile::write(
+        const files::FileWriteResult written = files::output_file::write(
             QFile::encodeName(path).toStdString(),
             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), inputs);
         if (written.ok) return true;
@@ -83,7 +83,7 @@ bool exportScopePicture(DialogHost& host)
         host.scope->exportChooser().choose(host.owner, dialogCaption(host.ui, text::id::ExportPicture),
                                            host.ui.text(text::id::PictureFilter), QStringLiteral("png"));
     if (!target) return true;
-    const QImage image = host.scope->picture(QSize(ScopeScale::kLogicalWidth, ScopeScale::kLogicalHeight),
+    const QImage image = host.scope->picture(QSize(scope_scale::kLogicalWidth, scope_scale::kLogicalHeight),
                                              target->wholeRecording);
     writeWhole(host, target->path, [&image](QIODevice& out) { return image.save(&out, "PNG"); });
     return true;
@@ -97,13 +97,13 @@ bool exportScopeData(DialogHost& host)
                                            host.ui.text(text::id::LongTermDataFilter), QStringLiteral("csv"));
     if (!target) return true;
     const Workspace& ws = host.ui.workspace();
-    files::SampleCsv::Window window;
+    files::sample_csv::Window window;
     if (!target->wholeRecording) {
         window.from = host.scope->state().WindowStart;
         window.to = host.scope->state().WindowEnd;
     }
-    const std::string rows = files::SampleCsv::text(ws.scopeSetup, ws.sampleStore, ws.scopeSignalNames,
-                                                    blocks::recordLength(ws.scopeSetup), window);
+    const std::string rows = files::sample_csv::text(ws.scopeSetup, ws.sampleStore, ws.scopeSignalNames,
+                                                     blocks::recordLength(ws.scopeSetup), window);
     writeWhole(host, target->path, [&rows](QIODevice& out) {
         return out.write(rows.data(), static_cast<qint64>(rows.size())) == static_cast<qint64>(rows.size());
     });

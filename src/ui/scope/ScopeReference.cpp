@@ -14,7 +14,7 @@
 namespace pl::ui {
 
 namespace {
-using S = ScopeScale;
+namespace S = scope_scale;
 }  // namespace
 
 ScopeReference::ScopeReference() : store_(std::make_unique<blocks::SampleStore>()) {}
@@ -43,7 +43,7 @@ QString ScopeReference::name() const
 
 QColor ScopeReference::paleColour(int channel)
 {
-    const QColor c = ScopePainter::channelColours()[static_cast<std::size_t>(channel)];
+    const QColor c = scope_painter::channelColours()[static_cast<std::size_t>(channel)];
     // Two thirds of the way to white: clearly behind the current traces.
     auto pale = [](int v) { return v + (255 - v) * 2 / 3; };
     return QColor(pale(c.red()), pale(c.green()), pale(c.blue()));

@@ -61,7 +61,7 @@ ScopeView::ScopeView(Workspace& workspace, session::ValveSession& session, QWidg
     ws_.scopeSetup.AcquisitionTime = 8;
     state_.LabelHeight = smallScreen() ? 40 : 30;
     recomputeTimeScale();
-    ScopeZoom::reset(state_, acquisitionTime());
+    scope_zoom::reset(state_, acquisitionTime());
 
     readout_ = new QLineEdit(this);
     readout_->setObjectName(QStringLiteral("readoutTime"));
@@ -108,7 +108,7 @@ void ScopeView::resetView()
 {
     state_.ReceivedSamples = -1;
     recomputeTimeScale();
-    ScopeZoom::reset(state_, acquisitionTime());
+    scope_zoom::reset(state_, acquisitionTime());
     readReadoutValues();
     refreshAnalysis();
     update();
@@ -117,7 +117,7 @@ void ScopeView::resetView()
 void ScopeView::zoomBack()
 {
     zoomRect_ = QRect();
-    if (ScopeZoom::zoomBack(state_, acquisitionTime())) {
+    if (scope_zoom::zoomBack(state_, acquisitionTime())) {
         update();
     }
 }
@@ -154,9 +154,9 @@ void ScopeView::readReadoutValues()
     }
 }
 
-void ScopeView::zoomTo(const ScopeZoom::Rect& logical)
+void ScopeView::zoomTo(const scope_zoom::Rect& logical)
 {
-    ScopeZoom::zoomTo(state_, triggerMode(), logical);
+    scope_zoom::zoomTo(state_, triggerMode(), logical);
     readReadoutValues();
     update();
 }
@@ -230,10 +230,10 @@ void ScopeView::addLayers(ScopePaintOptions& options, bool recording) const
 int ScopeView::traceHits(const ScopeViewState& s, const QRectF& box) const
 {
     // About one point per plot column of every channel drawn, enough to tell a free corner.
-    const int visible = ScopeScale::visibleSamples(s);
-    const std::size_t first = ScopeScale::firstVisibleIndex(s, triggerMode(), acquisitionTime());
-    const double pps = ScopeScale::pixelsPerSample(s);
-    const int stride = std::max(1, visible / ScopeScale::kPlotWidth);
+    const int visible = scope_scale::visibleSamples(s);
+    const std::size_t first = scope_scale::firstVisibleIndex(s, triggerMode(), acquisitionTime());
+    const double pps = scope_scale::pixelsPerSample(s);
+    const int stride = std::max(1, visible / scope_scale::kPlotWidth);
     const ScopePictureTexts& texts = pictureTexts();
     int hits = 0;
     for (int c = 0; c < 4; ++c) {
@@ -243,7 +243,7 @@ int ScopeView::traceHits(const ScopeViewState& s, const QRectF& box) const
                 std::min(first + static_cast<std::size_t>(l), blocks::SampleStore::LastSlot);
             const float value = ws_.sampleStore.analog(static_cast<std::size_t>(c), index);
             if (!std::isfinite(value)) continue;  // a gap draws nothing
-            const QPointF point(ScopeScale::kPlotLeft + l * pps, ScopeScale::analogY(s, c, value));
+            const QPointF point(scope_scale::kPlotLeft + l * pps, scope_scale::analogY(s, c, value));
             if (box.contains(point)) ++hits;
         }
     }
@@ -277,7 +277,7 @@ QFont ScopeView::scaledFont(double pixelRatio) const
 {
     // The labels grow and shrink with the picture, as its fields do.
     QFont font = ScopePaintOptions::screenFont(smallScreen());
-    const double scale = ScopePainter::viewScale(size()) * pixelRatio;
+    const double scale = scope_painter::viewScale(size()) * pixelRatio;
     font.setPixelSize(std::max(6, static_cast<int>(std::lround(font.pixelSize() * scale))));
     return font;
 }
@@ -298,19 +298,19 @@ QImage ScopeView::picture(QSize size, bool wholeRecording) const
     ScopeViewState s = state_;
     s.LabelHeight = kExportLabelHeight;
     if (wholeRecording) {
-        ScopeZoom::zoomBack(s, acquisitionTime());
-        ScopeZoom::applyCursorRule(s);
+        scope_zoom::zoomBack(s, acquisitionTime());
+        scope_zoom::applyCursorRule(s);
     }
     ScopePaintOptions options;
     options.labelFont = ScopePaintOptions::screenFont(false);
     addLayers(options, acquisitionRequested());
     const ScopePictureData data{ws_.sampleStore, ws_.scopeSetup, pictureTexts()};
-    return ScopePainter::render(size, s, data, options);
+    return scope_painter::render(size, s, data, options);
 }
 
 QRect ScopeView::toDevice(const QRect& logical) const
 {
-    const QRectF r = ScopePainter::viewMapping(size()).mapRect(
+    const QRectF r = scope_painter::viewMapping(size()).mapRect(
         QRectF(logical.left(), logical.top(), logical.width(), logical.height()));
     return QRect(
         QPoint(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top()))),
@@ -319,7 +319,7 @@ QRect ScopeView::toDevice(const QRect& logical) const
 
 QPoint ScopeView::toLogical(const QPoint& device) const
 {
-    const QPointF p = ScopePainter::viewMapping(size()).inverted().map(QPointF(device));
+    const QPointF p = scope_painter::viewMapping(size()).inverted().map(QPointF(device));
     return QPoint(static_cast<int>(p.x()), static_cast<int>(p.y()));
 }
 
@@ -420,7 +420,7 @@ void ScopeView::focusInEvent(QFocusEvent* event)
 void ScopeView::applyTypedReadout()
 {
     if (readout_->isReadOnly()) return;
-    const ScopeZoom::Typed typed = ScopeZoom::typedReadout(state_, readout_->text().toStdString());
+    const scope_zoom::Typed typed = scope_zoom::typedReadout(state_, readout_->text().toStdString());
     if (typed.shown) readout_->setText(QString::fromStdString(*typed.shown));
     readout_->setModified(false);
     if (typed.value != state_.ReadoutTime) {
@@ -443,8 +443,8 @@ bool ScopeView::eventFilter(QObject* watched, QEvent* event)
 
 QRect ScopeView::hitRect() const
 {
-    return QRect(QPoint(ScopeScale::kHitLeft, ScopeScale::kHitTop),
-                 QPoint(ScopeScale::kHitRight, ScopeScale::kHitBottom));
+    return QRect(QPoint(scope_scale::kHitLeft, scope_scale::kHitTop),
+                 QPoint(scope_scale::kHitRight, scope_scale::kHitBottom));
 }
 
 void ScopeView::mousePressEvent(QMouseEvent* event)
@@ -492,13 +492,13 @@ void ScopeView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (zoomDragging_) {
         // No rectangle (a click without a drag) is all zero and leaves the window as it is.
-        ScopeZoom::Rect r;
+        scope_zoom::Rect r;
         if (!zoomRect_.isNull()) {
             const QPoint a = toLogical(zoomRect_.topLeft());
             const QPoint b = toLogical(zoomRect_.bottomRight());
             r = {a.x(), a.y(), b.x(), b.y()};
         }
-        ScopeZoom::zoomTo(state_, triggerMode(), r);
+        scope_zoom::zoomTo(state_, triggerMode(), r);
         update();
     }
     zoomDragging_ = false;
@@ -531,7 +531,7 @@ void ScopeView::updateZoomRect(const QPoint& device)
 void ScopeView::moveReadout(int deviceX)
 {
     const int x = toLogical(QPoint(deviceX, 0)).x();
-    state_.ReadoutTime = ScopeZoom::readoutAt(state_, triggerMode(), x);
+    state_.ReadoutTime = scope_zoom::readoutAt(state_, triggerMode(), x);
     readReadoutValues();
     // Plot, bands, marker and the panel's values at once.
     repaintLogical({QRect(QPoint(400, 100), QPoint(1230, 922)), readoutValuesRect()});
@@ -592,13 +592,13 @@ void ScopeView::paintEvent(QPaintEvent* event)
     const bool announced = session_.displayAnnounced();
     if (announced) ws_.trace.write("Display update start OnPaint", link::TraceInfo, kTraceSource, __LINE__);
 
-    ScopeZoom::applyCursorRule(state_);
+    scope_zoom::applyCursorRule(state_);
     const ScopePaintOptions options = paintOptions();
     if (!options.acquisitionRequested) {
         state_.ProgressX = 0;
         state_.LastProgressX = 0;
     }
-    markerRect_ = ScopePainter::markerRect(state_, triggerMode());
+    markerRect_ = scope_painter::markerRect(state_, triggerMode());
 
     // The picture is drawn in the screen's own pixels, so a high-density screen shows it sharp.
     const double ratio = devicePixelRatioF();
@@ -614,7 +614,7 @@ void ScopeView::paintEvent(QPaintEvent* event)
         offscreen.setClipRegion(dirty);
         offscreen.fillRect(image_.rect(), kBackground);
         const ScopePictureData data{ws_.sampleStore, ws_.scopeSetup, pictureTexts()};
-        ScopePainter::paint(offscreen, ScopePainter::viewMapping(size()) * toPixels, state_, data, options);
+        scope_painter::paint(offscreen, scope_painter::viewMapping(size()) * toPixels, state_, data, options);
     }
     QPainter screen(this);
     for (const QRect& r : event->region()) screen.drawImage(QRectF(r), image_, toPixels.mapRect(QRectF(r)));

@@ -58,7 +58,7 @@ public:
     // Reads the values at the readout cursor from the sample store.
     void readReadoutValues();
     // Zooms to a rectangle in logical units, as the mouse does.
-    void zoomTo(const ScopeZoom::Rect& logical);
+    void zoomTo(const scope_zoom::Rect& logical);
 
     // Engine notifications routed here by the main frame: 48 (samples stored, with their
     // count) and 49 (acquisition stopped).

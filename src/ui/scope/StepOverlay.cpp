@@ -15,7 +15,7 @@ namespace pl::ui {
 
 namespace {
 
-using S = ScopeScale;
+namespace S = scope_scale;
 
 const QColor kMarkColour(128, 0, 128);
 const QColor kBandColour(0, 110, 0, 110);
@@ -49,7 +49,7 @@ QString figureText(const analysis::FigureInfo& info, double value)
 
 void StepOverlay::update(const blocks::SampleStore& store, const blocks::ScopeSetup& setup)
 {
-    result_ = analysis::StepAnalysis::analyze(store, setup);
+    result_ = analysis::step_analysis::analyze(store, setup);
     hasResult_ = true;
 }
 
@@ -65,8 +65,8 @@ QStringList StepOverlay::legendLines(const TextLookup& text) const
     if (!referenceName_.isEmpty()) lines << text(text::id::ReferenceName).arg(referenceName_);
     if (!figuresShown_ || !hasResult_) return lines;
     if (!result_.ok()) {
-        lines << QString::fromStdString(
-            analysis::StepAnalysis::describe(result_, [&text](unsigned n) { return text(n).toStdString(); }));
+        lines << QString::fromStdString(analysis::step_analysis::describe(
+            result_, [&text](unsigned n) { return text(n).toStdString(); }));
         return lines;
     }
     for (const analysis::FigureInfo& info : analysis::figureTable()) {
@@ -162,7 +162,7 @@ void StepOverlay::paintMarks(QPainter& painter, const QTransform& toDevice, cons
     // T63 on the feedback trace.
     if (m.t63) {
         const QPointF p =
-            at(timeX(s, *m.t63, first), yOf(f.feedbackBefore + analysis::StepAnalysis::T63Level * f.step));
+            at(timeX(s, *m.t63, first), yOf(f.feedbackBefore + analysis::step_analysis::T63Level * f.step));
         painter.setPen(cosmeticPen(kMarkColour, Qt::SolidLine, 2 * lineScale_));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(p, 5.0, 5.0);

@@ -51,7 +51,7 @@ const char* const kPermissions =
 
 }  // namespace
 
-std::string DesktopHelp::help(const std::string& version)
+std::string desktop_help::help(const std::string& version)
 {
     std::string out =
         "pneumalink " + version + " - " + kSummary + "\n\nUsage: pneumalink [options]\n\nOptions:\n";
@@ -73,7 +73,7 @@ std::string DesktopHelp::help(const std::string& version)
     return out;
 }
 
-std::string DesktopHelp::manPage(const std::string& version)
+std::string desktop_help::manPage(const std::string& version)
 {
     text::ManPage page("pneumalink", "1", "pneumalink " + version, kSummary);
     page.heading("Synopsis");

@@ -5,17 +5,17 @@
 
 namespace pl::ui {
 
-bool UserFolder::requested(const QStringList& arguments)
+bool user_folder::requested(const QStringList& arguments)
 {
     return arguments.mid(1).contains(QLatin1String(kOption));
 }
 
-QString UserFolder::in(const QString& home)
+QString user_folder::in(const QString& home)
 {
     return home + QLatin1Char('/') + QLatin1String(kName);
 }
 
-bool UserFolder::enter(const QString& folder, QString& error)
+bool user_folder::enter(const QString& folder, QString& error)
 {
     namespace fs = std::filesystem;
     const fs::path path = folder.toStdString();

@@ -6,18 +6,17 @@ namespace pl::ui {
 
 // The per-user working folder (~/Pneumalink) that the menu entry starts the program in, so
 // the settings files, the trace and the projects do not land in the home folder itself.
-class UserFolder {
-public:
-    static constexpr const char* kOption = "--user-folder";
-    static constexpr const char* kName = "Pneumalink";
+namespace user_folder {
+inline constexpr const char* kOption = "--user-folder";
+inline constexpr const char* kName = "Pneumalink";
 
-    // Whether the arguments (the program first) ask for it.
-    static bool requested(const QStringList& arguments);
-    // The folder in a home folder.
-    static QString in(const QString& home);
-    // Creates the folder when missing and makes it the current directory. On failure the
-    // current directory stays and error says why.
-    static bool enter(const QString& folder, QString& error);
-};
+// Whether the arguments (the program first) ask for it.
+bool requested(const QStringList& arguments);
+// The folder in a home folder.
+QString in(const QString& home);
+// Creates the folder when missing and makes it the current directory. On failure the
+// current directory stays and error says why.
+bool enter(const QString& folder, QString& error);
+}  // namespace user_folder
 
 }  // namespace pl::ui

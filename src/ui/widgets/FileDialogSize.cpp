@@ -7,7 +7,7 @@
 
 namespace pl::ui {
 
-void FileDialogSize::apply(QFileDialog& dialog)
+void file_dialog_size::apply(QFileDialog& dialog)
 {
     dialog.setViewMode(QFileDialog::Detail);
     const QScreen* screen =

@@ -7,11 +7,11 @@ namespace pl::ui {
 // Opens a file dialog large enough for its detail columns (name, size, type, date): two thirds
 // of the screen it opens on, never less than kMinimumWidth x kMinimumHeight nor more than the
 // screen.
-struct FileDialogSize {
-    static constexpr int kMinimumWidth = 760;
-    static constexpr int kMinimumHeight = 480;
+namespace file_dialog_size {
+inline constexpr int kMinimumWidth = 760;
+inline constexpr int kMinimumHeight = 480;
 
-    static void apply(QFileDialog& dialog);
-};
+void apply(QFileDialog& dialog);
+}  // namespace file_dialog_size
 
 }  // namespace pl::ui

@@ -178,7 +178,7 @@ TEST(StepAnalysis, KnownResponsesUpAndDownCleanAndNoisy)
                 const double from = down ? 80.0 : 20.0;
                 const double to = down ? 20.0 : 80.0;
                 const Traces t = record(c.g, from, to, noisy);
-                const StepResult r = StepAnalysis::analyzeTraces(t.setpoint, t.feedback, kPeriod);
+                const StepResult r = step_analysis::analyzeTraces(t.setpoint, t.feedback, kPeriod);
                 ASSERT_TRUE(r.ok()) << static_cast<int>(r.problem);
                 const StepFigures& f = r.figures;
                 EXPECT_NEAR(f.stepTime, 0.8, 1e-9);
@@ -234,7 +234,7 @@ TEST(StepAnalysis, LevelsNeverReachedAreEmptyNotGuessed)
         for (bool noisy : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (noisy ? ", noisy" : ", clean"));
             const Traces t = record(c.g, 10.0, 90.0, noisy);
-            const StepResult r = StepAnalysis::analyzeTraces(t.setpoint, t.feedback, kPeriod);
+            const StepResult r = step_analysis::analyzeTraces(t.setpoint, t.feedback, kPeriod);
             ASSERT_TRUE(r.ok());
             EXPECT_EQ(r.figures.t63.has_value(), c.t63);
             EXPECT_EQ(r.figures.t86.has_value(), c.t86);
@@ -256,8 +256,8 @@ TEST(StepAnalysis, SingleSampleSpikesCrossNoLevel)
     spiky.feedback[kStepIndex + 5] -= 30.0;   // the wrong way
     spiky.feedback[1700] -= 30.0;             // after it has settled
     spiky.feedback[1500] += 30.0;
-    const StepFigures a = StepAnalysis::analyzeTraces(clean.setpoint, clean.feedback, kPeriod).figures;
-    const StepFigures b = StepAnalysis::analyzeTraces(spiky.setpoint, spiky.feedback, kPeriod).figures;
+    const StepFigures a = step_analysis::analyzeTraces(clean.setpoint, clean.feedback, kPeriod).figures;
+    const StepFigures b = step_analysis::analyzeTraces(spiky.setpoint, spiky.feedback, kPeriod).figures;
     ASSERT_TRUE(b.deadTime && b.t98 && b.settlingTime);
     EXPECT_NEAR(*b.deadTime, *a.deadTime, kPeriod / 4);
     EXPECT_NEAR(*b.t98, *a.t98, kPeriod / 4);
@@ -277,7 +277,7 @@ TEST(StepAnalysis, DeadTimeWaitsForTheFeedbackToLeaveItsNoiseBand)
         for (unsigned seed = 1; seed <= 10; ++seed) {
             SCOPED_TRACE(std::to_string(to) + " seed " + std::to_string(seed));
             const Traces t = record(g, 50.0, to, true, seed);
-            const StepResult r = StepAnalysis::analyzeTraces(t.setpoint, t.feedback, kPeriod);
+            const StepResult r = step_analysis::analyzeTraces(t.setpoint, t.feedback, kPeriod);
             ASSERT_TRUE(r.ok());
             ASSERT_TRUE(r.figures.deadTime.has_value());
             const double moved = 0.2 + 0.1 * std::log(1.0 / (1.0 - r.figures.deadTimeShare));
@@ -292,7 +292,7 @@ TEST(StepAnalysis, MarkersAreRecordingTimes)
     const Traces t = record(firstOrder(0.1, 0.3), 20.0, 80.0, false);
     StepOptions options;
     options.bandPercent = 5.0;
-    const StepResult r = StepAnalysis::analyzeTraces(t.setpoint, t.feedback, kPeriod, options);
+    const StepResult r = step_analysis::analyzeTraces(t.setpoint, t.feedback, kPeriod, options);
     ASSERT_TRUE(r.ok());
     const StepMarkers m = markersOf(r.figures);
     EXPECT_NEAR(m.step, 0.8, 1e-9);
@@ -337,8 +337,8 @@ public:
 
 TEST_F(StepRecording, FiguresFromTheStoreWithTheSetUpsChannels)
 {
-    const StepResult r = StepAnalysis::analyze(*store, setup);
-    ASSERT_TRUE(r.ok()) << StepAnalysis::describe(r, text::Texts::builtIn);
+    const StepResult r = step_analysis::analyze(*store, setup);
+    ASSERT_TRUE(r.ok()) << step_analysis::describe(r, text::Texts::builtIn);
     EXPECT_EQ(r.figures.setpointChannel, 0);
     EXPECT_EQ(r.figures.feedbackChannel, 1);
     EXPECT_EQ(r.figures.sampleCount, 2000u);
@@ -347,10 +347,10 @@ TEST_F(StepRecording, FiguresFromTheStoreWithTheSetUpsChannels)
 
     // Analog Input 2 on channel 2 is taken only when named.
     setup.AnalogChannel2Signal = 1;
-    EXPECT_EQ(StepAnalysis::analyze(*store, setup).problem, StepProblem::NoFeedbackChannel);
+    EXPECT_EQ(step_analysis::analyze(*store, setup).problem, StepProblem::NoFeedbackChannel);
     StepOptions options;
     options.feedbackChannel = 1;
-    const StepResult named = StepAnalysis::analyze(*store, setup, options);
+    const StepResult named = step_analysis::analyze(*store, setup, options);
     ASSERT_TRUE(named.ok());
     EXPECT_NEAR(*named.figures.t63, 0.25, kPeriod / 4);
 }
@@ -451,9 +451,9 @@ TEST_F(StepRecording, RecordingsWithoutAStepSayWhy)
         SetUp();
         StepOptions options;
         c.change(*this, options);
-        const StepResult r = StepAnalysis::analyze(*store, setup, options);
+        const StepResult r = step_analysis::analyze(*store, setup, options);
         EXPECT_EQ(r.problem, c.problem);
-        const std::string message = StepAnalysis::describe(r, text::Texts::builtIn);
+        const std::string message = step_analysis::describe(r, text::Texts::builtIn);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
 }
@@ -463,8 +463,8 @@ TEST_F(StepRecording, AStepDownToZeroIsARecordingNotAZeroFill)
     // Every channel ends at exactly 0, but the feedback gets there long after the setpoint.
     fill(kStepIndex, 80.0, 0.0, 80.0);
     for (std::size_t i = 1500; i < blocks::SampleStore::Slots; ++i) store->store(i, blocks::Sample{});
-    const StepResult r = StepAnalysis::analyze(*store, setup);
-    ASSERT_TRUE(r.ok()) << StepAnalysis::describe(r, text::Texts::builtIn);
+    const StepResult r = step_analysis::analyze(*store, setup);
+    ASSERT_TRUE(r.ok()) << step_analysis::describe(r, text::Texts::builtIn);
     ASSERT_TRUE(r.figures.t63.has_value());
     EXPECT_NEAR(*r.figures.t63, 0.25, kPeriod / 4);
 }
@@ -473,20 +473,20 @@ TEST(StepAnalysis, SetUpCheckBeforeRecording)
 {
     blocks::ScopeSetup s;
     blocks::resetToDefaults(s);
-    EXPECT_EQ(StepAnalysis::checkSetup(s).problem, StepProblem::NotStepMode);
+    EXPECT_EQ(step_analysis::checkSetup(s).problem, StepProblem::NotStepMode);
     s.AcquisitionMode = blocks::ScopeSetup::StepMode;
-    EXPECT_TRUE(StepAnalysis::checkSetup(s).ok());
+    EXPECT_TRUE(step_analysis::checkSetup(s).ok());
     // The valve gets half percent steps cut towards zero: 10.9 is sent as 10.5.
     s.SetpointBegin = 10.0f;
     s.SetpointEnd = 10.9f;
-    EXPECT_EQ(StepAnalysis::checkSetup(s).problem, StepProblem::NoStep);
+    EXPECT_EQ(step_analysis::checkSetup(s).problem, StepProblem::NoStep);
     s.SetpointEnd = 11.0f;
-    EXPECT_TRUE(StepAnalysis::checkSetup(s).ok());
+    EXPECT_TRUE(step_analysis::checkSetup(s).ok());
     s.AnalogChannel1Signal = 1;
-    EXPECT_EQ(StepAnalysis::checkSetup(s).problem, StepProblem::NoSetpointChannel);
+    EXPECT_EQ(step_analysis::checkSetup(s).problem, StepProblem::NoSetpointChannel);
     StepOptions named;
     named.setpointChannel = 0;
-    EXPECT_TRUE(StepAnalysis::checkSetup(s, named).ok());
+    EXPECT_TRUE(step_analysis::checkSetup(s, named).ok());
 }
 
 // Samples spoiled on the line are gaps in the store: the analysis leaves them out and keeps
@@ -494,14 +494,14 @@ TEST(StepAnalysis, SetUpCheckBeforeRecording)
 // make a dip that crosses every level.
 TEST_F(StepRecording, GapsAreLeftOutAndTheOtherSamplesKeepTheirTimes)
 {
-    const StepResult whole = StepAnalysis::analyze(*store, setup);
+    const StepResult whole = step_analysis::analyze(*store, setup);
     ASSERT_TRUE(whole.ok());
     for (std::size_t i : {std::size_t{3}, kStepIndex + 20, kStepIndex + 60, kStepIndex + 61, kStepIndex + 62,
                           kStepIndex + 63, kStepIndex + 64, std::size_t{1999}}) {
         store->store(i, blocks::Sample::gap());
     }
-    const StepResult r = StepAnalysis::analyze(*store, setup);
-    ASSERT_TRUE(r.ok()) << StepAnalysis::describe(r, text::Texts::builtIn);
+    const StepResult r = step_analysis::analyze(*store, setup);
+    ASSERT_TRUE(r.ok()) << step_analysis::describe(r, text::Texts::builtIn);
     EXPECT_EQ(r.figures.sampleCount, 2000u - 8u);
     EXPECT_DOUBLE_EQ(r.figures.stepTime, whole.figures.stepTime);
     for (const auto& [got, want] :
@@ -515,7 +515,7 @@ TEST_F(StepRecording, GapsAreLeftOutAndTheOtherSamplesKeepTheirTimes)
 
     // A value that is no number in a sample that arrived is damage, not a gap.
     store->AnalogSamples[1][kStepIndex + 100].store(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(StepAnalysis::analyze(*store, setup).problem, StepProblem::NotANumber);
+    EXPECT_EQ(step_analysis::analyze(*store, setup).problem, StepProblem::NotANumber);
 }
 
 }  // namespace

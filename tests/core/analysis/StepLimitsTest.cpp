@@ -7,12 +7,12 @@
 namespace pl::analysis {
 namespace {
 
-using Op = StepLimits::Op;
+using Op = step_limits::Op;
 
 TEST(StepLimits, ParsesNamesOperatorsAndUnits)
 {
-    const StepLimits::Parsed p =
-        StepLimits::parse(" T63<=0.8, overshoot < 5 % ,deviation>=0,Settling>1.5s,rise<=.2");
+    const step_limits::Parsed p =
+        step_limits::parse(" T63<=0.8, overshoot < 5 % ,deviation>=0,Settling>1.5s,rise<=.2");
     ASSERT_TRUE(p.ok()) << p.error;
     ASSERT_EQ(p.limits.size(), 5u);
     const struct {
@@ -64,7 +64,7 @@ TEST(StepLimits, BadExpressionsNameTheBadPart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const StepLimits::Parsed p = StepLimits::parse(c.text);
+        const step_limits::Parsed p = step_limits::parse(c.text);
         EXPECT_FALSE(p.ok());
         EXPECT_TRUE(p.limits.empty());
         EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
@@ -76,7 +76,7 @@ TEST(StepLimits, LimitsThatLeaveARangeAreKept)
     // A window on one figure, also one that is a single value, is no contradiction.
     for (const char* text : {"t63>=0.5,t63<=1", "t63>=1,t63<=1", "overshoot>0,overshoot<5,t63<=0.8"}) {
         SCOPED_TRACE(text);
-        const StepLimits::Parsed p = StepLimits::parse(text);
+        const step_limits::Parsed p = step_limits::parse(text);
         EXPECT_TRUE(p.ok()) << p.error;
     }
 }
@@ -97,16 +97,16 @@ TEST(StepLimits, VerdictComparesTheDeviationsMagnitudeAndFailsWhatWasNotReached)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
-        const StepLimits::Parsed p = StepLimits::parse(c.limit);
+        const step_limits::Parsed p = step_limits::parse(c.limit);
         ASSERT_TRUE(p.ok()) << p.error;
-        const std::vector<StepLimits::Check> checks = StepLimits::evaluate(p.limits, f);
+        const std::vector<step_limits::Check> checks = step_limits::evaluate(p.limits, f);
         ASSERT_EQ(checks.size(), 1u);
         EXPECT_EQ(checks[0].passed, c.passed);
-        EXPECT_EQ(StepLimits::allPassed(checks), c.passed);
+        EXPECT_EQ(step_limits::allPassed(checks), c.passed);
     }
-    const StepLimits::Parsed all = StepLimits::parse("t63<=0.8,deviation<=2.5,t98<=9");
-    const std::vector<StepLimits::Check> checks = StepLimits::evaluate(all.limits, f);
-    EXPECT_FALSE(StepLimits::allPassed(checks));
+    const step_limits::Parsed all = step_limits::parse("t63<=0.8,deviation<=2.5,t98<=9");
+    const std::vector<step_limits::Check> checks = step_limits::evaluate(all.limits, f);
+    EXPECT_FALSE(step_limits::allPassed(checks));
     EXPECT_DOUBLE_EQ(*checks[1].value, 2.0);
     EXPECT_FALSE(checks[2].value.has_value());
 }

@@ -55,7 +55,7 @@ protected:
     {
         std::uint8_t frame[6];
         link::DeviceSimulator::sampleFrame(counter, frame);
-        const SampleValues v = SampleDecoder::decode(frame, {0, 1, 2, 4});
+        const SampleValues v = sample_decoder::decode(frame, {0, 1, 2, 4});
         blocks::Sample s;
         for (std::size_t c = 0; c < 4; ++c) {
             s.analog[c] = v.analog[c];

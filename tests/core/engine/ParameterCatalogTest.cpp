@@ -64,8 +64,8 @@ std::map<std::string, ProfileLine> writtenProfile()
     fs::create_directories(dir);
     blocks::ShowFlags flags;
     for (auto& f : flags.Flags) f = 1;
-    EXPECT_TRUE(files::ParameterProfile::write(dir.string(), flags, blocks::builtInDefaults()));
-    std::ifstream in(dir / files::ParameterProfile::kFileName, std::ios::binary);
+    EXPECT_TRUE(files::parameter_profile::write(dir.string(), flags, blocks::builtInDefaults()));
+    std::ifstream in(dir / files::parameter_profile::kFileName, std::ios::binary);
     std::map<std::string, ProfileLine> out;
     std::string section;
     int n = 0;
@@ -99,7 +99,7 @@ TEST(ParameterCatalog, EveryFieldKeepsItsLayoutWireProfileAndPage)
         if (p == profile.end()) {
             s << "-";
         } else {
-            s << p->second.section << " " << files::ParameterProfile::flagIndex(f.name) << " w"
+            s << p->second.section << " " << files::parameter_profile::flagIndex(f.name) << " w"
               << p->second.line << " =" << p->second.value;
         }
         const values::DisplayedParameter* d = values::findDisplayed(f);

@@ -9,7 +9,7 @@
 #include "engine/SampleDecoder.h"
 
 using pl::engine::AcquisitionTiming;
-using pl::engine::SampleDecoder;
+namespace sample_decoder = pl::engine::sample_decoder;
 using pl::engine::SampleValues;
 using pl::engine::TriggerSettings;
 
@@ -34,7 +34,7 @@ SampleValues binary(int channel, int v)
 TEST(SampleDecoder, DecodesAnalogScalesAndBinaryBits)
 {
     const std::uint8_t frame[] = {2, 255, 0, 128, 255, 17};
-    const SampleValues s = SampleDecoder::decode(frame, kDefaultBinary);
+    const SampleValues s = sample_decoder::decode(frame, kDefaultBinary);
     EXPECT_FLOAT_EQ(s.analog[0], 100.0f);
     EXPECT_FLOAT_EQ(s.analog[1], 0.0f);
     EXPECT_FLOAT_EQ(s.analog[2], 0.0f);
@@ -43,7 +43,7 @@ TEST(SampleDecoder, DecodesAnalogScalesAndBinaryBits)
     EXPECT_EQ(s.binary, (std::array<std::int32_t, 4>{1, 0, 0, 1}));
 
     const std::uint8_t low[] = {2, 0, 0, 0, 0, 0};
-    EXPECT_NEAR(SampleDecoder::decode(low, kDefaultBinary).analog[2], -100.39, 0.005);
+    EXPECT_NEAR(sample_decoder::decode(low, kDefaultBinary).analog[2], -100.39, 0.005);
 }
 
 TEST(SampleDecoder, BinaryChannelFollowsSelectedSignalBit)
@@ -51,13 +51,13 @@ TEST(SampleDecoder, BinaryChannelFollowsSelectedSignalBit)
     const std::array<int, 4> signals{0, 1, 7, 4};
     const std::uint8_t high[] = {2, 0, 0, 128, 128, 0x80};
     const std::uint8_t rest[] = {2, 0, 0, 128, 128, 0x7F};
-    EXPECT_EQ(SampleDecoder::decode(high, signals).binary[2], 1);
-    EXPECT_EQ(SampleDecoder::decode(rest, signals).binary[2], 0);
+    EXPECT_EQ(sample_decoder::decode(high, signals).binary[2], 1);
+    EXPECT_EQ(sample_decoder::decode(rest, signals).binary[2], 0);
 
     // Selections that name no bit of the byte read 0 instead of shifting out of range.
     const std::array<int, 4> odd{-1, 8, 31, 100};
     const std::uint8_t all[] = {2, 0, 0, 128, 128, 0xFF};
-    EXPECT_EQ(SampleDecoder::decode(all, odd).binary, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(sample_decoder::decode(all, odd).binary, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
 }
 
 TEST(SampleDecoder, TriggerCases)
@@ -86,15 +86,15 @@ TEST(SampleDecoder, TriggerCases)
         {"channel beyond the list", {9, 0, 50}, analog1(49.0f), analog1(50.2f), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SampleDecoder::triggerCrossed(c.trigger, c.prev, c.cur), c.crossed) << c.what;
+        EXPECT_EQ(sample_decoder::triggerCrossed(c.trigger, c.prev, c.cur), c.crossed) << c.what;
     }
 
     // The level applies to the selected channel only.
     SampleValues prev, cur;
     prev.analog[2] = 49.0f;
     cur.analog[2] = 50.2f;
-    EXPECT_TRUE(SampleDecoder::triggerCrossed({3, 0, 50}, prev, cur));
-    EXPECT_FALSE(SampleDecoder::triggerCrossed({1, 0, 50}, prev, cur));
+    EXPECT_TRUE(sample_decoder::triggerCrossed({3, 0, 50}, prev, cur));
+    EXPECT_FALSE(sample_decoder::triggerCrossed({1, 0, 50}, prev, cur));
 }
 
 TEST(AcquisitionTiming, RatesBlocksAndDisplayIntervals)
@@ -144,7 +144,7 @@ TEST(AcquisitionTiming, RecordLengthsAndPostTriggerLimit)
 // taken for a sample.
 TEST(SampleDecoder, BlockFramesKeepEverySampleInPlaceAndMarkDamagedOnesAsGaps)
 {
-    constexpr int X = SampleDecoder::kSpoiledFrame;
+    constexpr int X = sample_decoder::kSpoiledFrame;
     // Frames of a block: "s" a sound frame, "b" its start byte altered, "d" one data byte lost,
     // "a" its start byte lost. Data bytes are never 2.
     const auto block = [](const std::string& frames) {
@@ -181,13 +181,13 @@ TEST(SampleDecoder, BlockFramesKeepEverySampleInPlaceAndMarkDamagedOnesAsGaps)
         // The link hands over whole blocks of six bytes a sample: what a lost byte took from
         // this block is made up by the next sample's first bytes.
         while (bytes.size() % 6 != 0) bytes.push_back(2);
-        EXPECT_EQ(SampleDecoder::blockFrames(bytes), c.expected);
+        EXPECT_EQ(sample_decoder::blockFrames(bytes), c.expected);
     }
     // Data bytes that happen to be 2, even in every frame (a binary byte that stays 2), do
     // not start a frame where the next one follows in step.
     const std::vector<std::uint8_t> lookalike{0x42, 2, 20, 30, 40, 50, 2, 10, 20, 30, 40, 50};
-    EXPECT_EQ(SampleDecoder::blockFrames(lookalike), (std::vector<int>{X, 6}));
+    EXPECT_EQ(sample_decoder::blockFrames(lookalike), (std::vector<int>{X, 6}));
     const std::vector<std::uint8_t> steadyTwos{2,  10, 20, 30, 40, 2,  0x42, 10, 20,
                                                30, 40, 2,  2,  10, 20, 30,   40, 2};
-    EXPECT_EQ(SampleDecoder::blockFrames(steadyTwos), (std::vector<int>{0, X, 12}));
+    EXPECT_EQ(sample_decoder::blockFrames(steadyTwos), (std::vector<int>{0, X, 12}));
 }

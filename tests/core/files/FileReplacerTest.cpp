@@ -50,7 +50,7 @@ TEST_F(FileReplacerTest, TheSavedFileStaysTheSameFileForItsLinksModeAndOwner)
     // Hard links: both names still lead to one file, which holds the new content.
     put(path("a.RGL"), "old");
     fs::create_hard_link(path("a.RGL"), path("b.RGL"));
-    ASSERT_TRUE(FileReplacer::replace(path("a.RGL"), "new").ok);
+    ASSERT_TRUE(file_replacer::replace(path("a.RGL"), "new").ok);
     EXPECT_EQ(content(path("b.RGL")), "new");
     EXPECT_EQ(info(path("a.RGL")).st_ino, info(path("b.RGL")).st_ino);
     EXPECT_EQ(info(path("a.RGL")).st_nlink, 2u);
@@ -58,7 +58,7 @@ TEST_F(FileReplacerTest, TheSavedFileStaysTheSameFileForItsLinksModeAndOwner)
     // Mode, also with bits the process's umask would clear.
     put(path("m.RGL"), "old");
     ASSERT_EQ(::chmod(path("m.RGL").c_str(), 0646), 0);
-    ASSERT_TRUE(FileReplacer::replace(path("m.RGL"), "new").ok);
+    ASSERT_TRUE(file_replacer::replace(path("m.RGL"), "new").ok);
     EXPECT_EQ(info(path("m.RGL")).st_mode & 07777, 0646u);
     EXPECT_EQ(content(path("m.RGL")), "new");
 
@@ -67,7 +67,7 @@ TEST_F(FileReplacerTest, TheSavedFileStaysTheSameFileForItsLinksModeAndOwner)
     put(path("o.RGL"), "old");
     ASSERT_EQ(::chown(path("o.RGL").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(path("o.RGL").c_str(), 0640), 0);
-    ASSERT_TRUE(FileReplacer::replace(path("o.RGL"), "new").ok);
+    ASSERT_TRUE(file_replacer::replace(path("o.RGL"), "new").ok);
     const struct stat o = info(path("o.RGL"));
     EXPECT_EQ(o.st_uid, 65534u);
     EXPECT_EQ(o.st_gid, 65534u);
@@ -85,17 +85,17 @@ TEST_F(FileReplacerTest, SavesThroughSymbolicLinks)
     fs::create_symlink("loopB", dir / "loopA");
     fs::create_symlink("loopA", dir / "loopB");
 
-    ASSERT_TRUE(FileReplacer::replace(path("first"), "via two links").ok);
+    ASSERT_TRUE(file_replacer::replace(path("first"), "via two links").ok);
     EXPECT_TRUE(fs::is_symlink(dir / "first"));
     EXPECT_TRUE(fs::is_symlink(dir / "second"));
     EXPECT_EQ(content(path("real/p.ini")), "via two links");
 
     // A link to a file not there yet creates the file and stays a link.
-    ASSERT_TRUE(FileReplacer::replace(path("dangling"), "created").ok);
+    ASSERT_TRUE(file_replacer::replace(path("dangling"), "created").ok);
     EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
     EXPECT_EQ(content(path("real/new.ini")), "created");
 
-    const FileWriteResult loop = FileReplacer::replace(path("loopA"), "x");
+    const FileWriteResult loop = file_replacer::replace(path("loopA"), "x");
     EXPECT_FALSE(loop.ok);
     EXPECT_EQ(loop.detail, "open: Too many levels of symbolic links");
     EXPECT_TRUE(fs::is_symlink(dir / "loopA"));
@@ -105,14 +105,14 @@ TEST_F(FileReplacerTest, WhatIsNoRegularFileIsRefusedAndLeftAsItIs)
 {
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     fs::create_directory(dir / "folder");
-    const FileWriteResult fifo = FileReplacer::replace(path("fifo"), "x");
+    const FileWriteResult fifo = file_replacer::replace(path("fifo"), "x");
     EXPECT_FALSE(fifo.ok);
     EXPECT_EQ(fifo.detail, "open: not a regular file");
     EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
-    const FileWriteResult folder = FileReplacer::replace(path("folder"), "x");
+    const FileWriteResult folder = file_replacer::replace(path("folder"), "x");
     EXPECT_EQ(folder.detail, "open: Is a directory");
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
-    EXPECT_EQ(FileReplacer::replace(path("none/x.RGL"), "x").detail, "create: No such file or directory");
+    EXPECT_EQ(file_replacer::replace(path("none/x.RGL"), "x").detail, "create: No such file or directory");
 }
 
 TEST_F(FileReplacerTest, AReadOnlyFileIsRefusedInTheSystemsWords)
@@ -120,7 +120,7 @@ TEST_F(FileReplacerTest, AReadOnlyFileIsRefusedInTheSystemsWords)
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root (the command-line test covers this)";
     put(path("ro.RGL"), "old");
     ASSERT_EQ(::chmod(path("ro.RGL").c_str(), 0444), 0);
-    const FileWriteResult r = FileReplacer::replace(path("ro.RGL"), "new");
+    const FileWriteResult r = file_replacer::replace(path("ro.RGL"), "new");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.detail, "open: Permission denied");
     EXPECT_EQ(content(path("ro.RGL")), "old");
@@ -128,7 +128,7 @@ TEST_F(FileReplacerTest, AReadOnlyFileIsRefusedInTheSystemsWords)
     // A directory that takes no new files still lets a writable file in it be saved.
     put(path("rw.RGL"), "old");
     ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-    const FileWriteResult inPlace = FileReplacer::replace(path("rw.RGL"), "new, longer");
+    const FileWriteResult inPlace = file_replacer::replace(path("rw.RGL"), "new, longer");
     ::chmod(dir.c_str(), 0755);
     EXPECT_TRUE(inPlace.ok) << inPlace.detail;
     EXPECT_EQ(content(path("rw.RGL")), "new, longer");
@@ -147,7 +147,7 @@ TEST_F(FileReplacerTest, TemporaryFilesOfKilledSavesAreRemovedByTheNextSave)
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-    ASSERT_TRUE(FileReplacer::replace(path("x.RGL"), "new").ok);
+    ASSERT_TRUE(file_replacer::replace(path("x.RGL"), "new").ok);
     ::close(held);
     EXPECT_FALSE(fs::exists(dir / ".x.RGL.0123abcd.tmp"));
     EXPECT_FALSE(fs::exists(dir / ".x.RGL.17.tmp"));
@@ -171,7 +171,7 @@ TEST(FileReplacerNames, TemporaryNames)
         {".q.RGL.0f3a.tmp", "p.RGL", false},   {".p.RGLx0f3a.tmp", "p.RGL", false},
         {".p.RGL.x.0f3a.tmp", "p.RGL", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(FileReplacer::isTemporaryName(c.name, c.target), c.ours) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(file_replacer::isTemporaryName(c.name, c.target), c.ours) << c.name;
 }
 
 }  // namespace

@@ -49,12 +49,12 @@ TEST_F(OutputFileTest, ARegularFileIsCreatedOrReplacedWholeUnderTheNameAsGiven)
 {
     // A name that is not UTF-8 is a name like any other: the file gets exactly these bytes.
     const std::string odd = path("n\xff.pdf");
-    ASSERT_TRUE(OutputFile::write(odd, "first").ok);
+    ASSERT_TRUE(output_file::write(odd, "first").ok);
     EXPECT_EQ(content(odd), "first");
     EXPECT_FALSE(fs::exists(path("n\xEF\xBF\xBD.pdf")));
 
     put(path("old.csv"), std::string(1000, 'x'));
-    ASSERT_TRUE(OutputFile::write(path("old.csv"), "short").ok);
+    ASSERT_TRUE(output_file::write(path("old.csv"), "short").ok);
     EXPECT_EQ(content(path("old.csv")), "short");
     EXPECT_EQ(typeOf(path("old.csv")), static_cast<mode_t>(S_IFREG));
 }
@@ -66,7 +66,7 @@ TEST_F(OutputFileTest, AFifoIsWrittenInPlaceAndStaysAFifo)
     // The reader is open first, so the writer's open does not wait for one.
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    const FileWriteResult r = OutputFile::write(fifo, "rows\n");
+    const FileWriteResult r = output_file::write(fifo, "rows\n");
     EXPECT_TRUE(r.ok) << r.detail;
     char buffer[16] = {};
     EXPECT_EQ(::read(reader, buffer, sizeof buffer), 5);
@@ -80,7 +80,7 @@ TEST_F(OutputFileTest, AFullDeviceIsAFailureAndStaysADevice)
     // Reached through a link, as a careless --pdf would; the device refuses every byte.
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     fs::create_symlink("/dev/full", path("full.pdf"));
-    const FileWriteResult r = OutputFile::write(path("full.pdf"), std::string(100000, 'p'));
+    const FileWriteResult r = output_file::write(path("full.pdf"), std::string(100000, 'p'));
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.detail.find("write"), std::string::npos) << r.detail;
     EXPECT_EQ(typeOf("/dev/full"), static_cast<mode_t>(S_IFCHR));
@@ -93,15 +93,15 @@ TEST_F(OutputFileTest, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     fs::create_hard_link(path("job.RGL"), path("hard.pdf"));
     fs::create_symlink("job.RGL", path("soft.pdf"));
     for (const std::string& out : {path("job.RGL"), path("./job.RGL"), path("hard.pdf"), path("soft.pdf")}) {
-        const FileWriteResult r = OutputFile::write(out, "picture", {path("other.RGL"), path("job.RGL")});
+        const FileWriteResult r = output_file::write(out, "picture", {path("other.RGL"), path("job.RGL")});
         EXPECT_FALSE(r.ok) << out;
         EXPECT_NE(r.detail.find("input"), std::string::npos) << r.detail;
-        EXPECT_FALSE(OutputFile::check(out, {path("job.RGL")}).ok) << out;
+        EXPECT_FALSE(output_file::check(out, {path("job.RGL")}).ok) << out;
     }
     EXPECT_EQ(content(path("job.RGL")), "project");
     // Another file, or one that does not exist yet, is nobody's input.
-    EXPECT_TRUE(OutputFile::write(path("new.pdf"), "picture", {path("job.RGL")}).ok);
-    EXPECT_TRUE(OutputFile::check(path("missing.pdf"), {path("job.RGL")}).ok);
+    EXPECT_TRUE(output_file::write(path("new.pdf"), "picture", {path("job.RGL")}).ok);
+    EXPECT_TRUE(output_file::check(path("missing.pdf"), {path("job.RGL")}).ok);
 }
 
 TEST_F(OutputFileTest, ProducedContentReplacesTheFileOnlyWhenTheProducerFinishes)
@@ -121,7 +121,7 @@ TEST_F(OutputFileTest, ProducedContentReplacesTheFileOnlyWhenTheProducerFinishes
     for (const std::string name : {"plain.csv", "linked.csv"}) {
         const std::string out = path(name);
         if (!fs::exists(out)) put(out, "old");
-        const FileWriteResult failed = OutputFile::write(out, pieces(false));
+        const FileWriteResult failed = output_file::write(out, pieces(false));
         EXPECT_FALSE(failed.ok) << name;
         EXPECT_TRUE(failed.producerFailed) << name;
         EXPECT_EQ(failed.detail, "chunk 2 damaged") << name;
@@ -129,7 +129,7 @@ TEST_F(OutputFileTest, ProducedContentReplacesTheFileOnlyWhenTheProducerFinishes
             EXPECT_EQ(content(out), "old") << name;
         }
 
-        const FileWriteResult done = OutputFile::write(out, pieces(true));
+        const FileWriteResult done = output_file::write(out, pieces(true));
         EXPECT_TRUE(done.ok) << name << ": " << done.detail;
         EXPECT_EQ(content(out), "one,two,three") << name;
     }
@@ -140,7 +140,7 @@ TEST_F(OutputFileTest, ProducedContentReplacesTheFileOnlyWhenTheProducerFinishes
     // A device that takes nothing stops the producer at its first piece.
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     int asked = 0;
-    const FileWriteResult full = OutputFile::write("/dev/full", [&](const PieceSink& put) {
+    const FileWriteResult full = output_file::write("/dev/full", [&](const PieceSink& put) {
         while (put("rows\n") && asked < 1000) ++asked;
         return std::string();
     });

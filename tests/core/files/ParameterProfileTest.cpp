@@ -47,8 +47,8 @@ protected:
     {
         flags = ShowFlags{};
         defaults = ParameterSet{};
-        ParameterProfile::read(dir.string(), flags, defaults);
-        ASSERT_TRUE(ParameterProfile::write(dir.string(), flags, defaults));
+        parameter_profile::read(dir.string(), flags, defaults);
+        ASSERT_TRUE(parameter_profile::write(dir.string(), flags, defaults));
     }
     std::string valueLine(const std::string& key) const
     {
@@ -221,7 +221,7 @@ TEST_F(ParameterProfileTest, ReadLeavesFieldsWithoutKeysAndSetsCustom)
     d.AUTO_ZERO_VALUE = 77;
     d.SLAVE_GAIN = 0.5f;
     ShowFlags f{};
-    ParameterProfile::read(dir.string(), f, d);
+    parameter_profile::read(dir.string(), f, d);
     EXPECT_EQ(d.PARAMETER_SETTING, 0);
     EXPECT_EQ(d.READ_VALID, 1);
     EXPECT_EQ(d.AUTO_ZERO_VALUE, 77);
@@ -233,15 +233,15 @@ TEST_F(ParameterProfileTest, UnwritableOrOverlongPlaceKeepsTheValuesRead)
     const std::string missingDir = (dir / "absent").string();
     ParameterSet d{};
     ShowFlags f{};
-    ParameterProfile::read(missingDir, f, d);
+    parameter_profile::read(missingDir, f, d);
     EXPECT_TRUE(blocks::sameBits(d, blocks::builtInDefaults()));
-    EXPECT_FALSE(ParameterProfile::write(missingDir, f, d));
+    EXPECT_FALSE(parameter_profile::write(missingDir, f, d));
 
     const std::string longDir = dir.string() + "/" + std::string(5000, 'p');
     ParameterSet e{};
-    ParameterProfile::read(longDir, f, e);
+    parameter_profile::read(longDir, f, e);
     EXPECT_TRUE(blocks::sameBits(e, blocks::builtInDefaults()));
-    EXPECT_FALSE(ParameterProfile::write(longDir, f, e));
+    EXPECT_FALSE(parameter_profile::write(longDir, f, e));
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
@@ -261,11 +261,11 @@ TEST_F(ParameterProfileTest, ALinkedProfileIsRewrittenThroughTheLink)
 TEST_F(ParameterProfileTest, AProfileThatCannotBeUsedGivesTheDefaultsAndIsNotWritten)
 {
     ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
-    const ProfileProblem problem = ParameterProfile::read(dir.string(), flags, defaults);
+    const ProfileProblem problem = parameter_profile::read(dir.string(), flags, defaults);
     EXPECT_EQ(problem.kind, ProfileProblem::Kind::NotRegular);
     EXPECT_TRUE(blocks::sameBits(defaults, blocks::builtInDefaults()));
     EXPECT_EQ(flags.Flags[7], 1);
-    EXPECT_FALSE(ParameterProfile::write(dir.string(), flags, defaults));
+    EXPECT_FALSE(parameter_profile::write(dir.string(), flags, defaults));
     EXPECT_TRUE(fs::is_fifo(file()));
 }
 
@@ -276,11 +276,11 @@ TEST(ParameterProfileKeys, FlagIndexesFollowTheReadingOrder)
         {42, "LED_GREEN"},     {43, "LED_YELLOW"}, {52, "SETPOINT_RANGE_DETECTION"},
     };
     for (const auto& [index, key] : cases) {
-        EXPECT_EQ(ParameterProfile::key(index), key);
-        EXPECT_EQ(ParameterProfile::flagIndex(key), index);
+        EXPECT_EQ(parameter_profile::key(index), key);
+        EXPECT_EQ(parameter_profile::flagIndex(key), index);
     }
-    EXPECT_EQ(ParameterProfile::key(53), "");
-    EXPECT_EQ(ParameterProfile::flagIndex("AUTO_ZERO_VALUE"), -1);
+    EXPECT_EQ(parameter_profile::key(53), "");
+    EXPECT_EQ(parameter_profile::flagIndex("AUTO_ZERO_VALUE"), -1);
 }
 
 }  // namespace

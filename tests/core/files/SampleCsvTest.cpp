@@ -65,10 +65,10 @@ TEST(SampleCsvTest, SwitchedOffChannelsHaveNoColumnAndEveryHeaderItsUnit)
         setup.BinaryChannel2Signal = 1;
         setup.BinaryChannel3Signal = 2;
         setup.BinaryChannel4Signal = 4;
-        const std::vector<std::string> lines = csvLines(SampleCsv::text(setup, *store, {}, 2));
+        const std::vector<std::string> lines = csvLines(sample_csv::text(setup, *store, {}, 2));
         ASSERT_EQ(lines.size(), 3u) << c.channel3 << "/" << c.channel4;
         EXPECT_EQ(lines[0], c.header);
-        EXPECT_EQ(SampleCsv::header(setup, {}), c.header);
+        EXPECT_EQ(sample_csv::header(setup, {}), c.header);
         EXPECT_EQ(lines[2], c.row);
     }
 }

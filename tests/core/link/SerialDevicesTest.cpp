@@ -32,7 +32,7 @@ TEST(SerialDevices, StableNamesAreFoundAndDanglingOnesLeftOut)
     known.usbProduct = 0x6001;
     known.serialNumber = "A1B2";
     std::vector<SerialDevice> devices{known};
-    SerialDevices::addStableNames(devices, byId);
+    serial_devices::addStableNames(devices, byId);
 
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(devices[0].stableName, stable);
@@ -46,19 +46,19 @@ TEST(SerialDevices, StableNamesAreFoundAndDanglingOnesLeftOut)
     const std::string alias = dir.path() + "/valve";
     fs::create_symlink(listed.path(), alias);
     for (const std::string& path : {stable, listed.path(), alias}) {
-        EXPECT_EQ(SerialDevices::find(devices, path), &devices[0]) << path;
+        EXPECT_EQ(serial_devices::find(devices, path), &devices[0]) << path;
     }
-    EXPECT_EQ(SerialDevices::find(devices, "/dev/pl-gone"), nullptr);
-    EXPECT_EQ(SerialDevices::find(devices, ""), nullptr);
-    EXPECT_TRUE(SerialDevices::present(stable));
-    EXPECT_FALSE(SerialDevices::present(byId + "/usb-Unplugged_Adapter-if00-port0"));
+    EXPECT_EQ(serial_devices::find(devices, "/dev/pl-gone"), nullptr);
+    EXPECT_EQ(serial_devices::find(devices, ""), nullptr);
+    EXPECT_TRUE(serial_devices::present(stable));
+    EXPECT_FALSE(serial_devices::present(byId + "/usb-Unplugged_Adapter-if00-port0"));
 }
 
 TEST(SerialDevices, MissingDirectoryAddsNothing)
 {
     std::vector<SerialDevice> devices(1);
     devices[0].name = "/dev/ttyS0";
-    SerialDevices::addStableNames(devices, "/dev/pl-no-such-directory");
+    serial_devices::addStableNames(devices, "/dev/pl-no-such-directory");
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(devices[0].slotName(), "/dev/ttyS0");
 }

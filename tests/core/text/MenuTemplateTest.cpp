@@ -59,7 +59,7 @@ TEST(MenuTemplate, ExtendedFormatWithoutFinalPadding)
                           .item(0x20, 0, 32020, 0x80, u"P&arameters")
                           .bytes;
     ASSERT_NE(data.size() % 4, 0u);  // the case the last item leaves unpadded
-    const auto menu = MenuTemplate::parse(data);
+    const auto menu = menu_template::parse(data);
     ASSERT_TRUE(menu);
     const Menu expected = {
         MenuItem{0,
@@ -77,7 +77,7 @@ TEST(MenuTemplate, MalformedTemplatesAreRefused)
 {
     using Row = PeImageBuilder::Row;
     const auto good = PeImageBuilder::plainMenu({{0x10, 0, "&A"}, {0x80, 1, "x"}, {0x80, 2, "y"}});
-    ASSERT_TRUE(MenuTemplate::parse(good));
+    ASSERT_TRUE(menu_template::parse(good));
 
     std::vector<std::vector<std::uint8_t>> bad;
     for (std::size_t cut = 0; cut < good.size(); ++cut) bad.emplace_back(good.begin(), good.begin() + cut);
@@ -95,10 +95,10 @@ TEST(MenuTemplate, MalformedTemplatesAreRefused)
         rows.push_back({0x80, 1, "x"});
         return PeImageBuilder::plainMenu(rows);
     };
-    EXPECT_TRUE(MenuTemplate::parse(nested(MenuTemplate::kMaxDepth)));
-    bad.push_back(nested(MenuTemplate::kMaxDepth + 1));
+    EXPECT_TRUE(menu_template::parse(nested(menu_template::kMaxDepth)));
+    bad.push_back(nested(menu_template::kMaxDepth + 1));
 
-    for (std::size_t i = 0; i < bad.size(); ++i) EXPECT_FALSE(MenuTemplate::parse(bad[i])) << i;
+    for (std::size_t i = 0; i < bad.size(); ++i) EXPECT_FALSE(menu_template::parse(bad[i])) << i;
 }
 
 }  // namespace

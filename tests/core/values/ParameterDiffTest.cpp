@@ -90,11 +90,11 @@ TEST(ParameterDiff, EveryProfileParameterIsComparedOnce)
         EXPECT_NE(blocks::findParameterField(p.name), nullptr) << p.name;
         EXPECT_TRUE(listed.insert(p.name).second) << p.name << " twice";
     }
-    for (int i = 0; i < files::ParameterProfile::kParameterCount; ++i)
-        EXPECT_EQ(listed.count(std::string(files::ParameterProfile::key(i))), 1u)
-            << files::ParameterProfile::key(i);
+    for (int i = 0; i < files::parameter_profile::kParameterCount; ++i)
+        EXPECT_EQ(listed.count(std::string(files::parameter_profile::key(i))), 1u)
+            << files::parameter_profile::key(i);
     EXPECT_EQ(listed.size(),
-              std::size_t{files::ParameterProfile::kParameterCount} + 1);  // and PARAMETER_SETTING
+              std::size_t{files::parameter_profile::kParameterCount} + 1);  // and PARAMETER_SETTING
 }
 
 TEST(ParameterDiff, ListFieldsHaveATextForEveryValueOfTheirRange)

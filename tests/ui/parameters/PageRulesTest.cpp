@@ -31,7 +31,7 @@ bool editable(ParameterPage& p, const char* field)
 
 int flag(const char* field)
 {
-    return files::ParameterProfile::flagIndex(field);
+    return files::parameter_profile::flagIndex(field);
 }
 
 // One page's dependency rule: with `field` set to `value`, which fields are locked.

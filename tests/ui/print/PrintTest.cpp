@@ -145,7 +145,7 @@ protected:
     {
         prompts.selection = selection;
         prompts.printerFile = path(QStringLiteral("printed.pdf"));
-        EXPECT_TRUE(PrintCommands::printProject(host, prompts));
+        EXPECT_TRUE(print_commands::printProject(host, prompts));
         return PdfPages(prompts.printerFile);
     }
 };
@@ -172,7 +172,7 @@ TEST_F(PrintTest, SelectionDecidesThePagesEachLandscapeAndNumberedPerSection)
                 << pages.text[i].toStdString();
         }
         EXPECT_TRUE(pages.text[0].contains(QStringLiteral("RGL Edit Version 0.00 Project Info [Bench, ]")));
-        EXPECT_EQ(PrintCommands::lastSelection(host), c.selection);
+        EXPECT_EQ(print_commands::lastSelection(host), c.selection);
     }
 }
 
@@ -238,7 +238,7 @@ TEST_F(PrintTest, ScopeSetupPageShowsTheSetupAndItsEchoes)
 TEST_F(PrintTest, RefusedPrinterOrCancelPrintsNothing)
 {
     prompts.printerFile = path(QStringLiteral("missing/printed.pdf"));
-    EXPECT_TRUE(PrintCommands::printProject(host, prompts));
+    EXPECT_TRUE(print_commands::printProject(host, prompts));
     ASSERT_EQ(ui.messages.shown.size(), 1u);
     EXPECT_EQ(ui.messages.shown[0].text, QStringLiteral("Cannot start print job !"));
     EXPECT_EQ(ui.messages.shown[0].caption, QStringLiteral("Pneumalink Software"));
@@ -247,10 +247,10 @@ TEST_F(PrintTest, RefusedPrinterOrCancelPrintsNothing)
     ui.messages.clear();
     prompts.printerFile = path(QStringLiteral("cancelled.pdf"));
     prompts.printerAnswer = false;
-    PrintCommands::printProject(host, prompts);
+    print_commands::printProject(host, prompts);
     prompts.selectAnswer = false;
     prompts.printerAnswer = true;
-    PrintCommands::printProject(host, prompts);
+    print_commands::printProject(host, prompts);
     EXPECT_EQ(prompts.printerAsked, 2);  // not asked once the page choice was cancelled
     EXPECT_FALSE(QFile::exists(prompts.printerFile));
     EXPECT_TRUE(ui.messages.shown.empty());
@@ -260,12 +260,12 @@ TEST_F(PrintTest, NoPageCheckedIsReportedAndPrintsNothing)
 {
     prompts.selection = 0;
     prompts.printerFile = path(QStringLiteral("none.pdf"));
-    PrintCommands::printProject(host, prompts);
+    print_commands::printProject(host, prompts);
     ASSERT_EQ(ui.messages.shown.size(), 1u);
     EXPECT_EQ(ui.messages.shown[0].text, QStringLiteral(" Project, Project Print UNKNOWN"));
     EXPECT_FALSE(QFile::exists(prompts.printerFile));
     // The next print offers "All" again.
-    PrintCommands::printProject(host, prompts);
+    print_commands::printProject(host, prompts);
     EXPECT_EQ(prompts.offered, 0);
 }
 
@@ -274,7 +274,7 @@ TEST_F(PrintTest, ExportWritesTheSameReportAndAFailureLeavesNothing)
     ws.parameterSet = blocks::builtInDefaults();
     prompts.selection = 1;
     prompts.pdfPath = path(QStringLiteral("report.pdf"));
-    PrintCommands::exportReportPdf(host, prompts);
+    print_commands::exportReportPdf(host, prompts);
     const PdfPages exported(prompts.pdfPath);
     const PdfPages printed = print(1);
     ASSERT_EQ(exported.text.size(), 6u);
@@ -285,7 +285,7 @@ TEST_F(PrintTest, ExportWritesTheSameReportAndAFailureLeavesNothing)
 
     // An existing file stays whole when the new report cannot be written.
     prompts.pdfPath = path(QStringLiteral("missing/report.pdf"));
-    PrintCommands::exportReportPdf(host, prompts);
+    print_commands::exportReportPdf(host, prompts);
     ASSERT_EQ(ui.messages.shown.size(), 1u);
     EXPECT_TRUE(ui.messages.shown[0].text.startsWith(QStringLiteral("Cannot write the report ")));
     EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files | QDir::Hidden).size(),
@@ -307,10 +307,10 @@ TEST_F(PrintTest, ExportAndPrintToFileSuggestTheProjectsFolderOrElseTheWorkingFo
         std::fill(std::begin(ws.projectInfo.FilePath), std::end(ws.projectInfo.FilePath), 0);
         ASSERT_TRUE(ws.projectInfo.setText(blocks::ProjectInfo::Text::FilePath, c.project));
         prompts.pdfPath.clear();  // cancelled: nothing is written
-        PrintCommands::exportReportPdf(host, prompts);
+        print_commands::exportReportPdf(host, prompts);
         EXPECT_EQ(prompts.lastSuggested, c.suggested) << c.project;
         prompts.printerAnswer = false;
-        PrintCommands::printProject(host, prompts);
+        print_commands::printProject(host, prompts);
         EXPECT_EQ(prompts.printerSuggested, c.suggested) << c.project;
     }
 }

@@ -28,7 +28,7 @@ protected:
         ws->scopeSetup.AcquisitionMode = mode;
         ws->scopeSetup.AcquisitionTime = seconds;
         state.SamplePeriod = blocks::samplePeriod(ws->scopeSetup);
-        ScopeZoom::reset(state, static_cast<float>(seconds));
+        scope_zoom::reset(state, static_cast<float>(seconds));
     }
 
     // Every slot of the recording holds the same sample.
@@ -74,7 +74,7 @@ protected:
         if (!options.labelFont.pixelSize() || options.labelFont.pixelSize() < 0) {
             options.labelFont = ScopePaintOptions::screenFont(false);
         }
-        return ScopePainter::render(size, state, data, options);
+        return scope_painter::render(size, state, data, options);
     }
 
     static QColor at(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }

@@ -92,15 +92,15 @@ TEST_F(PainterTest, ChannelShowingNoneIsNeitherDrawnNorRead)
     EXPECT_TRUE(rowsOf(image, 780, 95, 605, kBlue).empty());
     state.ReadoutAnalog[3] = 20.0f;
     const auto fields =
-        ScopePainter::textFields(state, {ws->sampleStore, ws->scopeSetup, pictureTexts}, options);
+        scope_painter::textFields(state, {ws->sampleStore, ws->scopeSetup, pictureTexts}, options);
     EXPECT_EQ(fields[7].text, "--");  // channel 4's value field
     EXPECT_EQ(fields[1].text, "0.0");
 }
 
 TEST_F(PainterTest, FiveThousandSamplesGiveEightTimeDivisions)
 {
-    ASSERT_EQ(ScopeScale::visibleSamples(state), 5000);
-    EXPECT_EQ(ScopeScale::divisionCount(state), 8);
+    ASSERT_EQ(scope_scale::visibleSamples(state), 5000);
+    EXPECT_EQ(scope_scale::divisionCount(state), 8);
     const QImage image = render();
     // Ticks under the base line: nine marks, 87 or 88 units apart.
     std::vector<int> ticks;
@@ -129,13 +129,13 @@ TEST_F(PainterTest, FiveThousandSamplesGiveEightTimeDivisions)
         state.WindowStart = c.start;
         state.WindowEnd = c.end;
         state.SamplePeriod = c.period;
-        EXPECT_EQ(ScopeScale::divisionCount(state), c.divisions) << c.start << ".." << c.end;
+        EXPECT_EQ(scope_scale::divisionCount(state), c.divisions) << c.start << ".." << c.end;
     }
 }
 
 TEST_F(PainterTest, PercentScalesLabelBothSides)
 {
-    const auto fields = ScopePainter::textFields(state, {ws->sampleStore, ws->scopeSetup, texts()}, options);
+    const auto fields = scope_painter::textFields(state, {ws->sampleStore, ws->scopeSetup, texts()}, options);
     QStringList left;
     QStringList right;
     for (const auto& f : fields) {
@@ -154,7 +154,7 @@ TEST_F(PainterTest, PercentScalesLabelBothSides)
     for (const Case& c : cases) {
         state.RangeMin = c.min;
         state.RangeMax = c.max;
-        const auto d = ScopeScale::percentDivisions(state);
+        const auto d = scope_scale::percentDivisions(state);
         EXPECT_EQ(d.count, c.count) << c.min << ".." << c.max;
         EXPECT_EQ(d.step, c.step) << c.min << ".." << c.max;
     }
@@ -181,7 +181,7 @@ TEST_F(PainterTest, CursorLineStandsAtTheReadoutTime)
         EXPECT_EQ(at(image, c.x, 620), kBlack) << c.readout;
         EXPECT_EQ(at(image, c.x - 1, 620), kWhite) << c.readout;
         EXPECT_EQ(at(image, c.x + 1, 620), kWhite) << c.readout;
-        EXPECT_EQ(ScopePainter::markerRect(state, c.mode == blocks::ScopeSetup::TriggerMode),
+        EXPECT_EQ(scope_painter::markerRect(state, c.mode == blocks::ScopeSetup::TriggerMode),
                   QRect(QPoint(c.x - 8, 860), QPoint(c.x + 8, 910)));
     }
 }
@@ -222,14 +222,14 @@ TEST_F(PainterTest, NoLabelIsCutAtAnyWindowSize)
         for (const QSize size : {QSize(1024, 768), QSize(1280, 960), QSize(1600, 1000), QSize(1920, 1080)}) {
             // The view's font grows and shrinks with the picture.
             QFont font = ScopePaintOptions::screenFont(false);
-            font.setPixelSize(static_cast<int>(std::lround(16 * ScopePainter::viewScale(size) * ratio)));
+            font.setPixelSize(static_cast<int>(std::lround(16 * scope_painter::viewScale(size) * ratio)));
             options.labelFont = font;
             pictureTexts = texts();
             const ScopePictureData data{ws->sampleStore, ws->scopeSetup, pictureTexts};
-            const QTransform mapping = ScopePainter::viewMapping(size) * QTransform::fromScale(ratio, ratio);
-            for (const ScopePainter::TextField& f : ScopePainter::textFields(state, data, options)) {
+            const QTransform mapping = scope_painter::viewMapping(size) * QTransform::fromScale(ratio, ratio);
+            for (const scope_painter::TextField& f : scope_painter::textFields(state, data, options)) {
                 const QRectF r = mapping.mapRect(QRectF(f.logical));
-                const QFontMetricsF metrics(ScopePainter::fittedFont(font, r, f.text));
+                const QFontMetricsF metrics(scope_painter::fittedFont(font, r, f.text));
                 EXPECT_LE(metrics.horizontalAdvance(f.text), r.width())
                     << f.text.toStdString() << " at " << size.width() << "x" << size.height() << " x"
                     << ratio;
@@ -239,7 +239,7 @@ TEST_F(PainterTest, NoLabelIsCutAtAnyWindowSize)
     }
     // The unit stands clear of the last time on the scale.
     const auto fields =
-        ScopePainter::textFields(state, {ws->sampleStore, ws->scopeSetup, pictureTexts}, options);
+        scope_painter::textFields(state, {ws->sampleStore, ws->scopeSetup, pictureTexts}, options);
     const auto unit =
         std::find_if(fields.begin(), fields.end(), [](const auto& f) { return f.text == "t/s"; });
     ASSERT_NE(unit, fields.end());

@@ -246,8 +246,8 @@ TEST_F(ScopeViewTest, ARecordingCutOffByTheLinkDrawsOnlyWhatArrived)
     EXPECT_EQ(view->state().ReceivedSamples, 1250);
 
     const QImage shown = view->grab().toImage();
-    const int zeroRow = ScopeScale::analogY(view->state(), 0, 0.0f);
-    const int halfRow = ScopeScale::analogY(view->state(), 0, 50.0f);
+    const int zeroRow = scope_scale::analogY(view->state(), 0, 0.0f);
+    const int halfRow = scope_scale::analogY(view->state(), 0, 50.0f);
     const QColor cyan(0, 255, 255);
     EXPECT_EQ(QColor(shown.pixel(500, halfRow)), cyan) << "what arrived is drawn";
     for (int x = 620; x < 1120; x += 25) {
@@ -255,8 +255,8 @@ TEST_F(ScopeViewTest, ARecordingCutOffByTheLinkDrawsOnlyWhatArrived)
         EXPECT_NE(QColor(shown.pixel(x, halfRow)), cyan) << x;
     }
     const ScopePictureData data{ws().sampleStore, ws().scopeSetup, view->pictureTexts()};
-    const auto fields = ScopePainter::textFields(view->state(), data, ScopePaintOptions{});
-    EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [](const ScopePainter::TextField& f) {
+    const auto fields = scope_painter::textFields(view->state(), data, ScopePaintOptions{});
+    EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [](const scope_painter::TextField& f) {
         return f.text == "Recording incomplete: 1250 of 5000 samples arrived";
     }));
 

@@ -23,7 +23,7 @@ TEST(ScopeZoomTest, RectangleZoomsTheWindowAndTheRange)
         const char* what;
         bool trigger;
         ScopeViewState before;
-        ScopeZoom::Rect rect;
+        scope_zoom::Rect rect;
         float start, end;
         int rangeMin, rangeMax;
     };
@@ -60,7 +60,7 @@ TEST(ScopeZoomTest, RectangleZoomsTheWindowAndTheRange)
     };
     for (const Case& c : cases) {
         ScopeViewState s = c.before;
-        ScopeZoom::zoomTo(s, c.trigger, c.rect);
+        scope_zoom::zoomTo(s, c.trigger, c.rect);
         EXPECT_FLOAT_EQ(s.WindowStart, c.start) << c.what;
         EXPECT_FLOAT_EQ(s.WindowEnd, c.end) << c.what;
         EXPECT_EQ(s.RangeMin, c.rangeMin) << c.what;
@@ -74,7 +74,7 @@ TEST(ScopeZoomTest, NarrowestWindowIsThreeSamplesAtEveryRate)
 {
     for (float period : {0.004f, 0.01f, 0.2f}) {
         ScopeViewState s = window(0, 20, 20, period);
-        for (int i = 0; i < 12; ++i) ScopeZoom::zoomTo(s, false, {600, 300, 601, 310});
+        for (int i = 0; i < 12; ++i) scope_zoom::zoomTo(s, false, {600, 300, 601, 310});
         EXPECT_NEAR(s.WindowEnd - s.WindowStart, 3 * period, 1e-5) << period;
         EXPECT_GE(s.WindowStart, 0.0f);
         EXPECT_LE(s.WindowEnd, 20.0f);
@@ -84,12 +84,12 @@ TEST(ScopeZoomTest, NarrowestWindowIsThreeSamplesAtEveryRate)
 TEST(ScopeZoomTest, ZoomBackOnlyWhenZoomed)
 {
     ScopeViewState s = window(0, 8, 8);
-    EXPECT_FALSE(ScopeZoom::zoomBack(s, 8.0f));
+    EXPECT_FALSE(scope_zoom::zoomBack(s, 8.0f));
     s.RangeMin = 20;
-    EXPECT_TRUE(ScopeZoom::zoomBack(s, 8.0f));
+    EXPECT_TRUE(scope_zoom::zoomBack(s, 8.0f));
     EXPECT_EQ(s.RangeMin, -11);
     s = window(2, 3, 8);
-    EXPECT_TRUE(ScopeZoom::zoomBack(s, 8.0f));
+    EXPECT_TRUE(scope_zoom::zoomBack(s, 8.0f));
     EXPECT_EQ(s.WindowStart, 0.0f);
     EXPECT_EQ(s.WindowEnd, 8.0f);
     EXPECT_EQ(s.FullTime, 8.0f);
@@ -112,7 +112,7 @@ TEST(ScopeZoomTest, CursorFollowsTheMouseOnWholeSamples)
     };
     for (const Case& c : cases) {
         const ScopeViewState s = window(2.0f, 4.0f);
-        EXPECT_FLOAT_EQ(ScopeZoom::readoutAt(s, c.trigger, c.x), c.t) << c.x;
+        EXPECT_FLOAT_EQ(scope_zoom::readoutAt(s, c.trigger, c.x), c.t) << c.x;
     }
 }
 
@@ -133,7 +133,7 @@ TEST(ScopeZoomTest, TypedReadoutTime)
     };
     for (const Case& c : cases) {
         const ScopeViewState s = window(0.5f, 10.0f);
-        const ScopeZoom::Typed typed = ScopeZoom::typedReadout(s, c.typed);
+        const scope_zoom::Typed typed = scope_zoom::typedReadout(s, c.typed);
         EXPECT_FLOAT_EQ(typed.value, c.value) << c.typed;
         if (c.shown == nullptr) {
             EXPECT_FALSE(typed.shown) << c.typed;
@@ -147,17 +147,17 @@ TEST(ScopeZoomTest, TypedReadoutTime)
 TEST(ScopeZoomTest, SnapRoundsUpInsideAndDownAtTheEnd)
 {
     ScopeViewState s = window(0, 8);
-    EXPECT_FLOAT_EQ(ScopeZoom::snap(s, 1.0013f), 1.004f);
-    EXPECT_FLOAT_EQ(ScopeZoom::snap(s, 8.0f), 8.0f);
+    EXPECT_FLOAT_EQ(scope_zoom::snap(s, 1.0013f), 1.004f);
+    EXPECT_FLOAT_EQ(scope_zoom::snap(s, 8.0f), 8.0f);
     s.SamplePeriod = 0.2f;
     s.WindowEnd = 7.9f;
-    EXPECT_FLOAT_EQ(ScopeZoom::snap(s, 7.9f), 7.8f);  // at the end: down
-    EXPECT_FLOAT_EQ(ScopeZoom::snap(s, 3.1f), 3.2f);
+    EXPECT_FLOAT_EQ(scope_zoom::snap(s, 7.9f), 7.8f);  // at the end: down
+    EXPECT_FLOAT_EQ(scope_zoom::snap(s, 3.1f), 3.2f);
 
     // Outside the window the cursor goes to the snapped middle.
     s = window(2.0f, 3.0f);
     s.ReadoutTime = 7.0f;
-    ScopeZoom::applyCursorRule(s);
+    scope_zoom::applyCursorRule(s);
     EXPECT_FLOAT_EQ(s.ReadoutTime, 2.5f);
 }
 

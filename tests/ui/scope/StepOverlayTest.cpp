@@ -114,7 +114,7 @@ TEST_F(StepOverlayTest, LegendShowsFiguresNotReachedAndProblems)
     overlay.update(ws->sampleStore, ws->scopeSetup);
     lines = overlay.legendLines(lookup());
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0].toStdString(), analysis::StepAnalysis::describe(
+    EXPECT_EQ(lines[0].toStdString(), analysis::step_analysis::describe(
                                           overlay.result(), [&](unsigned k) { return ws->texts.get(k); }));
     options.overlay = [&](QPainter& p, const QTransform& t, const ScopeViewState& s) {
         overlay.paint(p, t, s, lookup());
@@ -221,7 +221,7 @@ TEST_F(ScopeLayersTest, OverlayOffDrawsTheUnchangedPicture)
     s.LabelHeight = 30;
     ScopePaintOptions plain;
     plain.labelFont = ScopePaintOptions::screenFont(false);
-    const QImage before = ScopePainter::render(
+    const QImage before = scope_painter::render(
         QSize(1280, 960), s, {ws().sampleStore, ws().scopeSetup, view->pictureTexts()}, plain);
     EXPECT_EQ(picture(), before);
 
@@ -262,8 +262,8 @@ TEST_F(ScopeLayersTest, ReferenceIsDrawnBehindTheCurrentTraces)
     host.scope = view.get();
     fillCurrent(50.0f);
     const QImage alone = picture();
-    const int y50 = ScopeScale::unipolarY(view->state(), 50.0f);
-    const int y30 = ScopeScale::unipolarY(view->state(), 30.0f);
+    const int y50 = scope_scale::unipolarY(view->state(), 50.0f);
+    const int y30 = scope_scale::unipolarY(view->state(), 30.0f);
     const QColor green(0, 255, 0);
     const QColor pale = ScopeReference::paleColour(1);
     ASSERT_EQ(QColor(alone.pixel(700, y50)), green);
@@ -326,7 +326,7 @@ TEST_F(ScopeLayersTest, FiguresAndReferenceShareThePicture)
     image.save(QDir::temp().filePath("overlay_both.png"));
     // Just after the current response starts the reference is still flat: pale at 10 %.
     const double x = 430 + (4.0 + kDeadTime + 0.3) / 20.0 * 700;
-    const int y10 = ScopeScale::unipolarY(view->state(), 10.0f);
+    const int y10 = scope_scale::unipolarY(view->state(), 10.0f);
     bool pale = false;
     for (int dy = -2; dy <= 2; ++dy)
         pale = pale || QColor(image.pixel(static_cast<int>(x), y10 + dy)) == ScopeReference::paleColour(1);
@@ -346,7 +346,7 @@ TEST_F(ScopeLayersTest, TheLegendGoesToACornerTheTracesLeaveFree)
     chooser.next = writeProject("Before repair", 30.0f);
     ASSERT_TRUE(loadReference(host));
     const QImage image = picture();
-    const int y95 = ScopeScale::unipolarY(view->state(), 95.0f);
+    const int y95 = scope_scale::unipolarY(view->state(), 95.0f);
     // The traces stay in sight where the legend would have covered them.
     EXPECT_EQ(QColor(image.pixel(1100, y95)), QColor(0, 255, 255));
     // The legend's frame stands at the bottom right instead.
@@ -375,7 +375,7 @@ TEST_F(ScopeLayersTest, TheLegendLeavesTheReferenceTracesInSightToo)
                             {30.0f, ScopeReference::paleColour(1)},
                             {90.0f, QColor(0, 255, 255)}};
     for (const Trace& t : traces) {
-        const int y = ScopeScale::unipolarY(view->state(), t.level);
+        const int y = scope_scale::unipolarY(view->state(), t.level);
         for (int x = 700; x <= 1110; x += 10) {
             bool seen = false;
             for (int dy = -2; dy <= 2; ++dy) seen = seen || QColor(image.pixel(x, y + dy)) == t.colour;
