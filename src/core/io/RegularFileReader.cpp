@@ -63,6 +63,22 @@ int openRegular(const std::string& path, std::size_t maxBytes, bool prefix, File
     return fd;
 }
 
+// Reads into `buffer` from `got` on until it is full or the file ends; 0, or the errno of a
+// read that failed (what came before it stays counted in `got`).
+int fill(int fd, std::span<std::uint8_t> buffer, std::size_t& got)
+{
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n == 0) return 0;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 FileReadResult readUpTo(const std::string& path, std::size_t maxBytes, bool prefix)
 {
     FileReadResult r;
@@ -80,13 +96,10 @@ FileReadResult readUpTo(const std::string& path, std::size_t maxBytes, bool pref
     const std::size_t limit = prefix ? maxBytes : maxBytes + 1;
     r.bytes.resize(std::min(limit, size + 1));
     std::size_t got = 0;
-    while (got < limit) {
-        if (got == r.bytes.size()) r.bytes.resize(std::min(limit, 2 * r.bytes.size()));
-        const ssize_t n = ::read(fd, r.bytes.data() + got, r.bytes.size() - got);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
+    for (;;) {
+        const int err =
+            fill(fd, std::span(reinterpret_cast<std::uint8_t*>(r.bytes.data()), r.bytes.size()), got);
+        if (err != 0) {
             ::close(fd);
             if (!prefix) return fail(FileReadResult::Status::ReadError, err);
             r.status = FileReadResult::Status::ReadError;
@@ -94,7 +107,8 @@ FileReadResult readUpTo(const std::string& path, std::size_t maxBytes, bool pref
             r.bytes.resize(got);
             return r;
         }
-        got += static_cast<std::size_t>(n);
+        if (got < r.bytes.size() || got == limit) break;  // the end of the file, or the limit
+        r.bytes.resize(std::min(limit, 2 * r.bytes.size()));
     }
     ::close(fd);
     if (got > maxBytes) return fail(FileReadResult::Status::TooLarge, 0);
@@ -123,16 +137,9 @@ FileReadResult regular_file_reader::readPrefixInto(const std::string& path, std:
     std::size_t size = 0;
     const int fd = openRegular(path, into.size(), true, r, size);
     if (fd < 0) return r;
-    while (got < into.size()) {
-        const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.status = FileReadResult::Status::ReadError;
-            r.error = errno;
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+    if (const int err = fill(fd, into, got); err != 0) {
+        r.status = FileReadResult::Status::ReadError;
+        r.error = err;
     }
     ::close(fd);
     return r;
