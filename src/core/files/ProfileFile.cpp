@@ -19,14 +19,30 @@ std::string_view trim(std::string_view s)
     return s.substr(first, last - first + 1);
 }
 
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool equalNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
+    if (a == b) return true;  // as the file and the program usually both spell it
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     }
     return true;
+}
+
+// FNV-1a over the name in lower case: equal names without regard to case hash the same.
+std::uint64_t nameHashNoCase(std::string_view name)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : name) {
+        h ^= static_cast<unsigned char>(lowerAscii(c));
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 // The name of a section header line, or nothing for other lines.
@@ -122,6 +138,37 @@ std::optional<std::string> ProfileFile::pathIn(const std::string& directory, std
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
+ProfileFile::Line::Line(std::string t) : text(std::move(t))
+{
+    const std::string_view line = text;
+    std::string_view name;
+    if (const auto section = sectionName(line)) {
+        kind = Kind::Section;
+        name = *section;
+    } else if (!isComment(line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos) return;
+        kind = Kind::Key;
+        name = trim(line.substr(0, eq));
+    } else {
+        return;
+    }
+    nameBegin = name.empty() ? 0 : static_cast<std::size_t>(name.data() - line.data());
+    nameSize = name.size();
+    nameHash = nameHashNoCase(name);
+}
+
+std::optional<std::size_t> ProfileFile::findName(std::size_t from, std::size_t to, Line::Kind kind,
+                                                 std::string_view name) const
+{
+    const std::uint64_t hash = nameHashNoCase(name);
+    for (std::size_t i = from; i < to; ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == kind && line.nameHash == hash && equalNoCase(line.name(), name)) return i;
+    }
+    return std::nullopt;
+}
+
 bool ProfileFile::load()
 {
     lines_.clear();
@@ -179,19 +226,20 @@ bool ProfileFile::load()
         if (end == std::string::npos) end = content.size();
         std::string line = content.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines_.push_back(std::move(line));
+        lines_.emplace_back(std::move(line));
+        if (lines_.back().kind == Line::Kind::Section) headers_.push_back(lines_.size() - 1);
         pos = end + 1;
-    }
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (sectionName(lines_[i])) headers_.push_back(i);
     }
     return true;
 }
 
 std::optional<ProfileFile::Found> ProfileFile::findSection(std::string_view section) const
 {
+    const std::string_view name = trim(section);
+    const std::uint64_t hash = nameHashNoCase(name);
     for (std::size_t h = 0; h < headers_.size(); ++h) {
-        if (!equalNoCase(*sectionName(lines_[headers_[h]]), trim(section))) continue;
+        const Line& line = lines_[headers_[h]];
+        if (line.nameHash != hash || !equalNoCase(line.name(), name)) continue;
         return Found{headers_[h], h + 1 < headers_.size() ? headers_[h + 1] : lines_.size()};
     }
     return std::nullopt;
@@ -199,14 +247,7 @@ std::optional<ProfileFile::Found> ProfileFile::findSection(std::string_view sect
 
 std::optional<std::size_t> ProfileFile::findKey(const Found& s, std::string_view key) const
 {
-    for (std::size_t i = s.sectionLine + 1; i < s.end; ++i) {
-        const std::string_view line = lines_[i];
-        if (isComment(line)) continue;
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        if (equalNoCase(trim(line.substr(0, eq)), trim(key))) return i;
-    }
-    return std::nullopt;
+    return findName(s.sectionLine + 1, s.end, Line::Kind::Key, trim(key));
 }
 
 std::optional<std::string> ProfileFile::value(std::string_view section, std::string_view key) const
@@ -215,7 +256,7 @@ std::optional<std::string> ProfileFile::value(std::string_view section, std::str
     if (!s) return std::nullopt;
     const auto k = findKey(*s, key);
     if (!k) return std::nullopt;
-    const std::string_view line = lines_[*k];
+    const std::string_view line = lines_[*k].text;
     return std::string(trim(line.substr(line.find('=') + 1)));
 }
 
@@ -238,20 +279,19 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
     const auto s = findSection(section);
     if (!s) {
         headers_.push_back(lines_.size());
-        lines_.push_back("[" + std::string(section) + "]");
-        lines_.push_back(std::string(key) + "=" + newValue);
+        lines_.emplace_back("[" + std::string(section) + "]");
+        lines_.emplace_back(std::string(key) + "=" + newValue);
         return true;
     }
     if (const auto k = findKey(*s, key)) {
         // Keep the key as the file spells it; only the value changes.
-        const std::string& line = lines_[*k];
-        lines_[*k] = std::string(trim(std::string_view(line).substr(0, line.find('=')))) + "=" + newValue;
+        lines_[*k] = Line(std::string(lines_[*k].name()) + "=" + newValue);
         return true;
     }
     // After the section's last non-blank line, so blank lines between sections stay there.
     std::size_t at = s->end;
-    while (at > s->sectionLine + 1 && trim(lines_[at - 1]).empty()) --at;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::string(key) + "=" + newValue);
+    while (at > s->sectionLine + 1 && trim(lines_[at - 1].text).empty()) --at;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line(std::string(key) + "=" + newValue));
     for (std::size_t& h : headers_) {
         if (h >= at) ++h;
     }
@@ -263,7 +303,7 @@ std::string ProfileFile::text() const
     const char* eol = crlf_ ? "\r\n" : "\n";
     std::string out;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        out += lines_[i];
+        out += lines_[i].text;
         if (i + 1 < lines_.size() || finalNewline_) out += eol;
     }
     return out;

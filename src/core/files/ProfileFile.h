@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,10 +80,28 @@ private:
     std::optional<Found> findSection(std::string_view section) const;
     std::optional<std::size_t> findKey(const Found& s, std::string_view key) const;
 
+    // A line with what a lookup needs of it worked out once: whether it is a section header
+    // or a key line, where its name stands and a hash of the name without regard to case. A
+    // profile is read and written key by key, so the lines are compared far more often than
+    // they change.
+    struct Line {
+        enum class Kind : unsigned char { Other, Section, Key };
+        std::string text;
+        Kind kind = Kind::Other;
+        std::size_t nameBegin = 0;
+        std::size_t nameSize = 0;
+        std::uint64_t nameHash = 0;
+
+        explicit Line(std::string t);
+        std::string_view name() const { return std::string_view(text).substr(nameBegin, nameSize); }
+    };
+    std::optional<std::size_t> findName(std::size_t from, std::size_t to, Line::Kind kind,
+                                        std::string_view name) const;
+
     enum class Encoding { Bytes, Utf8Bom, Utf16Le, Utf16Be };
 
     std::string path_;
-    std::vector<std::string> lines_;
+    std::vector<Line> lines_;
     // The section header lines, in order: a lookup walks these, not every line (a profile is
     // read and written key by key).
     std::vector<std::size_t> headers_;

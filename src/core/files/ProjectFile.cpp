@@ -80,9 +80,16 @@ bool takeFileNameFromPath(ProjectInfo& info, const std::string& path)
 
 enum class Samples { Encoded, Left };
 
-void encodeProject(const ProjectData& d, std::vector<std::uint8_t>& image, Samples samples = Samples::Encoded)
+// The image of a whole project, kept per thread between loads and saves: a fresh one costs
+// a large allocation and its page faults each time, more than the read itself.
+std::span<std::uint8_t> projectImage()
 {
-    const std::span<std::uint8_t> all(image);
+    thread_local std::vector<std::uint8_t> image(ProjectFileSize);
+    return image;
+}
+
+void encodeProject(const ProjectData& d, std::span<std::uint8_t> all, Samples samples = Samples::Encoded)
+{
     blocks::encode(d.projectInfo, all.subspan(ProjectInfoOffset));
     blocks::encode(d.operatingValues, all.subspan(OperatingValuesOffset));
     blocks::encode(d.parameterSet, all.subspan(ParameterSetOffset));
@@ -144,7 +151,7 @@ ProjectFileResult readProjectFile(ProjectData& d, const std::string& path, Proje
     // read (a FIFO under the name cannot hold the load), and only as much of it as a project
     // holds. The sample store, by far the largest block, is only encoded where the file ends
     // inside it.
-    std::vector<std::uint8_t> image(ProjectFileSize);
+    const std::span<std::uint8_t> image = projectImage();
     encodeProject(d, image, Samples::Left);
     std::size_t got = 0;
     const io::FileReadResult read = io::regular_file_reader::readPrefixInto(path, image, got);
@@ -197,7 +204,7 @@ ProjectFileResult writeProjectFile(ProjectData& d, const std::string& path, Proj
     r.fileNameShortened = takeFileNameFromPath(d.projectInfo, path);
 
     d.calibrationData.FileFormatVersion = blocks::CalibrationData::CurrentFileFormatVersion;
-    std::vector<std::uint8_t> image(ProjectFileSize);
+    const std::span<std::uint8_t> image = projectImage();
     encodeProject(d, image);
 
     const FileWriteResult written = file_replacer::replace(
