@@ -173,6 +173,7 @@ bool ProfileFile::load()
 {
     lines_.clear();
     headers_.clear();
+    lastSection_.reset();
     crlf_ = true;
     encoding_ = Encoding::Bytes;
     finalNewline_ = true;
@@ -237,10 +238,18 @@ std::optional<ProfileFile::Found> ProfileFile::findSection(std::string_view sect
 {
     const std::string_view name = trim(section);
     const std::uint64_t hash = nameHashNoCase(name);
+    const auto found = [this](std::size_t h) {
+        lastSection_ = h;
+        return Found{headers_[h], h + 1 < headers_.size() ? headers_[h + 1] : lines_.size()};
+    };
+    if (lastSection_) {
+        const Line& line = lines_[headers_[*lastSection_]];
+        if (line.nameHash == hash && equalNoCase(line.name(), name)) return found(*lastSection_);
+    }
     for (std::size_t h = 0; h < headers_.size(); ++h) {
         const Line& line = lines_[headers_[h]];
         if (line.nameHash != hash || !equalNoCase(line.name(), name)) continue;
-        return Found{headers_[h], h + 1 < headers_.size() ? headers_[h + 1] : lines_.size()};
+        return found(h);
     }
     return std::nullopt;
 }
@@ -285,7 +294,8 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
     }
     if (const auto k = findKey(*s, key)) {
         // Keep the key as the file spells it; only the value changes.
-        lines_[*k] = Line(std::string(lines_[*k].name()) + "=" + newValue);
+        std::string line = std::string(lines_[*k].name()) + "=" + newValue;
+        if (line != lines_[*k].text) lines_[*k] = Line(std::move(line));
         return true;
     }
     // After the section's last non-blank line, so blank lines between sections stay there.

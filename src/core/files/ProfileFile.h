@@ -105,6 +105,10 @@ private:
     // The section header lines, in order: a lookup walks these, not every line (a profile is
     // read and written key by key).
     std::vector<std::size_t> headers_;
+    // The index in headers_ of the section found last: a profile is read and written section
+    // by section, so most lookups ask for the same one again. Indices in headers_ stay valid
+    // when lines are added; load() forgets it.
+    mutable std::optional<std::size_t> lastSection_;
     bool crlf_ = true;
     Encoding encoding_ = Encoding::Bytes;
     bool finalNewline_ = true;
