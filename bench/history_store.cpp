@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +322,25 @@ void listOnServer(benchmark::State& state, BenchServer& server, int events, bool
     state.counters["events"] = events;
 }
 
+// The server's share of any command that opens the history: a connection and one trivial
+// statement, nothing of the history read. What a list opened per run costs beyond this is ours.
+void connectToServer(benchmark::State& state, BenchServer& server)
+{
+    const std::string& url = server.url();
+    if (url.empty()) {
+        state.SkipWithError(server.problem().c_str());
+        return;
+    }
+    try {
+        for (auto _ : state) {
+            history::PostgresConnection connection(url, std::chrono::milliseconds(1000));
+            if (connection.query("SELECT 1").size() != 1) state.SkipWithError("no answer");
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 void backUpOnServer(benchmark::State& state, BenchServer& server)
 {
     const std::string& url = server.url();
@@ -368,6 +388,9 @@ int main(int argc, char** argv)
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_HistoryList10kOnServerKeptOpen", [&server](benchmark::State& s) {
         listOnServer(s, server, 10'000, false, true);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ConnectToServer", [&server](benchmark::State& s) {
+        connectToServer(s, server);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BackupOnServer", [&server](benchmark::State& s) {
         backUpOnServer(s, server);
