@@ -138,7 +138,7 @@ std::optional<std::string> ProfileFile::pathIn(const std::string& directory, std
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
-ProfileFile::Line::Line(std::string t) : text(std::move(t))
+ProfileFile::Line::Line(std::string_view t) : text(t)
 {
     const std::string_view line = text;
     std::string_view name;
@@ -158,6 +158,12 @@ ProfileFile::Line::Line(std::string t) : text(std::move(t))
     nameHash = nameHashNoCase(name);
 }
 
+ProfileFile::Line ProfileFile::writtenLine(std::string text)
+{
+    written_.push_back(std::move(text));
+    return Line(written_.back());
+}
+
 std::optional<std::size_t> ProfileFile::findName(std::size_t from, std::size_t to, Line::Kind kind,
                                                  std::string_view name) const
 {
@@ -173,6 +179,8 @@ bool ProfileFile::load()
 {
     lines_.clear();
     headers_.clear();
+    content_.clear();
+    written_.clear();
     lastSection_.reset();
     crlf_ = true;
     encoding_ = Encoding::Bytes;
@@ -221,13 +229,15 @@ bool ProfileFile::load()
     const auto firstBreak = content.find('\n');
     crlf_ = firstBreak == std::string::npos || (firstBreak > 0 && content[firstBreak - 1] == '\r');
     finalNewline_ = content.empty() || content.back() == '\n';
+    content_ = std::move(content);
+    const std::string_view text = content_;
     std::size_t pos = 0;
-    while (pos < content.size()) {
-        auto end = content.find('\n', pos);
-        if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines_.emplace_back(std::move(line));
+    while (pos < text.size()) {
+        auto end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines_.emplace_back(line);
         if (lines_.back().kind == Line::Kind::Section) headers_.push_back(lines_.size() - 1);
         pos = end + 1;
     }
@@ -288,20 +298,21 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
     const auto s = findSection(section);
     if (!s) {
         headers_.push_back(lines_.size());
-        lines_.emplace_back("[" + std::string(section) + "]");
-        lines_.emplace_back(std::string(key) + "=" + newValue);
+        lines_.push_back(writtenLine("[" + std::string(section) + "]"));
+        lines_.push_back(writtenLine(std::string(key) + "=" + newValue));
         return true;
     }
     if (const auto k = findKey(*s, key)) {
         // Keep the key as the file spells it; only the value changes.
         std::string line = std::string(lines_[*k].name()) + "=" + newValue;
-        if (line != lines_[*k].text) lines_[*k] = Line(std::move(line));
+        if (line != lines_[*k].text) lines_[*k] = writtenLine(std::move(line));
         return true;
     }
     // After the section's last non-blank line, so blank lines between sections stay there.
     std::size_t at = s->end;
     while (at > s->sectionLine + 1 && trim(lines_[at - 1].text).empty()) --at;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line(std::string(key) + "=" + newValue));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                  writtenLine(std::string(key) + "=" + newValue));
     for (std::size_t& h : headers_) {
         if (h >= at) ++h;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ public:
     static std::optional<std::string> pathIn(const std::string& directory, std::string_view fileName);
 
     explicit ProfileFile(std::string path);
+    // The lines point into the text the file holds.
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
 
     // No real profile comes near this; anything larger is refused rather than read.
     static constexpr std::size_t kMaxFileSize = 1024 * 1024;
@@ -83,24 +87,29 @@ private:
     // A line with what a lookup needs of it worked out once: whether it is a section header
     // or a key line, where its name stands and a hash of the name without regard to case. A
     // profile is read and written key by key, so the lines are compared far more often than
-    // they change.
+    // they change. The text is the file's as read (content_) or a line set since (written_).
     struct Line {
         enum class Kind : unsigned char { Other, Section, Key };
-        std::string text;
+        std::string_view text;
         Kind kind = Kind::Other;
         std::size_t nameBegin = 0;
         std::size_t nameSize = 0;
         std::uint64_t nameHash = 0;
 
-        explicit Line(std::string t);
-        std::string_view name() const { return std::string_view(text).substr(nameBegin, nameSize); }
+        explicit Line(std::string_view t);
+        std::string_view name() const { return text.substr(nameBegin, nameSize); }
     };
     std::optional<std::size_t> findName(std::size_t from, std::size_t to, Line::Kind kind,
                                         std::string_view name) const;
 
     enum class Encoding { Bytes, Utf8Bom, Utf16Le, Utf16Be };
 
+    // A line of its own for `text`, kept as long as the file.
+    Line writtenLine(std::string text);
+
     std::string path_;
+    std::string content_;
+    std::deque<std::string> written_;  // its elements never move
     std::vector<Line> lines_;
     // The section header lines, in order: a lookup walks these, not every line (a profile is
     // read and written key by key).
