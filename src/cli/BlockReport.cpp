@@ -1,6 +1,6 @@
 #include "BlockReport.h"
 
-#include "engine/CalibrationAction.h"
+#include "session/TransferReport.h"
 #include "values/DeviceInfoFormat.h"
 #include "values/ValueRules.h"
 
@@ -103,10 +103,9 @@ void block_report::calibrationData(Report& report, const blocks::CalibrationData
         valid.push_back(c.echoRowValid(row) ? 1 : 0);
     }
     std::vector<std::string> lines;
-    for (int i = 0; i < engine::CalibrationAction::kRowCount; ++i) {
-        const engine::CalibrationAction::RowRef ref = engine::CalibrationAction::transferRow(i);
-        const auto row = static_cast<std::size_t>(ref.row);
-        const std::string index = "[" + std::to_string(ref.row) + "]";
+    for (const int transferred : session::transfer_report::calibrationRows()) {
+        const auto row = static_cast<std::size_t>(transferred);
+        const std::string index = "[" + std::to_string(transferred) + "]";
         lines.push_back("MatrixTarget" + index + "=" + rowText(c.MatrixTarget[row]));
         lines.push_back("MatrixEcho" + index + "=" + rowText(c.MatrixEcho[row]) +
                         (c.echoRowValid(row) ? "" : " (not valid)"));

@@ -6,14 +6,14 @@
 
 namespace pl::cli {
 
-void CliListener::notify(const engine::EngineEvent& event, engine::Delivery)
+void CliListener::notify(const session::EngineEvent& event, session::Delivery)
 {
     SamplesHook hook;
     {
         std::lock_guard lock(mutex_);
         hook = samplesHook_;
     }
-    if (event.code == engine::NotifySamples) {
+    if (event.code == session::NotifySamples) {
         if (hook) hook(static_cast<int>(event.samples));
         // Nothing is drawn here: the update is taken, so the engine may announce the next one.
         session_.displayTaken();
@@ -23,10 +23,10 @@ void CliListener::notify(const engine::EngineEvent& event, engine::Delivery)
     changed_.notify_all();
 }
 
-void CliListener::message(engine::EngineMessage kind, std::string_view text)
+void CliListener::message(session::EngineMessage kind, std::string_view text)
 {
     std::lock_guard lock(mutex_);
-    if (kind == engine::EngineMessage::FirmwareTooOld) {
+    if (kind == session::EngineMessage::FirmwareTooOld) {
         lastMessage_ = text::Texts::builtIn(text::id::FirmwareTooOld);
     } else {
         lastMessage_ = std::string(text);

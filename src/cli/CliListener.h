@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/EngineListener.h"
+#include "session/EngineListener.h"
 
 namespace pl::session {
 class ValveSession;
@@ -20,17 +20,17 @@ namespace pl::cli {
 // Receives the engine's notifications on the action thread and hands them to the command,
 // which waits for them on the main thread. Nothing here blocks the engine: a sent
 // notification counts as handled as soon as it is queued.
-class CliListener final : public engine::EngineListener {
+class CliListener final : public session::EngineListener {
 public:
-    using Event = engine::EngineEvent;
+    using Event = session::EngineEvent;
 
     // Called on the action thread for every sample notification (48), before it is queued.
     using SamplesHook = std::function<void(int sampleCount)>;
 
     explicit CliListener(session::ValveSession& session) : session_(session) {}
 
-    void notify(const engine::EngineEvent& event, engine::Delivery delivery) override;
-    void message(engine::EngineMessage kind, std::string_view text) override;
+    void notify(const session::EngineEvent& event, session::Delivery delivery) override;
+    void message(session::EngineMessage kind, std::string_view text) override;
 
     void setSamplesHook(SamplesHook hook);
 

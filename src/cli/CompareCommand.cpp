@@ -8,6 +8,7 @@
 #include "ProjectStore.h"
 #include "ShownText.h"
 #include "blocks/ParameterField.h"
+#include "session/Requests.h"
 #include "values/ParameterDiff.h"
 #include "values/ValueRules.h"
 
@@ -72,7 +73,7 @@ Outcome compare_command::run(CliContext& ctx, const std::string& first, const st
     if (second.empty()) {
         DeviceSession session(ws, command);
         if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
-        if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok())
+        if (Outcome o = session.perform(session::ReqReadParameters, session::NotifyParametersRead); !o.ok())
             return o;
         b = ws.deviceParameterSet;
         secondName = "valve";

@@ -9,10 +9,8 @@
 #include "FieldCatalog.h"
 #include "ProjectStore.h"
 #include "ShownText.h"
-#include "engine/CalibrationAction.h"
-#include "engine/CommandTable.h"
-#include "engine/EngineState.h"
-#include "engine/ParameterCodec.h"
+#include "session/Requests.h"
+#include "session/TransferReport.h"
 #include "values/RangeCheck.h"
 #include "values/ValueRules.h"
 
@@ -20,37 +18,12 @@ namespace pl::cli {
 
 namespace {
 
-using engine::ParameterCodec;
-using engine::ParameterRow;
-
 // The Parameters dialog's bits for its two buttons; either starts the same send, which
 // takes the choice from PARAMETER_SETTING.
-constexpr std::uint32_t kFactoryButtonBits = 0x80000 | engine::ReqReadParameters;
-constexpr std::uint32_t kCustomButtonBits = 0x100000 | engine::ReqReadParameters;
-
-// A field the read leaves alone when the valve's answer is outside its values; this mark
-// shows afterwards that the answer was not taken.
-constexpr std::int32_t kNotTaken = -1;
+constexpr std::uint32_t kFactoryButtonBits = 0x80000 | session::ReqReadParameters;
+constexpr std::uint32_t kCustomButtonBits = 0x100000 | session::ReqReadParameters;
 
 const char* const kTestFunctionNames[] = {"off", "ramp", "step", "multistep"};
-
-bool readIgnoresSomeAnswers(const ParameterRow& row)
-{
-    return row.intField != nullptr &&
-           (row.encoding == engine::Encoding::LimitedInt || row.encoding == engine::Encoding::OnOffInt);
-}
-
-std::string rowFields(const ParameterRow& row)
-{
-    if (row.encoding == engine::Encoding::Config) return std::string(row.stem) + " configuration byte";
-    for (const blocks::ParameterField& f : blocks::parameterFields()) {
-        if ((row.floatField != nullptr && f.floatField == row.floatField) ||
-            (row.intField != nullptr && f.intField == row.intField)) {
-            return f.name;
-        }
-    }
-    return std::string(row.stem);
-}
 
 std::string testFunctionName(int mode)
 {
@@ -74,7 +47,7 @@ Outcome device_commands::readParameters(CliContext& ctx, const std::string& into
     }
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
-    if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok())
+    if (Outcome o = session.perform(session::ReqReadParameters, session::NotifyParametersRead); !o.ok())
         return o;
 
     field_catalog::reportDeviceParameters(ctx.report, ws.deviceParameterSet);
@@ -97,40 +70,30 @@ Outcome device_commands::writeParameters(CliContext& ctx, const std::string& pat
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
 
-    const auto markUntaken = [&ws] {
-        for (const ParameterRow& row : ParameterCodec::rows()) {
-            if (readIgnoresSomeAnswers(row)) ws.deviceParameterSet.*row.intField = kNotTaken;
-        }
-    };
+    const auto markUntaken = [&ws] { session::transfer_report::markUntaken(ws.deviceParameterSet); };
     // The dispatcher runs the write before the read.
-    if (const auto bad = session.valve().writeParameters(engine::ReqReadParameters, markUntaken))
+    if (const auto bad = session.valve().writeParameters(session::ReqReadParameters, markUntaken))
         return refused(command, path, *bad);
     const auto deadline = std::chrono::steady_clock::now() + DeviceSession::kDefaultTimeout;
-    if (Outcome o = session.waitFor(engine::NotifyParametersWritten, deadline); !o.ok()) return o;
-    if (Outcome o = session.waitFor(engine::NotifyParametersRead, deadline); !o.ok()) return o;
+    if (Outcome o = session.waitFor(session::NotifyParametersWritten, deadline); !o.ok()) return o;
+    if (Outcome o = session.waitFor(session::NotifyParametersRead, deadline); !o.ok()) return o;
 
-    const int sentMode = session.valve().testFunctionMode();
-    const int echoMode = session.valve().testFunctionEcho().mode;
+    const session::transfer_report::WriteCheck check = session::transfer_report::compareWrite(
+        ws.parameterSet, session.valve().testFunctionMode(), ws.deviceParameterSet,
+        session.valve().testFunctionEcho().mode);
+    const int telegrams = check.telegrams;
     Report::Json mismatches = Report::Json::array();
     std::vector<std::string> lines;
     std::string names;
-    int telegrams = 0;
-    for (const ParameterRow& row : ParameterCodec::rows()) {
-        if (row.setCode == 0) continue;  // read only
-        ++telegrams;
-        const int sent = ParameterCodec::sendByte(row, ws.parameterSet, sentMode);
-        const bool taken = !readIgnoresSomeAnswers(row) || ws.deviceParameterSet.*row.intField != kNotTaken;
-        const int back = ParameterCodec::sendByte(row, ws.deviceParameterSet, echoMode);
-        if (taken && sent == back) continue;
-        const std::string set(engine::CommandTable::mnemonic(row.setCode));
-        const std::string read(engine::CommandTable::mnemonic(row.readCode));
-        Report::Json m{{"Telegram", set}, {"ReadBack", read}, {"Field", rowFields(row)}, {"Sent", sent}};
-        m["Received"] = taken ? Report::Json(back) : Report::Json(nullptr);
-        mismatches.push_back(std::move(m));
-        lines.push_back("MISMATCH " + set + "/" + read + " " + rowFields(row) + ": sent " +
-                        std::to_string(sent) + ", read back " +
-                        (taken ? std::to_string(back) : std::string("a value out of range")));
-        names += (names.empty() ? "" : ", ") + set;
+    for (const session::transfer_report::WriteMismatch& m : check.mismatches) {
+        Report::Json entry{
+            {"Telegram", m.telegram}, {"ReadBack", m.readBack}, {"Field", m.field}, {"Sent", m.sent}};
+        entry["Received"] = m.received ? Report::Json(*m.received) : Report::Json(nullptr);
+        mismatches.push_back(std::move(entry));
+        lines.push_back("MISMATCH " + m.telegram + "/" + m.readBack + " " + m.field + ": sent " +
+                        std::to_string(m.sent) + ", read back " +
+                        (m.received ? std::to_string(*m.received) : std::string("a value out of range")));
+        names += (names.empty() ? "" : ", ") + m.telegram;
     }
     ctx.report.addInt("Telegrams", telegrams);
     const std::size_t count = mismatches.size();
@@ -151,7 +114,7 @@ Outcome device_commands::selectSet(CliContext& ctx, bool factory)
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     // The send builds its whole CA byte from the current set; start from the valve's own
     // values so only the choice changes.
-    if (Outcome o = session.perform(engine::ReqReadParameters, engine::NotifyParametersRead); !o.ok())
+    if (Outcome o = session.perform(session::ReqReadParameters, session::NotifyParametersRead); !o.ok())
         return o;
     const std::int32_t wanted = factory ? 1 : 0;
     if (ws.deviceParameterSet.PARAMETER_SETTING != wanted) {
@@ -160,8 +123,8 @@ Outcome device_commands::selectSet(CliContext& ctx, bool factory)
         ws.parameterSet.PARAMETER_SETTING = wanted;
         session.request(factory ? kFactoryButtonBits : kCustomButtonBits);
         const auto deadline = std::chrono::steady_clock::now() + DeviceSession::kDefaultTimeout;
-        if (Outcome o = session.waitFor(engine::NotifyCustomFactorySent, deadline); !o.ok()) return o;
-        if (Outcome o = session.waitFor(engine::NotifyParametersRead, deadline); !o.ok()) return o;
+        if (Outcome o = session.waitFor(session::NotifyCustomFactorySent, deadline); !o.ok()) return o;
+        if (Outcome o = session.waitFor(session::NotifyParametersRead, deadline); !o.ok()) return o;
     }
     field_catalog::reportDeviceParameters(ctx.report, ws.deviceParameterSet);
     if (ws.deviceParameterSet.PARAMETER_SETTING != wanted) {
@@ -176,7 +139,7 @@ Outcome device_commands::deviceInfo(CliContext& ctx)
 {
     DeviceSession session(ctx.ws, "device-info");
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
-    if (Outcome o = session.perform(engine::ReqReadDeviceInfo, engine::NotifyDeviceInfoRead); !o.ok())
+    if (Outcome o = session.perform(session::ReqReadDeviceInfo, session::NotifyDeviceInfoRead); !o.ok())
         return o;
     block_report::deviceInfo(ctx.report, ctx.ws.deviceInfo);
     return Outcome::done();
@@ -187,7 +150,7 @@ Outcome device_commands::status(CliContext& ctx)
     DeviceSession session(ctx.ws, "status");
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     ctx.ws.statusInfo.clear();
-    if (Outcome o = session.perform(engine::ReqReadStatus, engine::NotifyStatusRead); !o.ok()) return o;
+    if (Outcome o = session.perform(session::ReqReadStatus, session::NotifyStatusRead); !o.ok()) return o;
     block_report::statusInfo(ctx.report, ctx.ws.statusInfo);
     return Outcome::done();
 }
@@ -214,7 +177,8 @@ Outcome device_commands::setpoint(CliContext& ctx, const std::string& value)
     }
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
-    if (Outcome o = session.perform(engine::ReqSerialSetpoint, engine::NotifySetpointSent); !o.ok()) return o;
+    if (Outcome o = session.perform(session::ReqSerialSetpoint, session::NotifySetpointSent); !o.ok())
+        return o;
     block_report::operatingValues(ctx.report, ov);
     return Outcome::done();
 }
@@ -224,7 +188,7 @@ Outcome device_commands::testFunctionRead(CliContext& ctx)
     Workspace& ws = ctx.ws;
     DeviceSession session(ws, "test-function read");
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
-    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok())
+    if (Outcome o = session.perform(session::ReqReadTestFunction, session::NotifyTestFunctionRead); !o.ok())
         return o;
     const session::TestFunctionEcho got = session.valve().testFunctionEcho();
     const int echo = got.mode;
@@ -253,17 +217,17 @@ Outcome device_commands::testFunctionWrite(CliContext& ctx, int mode, const std:
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     // The write carries the controller structure, range detection and auto zero bits in the
     // same byte as the mode: take them from the valve so that only the mode changes.
-    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok())
+    if (Outcome o = session.perform(session::ReqReadTestFunction, session::NotifyTestFunctionRead); !o.ok())
         return o;
     ws.parameterSet.CONTROLLER_STRUCTURE = ws.deviceParameterSet.CONTROLLER_STRUCTURE;
     ws.parameterSet.SETPOINT_RANGE_DETECTION = ws.deviceParameterSet.SETPOINT_RANGE_DETECTION;
     ws.parameterSet.AUTO_ZERO_FEEDBACK = ws.deviceParameterSet.AUTO_ZERO_FEEDBACK;
     session.valve().setTestFunction(mode, value);
-    if (Outcome o = session.perform(engine::ReqWriteTestFunction, engine::NotifyTestFunctionWritten);
+    if (Outcome o = session.perform(session::ReqWriteTestFunction, session::NotifyTestFunctionWritten);
         !o.ok()) {
         return o;
     }
-    if (Outcome o = session.perform(engine::ReqReadTestFunction, engine::NotifyTestFunctionRead); !o.ok())
+    if (Outcome o = session.perform(session::ReqReadTestFunction, session::NotifyTestFunctionRead); !o.ok())
         return o;
     const int echo = session.valve().testFunctionEcho().mode;
     ctx.report.add("TestFunctionMode", mode, std::to_string(mode) + " (" + testFunctionName(mode) + ")");
@@ -297,18 +261,15 @@ Outcome device_commands::calibration(CliContext& ctx, bool write, const std::str
     DeviceSession session(ws, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     if (write) {
-        std::vector<int> rows;
+        const std::vector<int> rows = session::transfer_report::calibrationRows();
         std::string rowList;
-        for (int i = 0; i < engine::CalibrationAction::kRowCount; ++i) {
-            rows.push_back(engine::CalibrationAction::transferRow(i).row);
-            rowList += (rowList.empty() ? "" : ",") + std::to_string(rows.back());
-        }
+        for (const int row : rows) rowList += (rowList.empty() ? "" : ",") + std::to_string(row);
         std::cerr << command << ": writing " << rows.size() << " matrix rows (" << rowList << "), offset DAC "
                   << c.OffsetDacTarget << ", span DAC " << c.SpanDacTarget << " and outside temperature "
                   << c.OutsideTemperatureTarget << " °C to " << session.portName() << '\n';
         if (const auto bad = session.valve().writeCalibration()) return refused(command, path, *bad);
         const auto deadline = std::chrono::steady_clock::now() + DeviceSession::kDefaultTimeout;
-        if (Outcome o = session.waitFor(engine::NotifyMatrixWritten, deadline); !o.ok()) {
+        if (Outcome o = session.waitFor(session::NotifyMatrixWritten, deadline); !o.ok()) {
             session.valve().cancel();
             return o;
         }
@@ -318,7 +279,7 @@ Outcome device_commands::calibration(CliContext& ctx, bool write, const std::str
         ctx.report.addInt("OutsideTemperatureTarget", c.OutsideTemperatureTarget);
         return Outcome::done();
     }
-    if (Outcome o = session.perform(engine::ReqReadMatrix, engine::NotifyMatrixRead); !o.ok()) return o;
+    if (Outcome o = session.perform(session::ReqReadMatrix, session::NotifyMatrixRead); !o.ok()) return o;
     if (Outcome saved = project_store::save(ws, command, path); !saved.ok()) return saved;
     int validRows = 0;
     for (std::size_t row = 0; row < blocks::CalibrationData::Rows; ++row)

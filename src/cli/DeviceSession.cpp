@@ -7,11 +7,12 @@
 #include <iostream>
 
 #include "ShownText.h"
+#include "engine/EngineHost.h"
 #include "files/LinkSettings.h"
 #include "history/HistorySetting.h"
-#include "link/PosixSerialPortFactory.h"
 #include "session/LinkFailure.h"
 #include "session/ProjectSession.h"
+#include "session/Requests.h"
 #include "text/Texts.h"
 
 namespace {
@@ -68,7 +69,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
     valve_.setRecorder(recorder_.get());
     valve_.setBackup(!options.noBackup);
 
-    host_ = std::make_unique<engine::EngineHost>(ws_.records(), ws_.device(), listener_, clock_);
+    host_ = std::make_unique<engine::EngineHost>(ws_.records(), ws_.device(), listener_);
     settings.comPortIndex = slot;
     settings.portDevices[static_cast<std::size_t>(slot)] = device;
     valve_.link().apply(settings);
@@ -79,10 +80,8 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
     } else {
         portName_ = shown_text::value(device);
         // The engine would only report "no valve" for a port it cannot open; say why instead.
-        link::PosixSerialPortFactory factory;
-        link::OpenFailure failure;
-        if (!factory.open(device, 19200, failure)) {
-            link::PortProblem shownProblem = failure.problem;
+        if (session::PortProblem shownProblem = session::LinkSelection::probe(device);
+            shownProblem.kind != session::PortProblem::Kind::None) {
             shownProblem.device = portName_;
             return Outcome::fail(ExitCommunication,
                                  command_ + ": " + shownProblem.describe(text::Texts::builtIn));
@@ -99,9 +98,9 @@ void DeviceSession::request(std::uint32_t bits)
 
 bool DeviceSession::isFailure(int code) const
 {
-    return code == engine::NotifySendFailed || code == engine::NotifyNoAnswer ||
-           code == engine::NotifyBadAnswer || code == engine::NotifyBaudRateError ||
-           code == engine::NotifyHardStopFailed;
+    return code == session::NotifySendFailed || code == session::NotifyNoAnswer ||
+           code == session::NotifyBadAnswer || code == session::NotifyBaudRateError ||
+           code == session::NotifyHardStopFailed;
 }
 
 Outcome DeviceSession::failure(int code)
@@ -118,22 +117,22 @@ Outcome DeviceSession::failure(int code)
     deviceGone_ = failure.deviceGone;
     if (failure.deviceGone) return Outcome::fail(ExitCommunication, said + partly);
     switch (code) {
-        case engine::NotifySendFailed:
-        case engine::NotifyNoAnswer:
-        case engine::NotifyBadAnswer:
+        case session::NotifySendFailed:
+        case session::NotifyNoAnswer:
+        case session::NotifyBadAnswer:
             return Outcome::fail(ExitCommunication, said + partly);
-        case engine::NotifyBaudRateError: {
+        case session::NotifyBaudRateError: {
             // The port was free when this command looked, but another program may have taken
             // it before the engine opened it: that is a busy port, not a dead valve.
-            if (link::PortProblem problem = valve_.lastOpenProblem();
-                problem.kind != link::PortProblem::Kind::None) {
+            if (session::PortProblem problem = valve_.lastOpenProblem();
+                problem.kind != session::PortProblem::Kind::None) {
                 problem.device = portName_;
                 return Outcome::fail(ExitCommunication,
                                      command_ + ": " + problem.describe(text::Texts::builtIn));
             }
             return Outcome::fail(ExitNotFound, said);
         }
-        case engine::NotifyHardStopFailed:
+        case session::NotifyHardStopFailed:
             return Outcome::fail(ExitNotFound, said);
         default:
             return Outcome::fail(ExitCommunication, command_ + ": engine error " + std::to_string(code));
@@ -160,8 +159,8 @@ Outcome DeviceSession::interrupted(int signal)
     const std::uint32_t running = valve_.requests();
     valve_.cancelAndWait(kCancelBound);
     std::string held = session::ValveSession::partlyWritten(running, text::Texts::builtIn);
-    constexpr std::uint32_t kOneTelegram = engine::ReqSerialSetpoint | engine::ReqWriteTestFunction |
-                                           engine::ReqCustomSend | engine::ReqFactorySend;
+    constexpr std::uint32_t kOneTelegram = session::ReqSerialSetpoint | session::ReqWriteTestFunction |
+                                           session::ReqCustomSend | session::ReqFactorySend;
     if (held.empty()) {
         // One telegram: the valve has taken it or not.
         held = (running & kOneTelegram) != 0

@@ -9,10 +9,12 @@
 #include "CliOptions.h"
 #include "ExitCode.h"
 #include "Workspace.h"
-#include "engine/EngineHost.h"
 #include "history/HistoryRecorder.h"
-#include "link/Clock.h"
 #include "session/ValveSession.h"
+
+namespace pl::engine {
+class EngineHost;
+}
 
 namespace pl::cli {
 
@@ -71,7 +73,6 @@ private:
     std::string command_;
     std::string portName_;
     CliListener listener_;
-    link::SteadyClock clock_;
     std::unique_ptr<engine::EngineHost> host_;
     std::unique_ptr<history::HistoryRecorder> recorder_;
     bool interruptible_ = true;

@@ -12,13 +12,13 @@
 #include "DeviceSession.h"
 #include "ProgressLine.h"
 #include "ShownText.h"
-#include "engine/EngineState.h"
 #include "files/OutputFile.h"
 #include "logfile/LogExport.h"
 #include "logfile/LogReader.h"
 #include "logfile/LogTime.h"
 #include "logfile/LogWriter.h"
 #include "logfile/StreamRecorder.h"
+#include "session/Requests.h"
 #include "text/Texts.h"
 #include "values/RangeCheck.h"
 
@@ -119,7 +119,7 @@ public:
     Outcome wait(Steady::time_point until, bool& stopped)
     {
         bool timedOut = false;
-        Outcome o = session_.waitFor(engine::NotifyAcquisitionStopped, until, {}, &timedOut);
+        Outcome o = session_.waitFor(session::NotifyAcquisitionStopped, until, {}, &timedOut);
         stopped = !timedOut;
         return timedOut ? Outcome::done() : o;
     }
@@ -141,7 +141,7 @@ public:
     // signal meanwhile ends the wait at once (`signal` says which).
     bool hardStop(int& signal)
     {
-        session_.request(engine::ReqHardStop);
+        session_.request(session::ReqHardStop);
         const auto deadline = Steady::now() + kLogHardStopTimeout;
         while (Steady::now() < deadline) {
             bool stopped = false;

@@ -10,7 +10,7 @@
 
 #include "ShownText.h"
 #include "files/LinkSettings.h"
-#include "link/SerialDevices.h"
+#include "session/LinkSelection.h"
 
 namespace pl::cli {
 
@@ -88,10 +88,10 @@ Outcome port_list::list(CliContext& ctx, const std::vector<std::string>& assignm
         std::cerr << command << ": " << shown_text::value(settings.problem.describe()) << '\n';
     }
 
-    const std::vector<link::SerialDevice> devices = link::serial_devices::list();
+    const std::vector<session::LinkSelection::Detected> devices = session::LinkSelection::detect();
     Report::Json ports = Report::Json::array();
     std::vector<std::string> lines{"[Ports]"};
-    for (const link::SerialDevice& d : devices) {
+    for (const session::LinkSelection::Detected& d : devices) {
         Report::Json entry{{"Name", d.name}, {"StableName", d.stableName}, {"Description", d.description}};
         if (d.usbVendor >= 0) {
             entry["UsbVendorId"] = d.usbVendor;
@@ -116,7 +116,7 @@ Outcome port_list::list(CliContext& ctx, const std::vector<std::string>& assignm
     std::vector<std::string> slotLines{"[Slots]"};
     for (int i = 0; i < files::LinkSettings::kSlotCount; ++i) {
         const std::string& device = settings.portDevices[static_cast<std::size_t>(i)];
-        const bool present = link::serial_devices::present(device);
+        const bool present = session::LinkSelection::present(device);
         const bool selected = i == settings.comPortIndex;
         const std::string name = "COM" + std::to_string(i + 1);
         slots.push_back({{"Slot", name}, {"Device", device}, {"Present", present}, {"Selected", selected}});

@@ -15,9 +15,9 @@
 #include "ProgressLine.h"
 #include "ProjectStore.h"
 #include "ShownText.h"
-#include "engine/EngineState.h"
 #include "files/OutputFile.h"
 #include "files/SampleCsv.h"
+#include "session/Requests.h"
 #include "values/RangeCheck.h"
 #include "values/ValueRules.h"
 
@@ -127,7 +127,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     RecordLineWatch line;
     while (true) {
         const auto slice = std::min(deadline, std::chrono::steady_clock::now() + kSignalPoll);
-        outcome = session.waitFor(engine::NotifyAcquisitionStopped, slice, {}, &timedOut);
+        outcome = session.waitFor(session::NotifyAcquisitionStopped, slice, {}, &timedOut);
         if (!timedOut || std::chrono::steady_clock::now() >= deadline) break;
         line.look(session.valve().status());
         if ((signal = session.takeSignal()) != 0) break;
@@ -147,7 +147,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
         bool stopTimedOut = false;
         while (true) {
             const auto slice = std::min(stopDeadline, std::chrono::steady_clock::now() + kSignalPoll);
-            Outcome stopped = session.waitFor(engine::NotifyAcquisitionStopped, slice, {}, &stopTimedOut);
+            Outcome stopped = session.waitFor(session::NotifyAcquisitionStopped, slice, {}, &stopTimedOut);
             if (!stopTimedOut || std::chrono::steady_clock::now() >= stopDeadline) return stopped;
             line.look(session.valve().status());
             if (session.takeSignal() != 0) {

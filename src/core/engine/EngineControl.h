@@ -8,8 +8,8 @@
 
 namespace pl::engine {
 
-inline constexpr std::uint32_t kAcquisitionBits = ReqRollTrigger | ReqRamp | ReqStep;
-inline constexpr std::uint32_t kStopBits = ReqStopAcquisition | ReqHardStop;
+using session::kAcquisitionBits;
+using session::kStopBits;
 // A running engine reaches its next pass within a few milliseconds of being woken.
 inline constexpr std::chrono::milliseconds kIdleWait{250};
 

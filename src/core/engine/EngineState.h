@@ -2,38 +2,16 @@
 #include <atomic>
 #include <cstdint>
 
+#include "session/Requests.h"
+
 namespace pl::engine {
 
 class SampleTap;
 
-// Request bits of ActionRequest; kActionTable gives the order the dispatcher tests them in.
-enum RequestBit : std::uint32_t {
-    ReqReadParameters = 0x1,
-    ReqWriteParameters = 0x2,
-    ReqReadMatrix = 0x20,
-    ReqWriteMatrix = 0x40,
-    ReqReadDeviceInfo = 0x80,
-    ReqReadStatus = 0x100,
-    ReqRollTrigger = 0x200,
-    ReqRamp = 0x400,
-    ReqStep = 0x800,
-    ReqStopAcquisition = 0x1000,
-    ReqSerialSetpoint = 0x2000,
-    ReqBaudRateTest = 0x10000,
-    ReqWriteTestFunction = 0x20000,
-    ReqReadTestFunction = 0x40000,
-    ReqCustomSend = 0x80000,
-    ReqFactorySend = 0x100000,
-    RetryPending = 0x200000,
-    ReqHardStop = 0x400000,
-};
-
-// Every bit that requests an action (RetryPending marks a retry and starts nothing).
-inline constexpr std::uint32_t kRequestBits =
-    ReqReadParameters | ReqWriteParameters | ReqReadMatrix | ReqWriteMatrix | ReqReadDeviceInfo |
-    ReqReadStatus | ReqRollTrigger | ReqRamp | ReqStep | ReqStopAcquisition | ReqSerialSetpoint |
-    ReqBaudRateTest | ReqWriteTestFunction | ReqReadTestFunction | ReqCustomSend | ReqFactorySend |
-    ReqHardStop;
+// The request bits are the session's words: the front ends ask in them.
+using session::kRequestBits;
+using session::RequestBit;
+using enum session::RequestBit;
 
 // Why the last action failed; also the code of the notification the failure end posts.
 enum EngineError : int { ErrorNone = 0, ErrorSend = 3, ErrorTimeout = 4, ErrorAnswer = 6 };

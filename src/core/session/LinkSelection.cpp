@@ -4,8 +4,35 @@
 
 #include "link/ComPort.h"
 #include "link/LinkState.h"
+#include "link/PosixSerialPortFactory.h"
 
 namespace pl::session {
+
+std::vector<LinkSelection::Detected> LinkSelection::detect()
+{
+    return link::serial_devices::list();
+}
+
+const LinkSelection::Detected* LinkSelection::find(const std::vector<Detected>& detected,
+                                                   const std::string& path)
+{
+    return link::serial_devices::find(detected, path);
+}
+
+bool LinkSelection::present(const std::string& path)
+{
+    return link::serial_devices::present(path);
+}
+
+PortProblem LinkSelection::probe(const std::string& device)
+{
+    link::PosixSerialPortFactory factory;
+    link::OpenFailure failure;
+    if (factory.open(device, 19200, failure)) return {};
+    PortProblem problem = failure.problem;
+    if (problem.kind == PortProblem::Kind::None) problem.kind = PortProblem::Kind::Other;
+    return problem;
+}
 
 int LinkSelection::slot() const
 {

@@ -2,8 +2,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "files/LinkSettings.h"
+#include "link/PortProblem.h"
+#include "link/SerialDevices.h"
 
 namespace pl::link {
 struct LinkState;
@@ -11,6 +14,8 @@ class ComPort;
 }  // namespace pl::link
 
 namespace pl::session {
+
+using link::PortProblem;
 
 // The one owner of what the link talks through: the selected slot, the device each slot
 // stands for, and the rate found on it. The Serial Port dialog, the command-line tool, a
@@ -28,6 +33,18 @@ public:
     std::string selectedDevice() const { return device(slot()); }
     // 0 until the engine has found the valve's rate; 2 = 19200, 3 = 57600.
     int rateIndex() const;
+
+    // A serial device of this machine, as the Serial Port dialog and `ports` offer it.
+    using Detected = link::SerialDevice;
+    // The serial devices of this machine, each with its stable name.
+    static std::vector<Detected> detect();
+    // The detected device that `path` names (its node, its stable name or a link to it), or null.
+    static const Detected* find(const std::vector<Detected>& detected, const std::string& path);
+    // Whether `path` leads to an existing file (links followed).
+    static bool present(const std::string& path);
+    // Opens `device` as the link would and closes it again: Kind::None when it can be opened,
+    // else why not (for a message before the threads start).
+    static PortProblem probe(const std::string& device);
 
     // Selects `slot` with these devices; true when anything changed (the rate is then tested
     // again by the next request). Change only while the engine is idle.

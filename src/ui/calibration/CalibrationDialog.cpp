@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "Workspace.h"
-#include "engine/EngineListener.h"
-#include "engine/EngineState.h"
+#include "session/Notifications.h"
+#include "session/Requests.h"
 #include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "text/TextIds.h"
@@ -115,8 +115,8 @@ void CalibrationDialog::buildButtons()
         noBackup_ = new QCheckBox(text(text::id::NoBackup), this);
         noBackup_->setObjectName("noBackup");
         copy_ = button("copy", text(text::id::CopyEchoes));
-        connect(read_, &QPushButton::clicked, this, [this] { transfer(engine::ReqReadMatrix); });
-        connect(write_, &QPushButton::clicked, this, [this] { transfer(engine::ReqWriteMatrix); });
+        connect(read_, &QPushButton::clicked, this, [this] { transfer(session::ReqReadMatrix); });
+        connect(write_, &QPushButton::clicked, this, [this] { transfer(session::ReqWriteMatrix); });
         connect(copy_, &QPushButton::clicked, this, &CalibrationDialog::copyEchoes);
     }
     const bool ownClose = def_.closeCaption != nullptr && !context().texts().libraryLoaded();
@@ -172,7 +172,7 @@ void CalibrationDialog::transfer(std::uint32_t request)
     copyBack();
     // A value the fields never clamped (from a damaged file) would reach the valve as its low
     // byte: nothing goes out then, and the value is shown where it can be put right.
-    if (request == engine::ReqWriteMatrix) {
+    if (request == session::ReqWriteMatrix) {
         // The user's opt-out of the backup holds for this write only.
         context().session().setBackup(noBackup_ == nullptr || !noBackup_->isChecked());
         if (auto bad = context().session().writeCalibration()) refuseWrite(*bad);
@@ -229,7 +229,7 @@ bool CalibrationDialog::closeAllowed() const
     // The engine fills the block during a matrix transfer: no copy back meanwhile, nor while a
     // cancelled one finishes its step.
     const session::ValveSession& control = context().session();
-    return !def_.transfers || (!control.pending(engine::ReqReadMatrix | engine::ReqWriteMatrix) &&
+    return !def_.transfers || (!control.pending(session::ReqReadMatrix | session::ReqWriteMatrix) &&
                                !(control.idle() && !control.engineIdle()));
 }
 
@@ -253,7 +253,7 @@ void CalibrationDialog::applyEnabling()
 {
     const Workspace& ws = context().workspace();
     const bool idle = context().session().idle();
-    const bool transferring = context().session().pending(engine::ReqReadMatrix | engine::ReqWriteMatrix);
+    const bool transferring = context().session().pending(session::ReqReadMatrix | session::ReqWriteMatrix);
 
     if (matrix_) matrix_->setIdle(idle);
     if (settings_) settings_->enable(idle, def_.transfers && transferring);
@@ -286,18 +286,18 @@ void CalibrationDialog::showHint(unsigned textNumber)
     if (textNumber != 0) hint_->setText(text(textNumber));
 }
 
-void CalibrationDialog::engineNotification(const engine::EngineEvent& event)
+void CalibrationDialog::engineNotification(const session::EngineEvent& event)
 {
     const int code = event.code;
     Workspace& ws = context().workspace();
-    if (engine::isCalibrationNotification(code)) {
+    if (session::isCalibrationNotification(code)) {
         working_ = ws.calibrationData;
         refresh();
         // Read back what was just written, so its echoes appear.
-        if (def_.transfers && code == engine::NotifyMatrixWritten && context().session().idle()) {
+        if (def_.transfers && code == session::NotifyMatrixWritten && context().session().idle()) {
             collect();
             copyBack();
-            context().session().request(engine::ReqReadMatrix);
+            context().session().request(session::ReqReadMatrix);
         }
     }
     applyEnabling();

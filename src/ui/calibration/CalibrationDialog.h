@@ -50,7 +50,7 @@ public slots:
     void applyEnabling();
 
 protected:
-    void engineNotification(const engine::EngineEvent& event) override;
+    void engineNotification(const session::EngineEvent& event) override;
     // Escape and the window's close button end the dialog as its Close button does.
     void reject() override;
 

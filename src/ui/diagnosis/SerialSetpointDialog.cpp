@@ -13,7 +13,8 @@
 #include "diagnosis/DecimalField.h"
 #include "diagnosis/DialogTimer.h"
 #include "diagnosis/DisplayOnly.h"
-#include "engine/EngineListener.h"
+#include "session/Notifications.h"
+#include "session/Requests.h"
 #include "session/ValveSession.h"
 #include "text/TextIds.h"
 #include "values/ValueRules.h"
@@ -146,7 +147,7 @@ void SerialSetpointDialog::transmit()
     field_->readText();
     ws.operatingValues.SerialSetpointActive = 1;
     switchOff_ = SwitchOff::None;
-    context().session().request(engine::ReqSerialSetpoint);
+    context().session().request(session::ReqSerialSetpoint);
     on_->setChecked(true);
     off_->setChecked(false);
     showSwitchOffNote();
@@ -162,7 +163,7 @@ void SerialSetpointDialog::switchOff()
     ws.operatingValues.SerialSetpointActive = 0;
     switchOff_ = switchOff_ == SwitchOff::None || switchOff_ == SwitchOff::Requested ? SwitchOff::Requested
                                                                                      : SwitchOff::AfterError;
-    context().session().request(engine::ReqSerialSetpoint);
+    context().session().request(session::ReqSerialSetpoint);
     off_->setChecked(true);
     on_->setChecked(false);
     showSwitchOffNote();
@@ -178,11 +179,11 @@ void SerialSetpointDialog::reject()
     DialogBase::reject();
 }
 
-void SerialSetpointDialog::engineNotification(const engine::EngineEvent& event)
+void SerialSetpointDialog::engineNotification(const session::EngineEvent& event)
 {
     const int code = event.code;
     Workspace& ws = context().workspace();
-    if (engine::isCommunicationFailure(code)) {
+    if (session::isCommunicationFailure(code)) {
         const bool wasOn = ws.operatingValues.SerialSetpointActive != 0;
         ws.operatingValues.SerialSetpointActive = 0;
         if (switchOff_ != SwitchOff::None) {
@@ -191,7 +192,7 @@ void SerialSetpointDialog::engineNotification(const engine::EngineEvent& event)
             // The valve may still hold the setpoint (the failure may even have been the
             // transmit itself): tell it to let go rather than only showing Off here.
             if (context().session().idle()) {
-                context().session().request(engine::ReqSerialSetpoint);
+                context().session().request(session::ReqSerialSetpoint);
                 switchOff_ = SwitchOff::AfterError;
             } else {
                 switchOff_ = SwitchOff::Unconfirmed;
@@ -200,7 +201,7 @@ void SerialSetpointDialog::engineNotification(const engine::EngineEvent& event)
         refresh();
         return;
     }
-    if (code == engine::NotifySetpointSent && ws.operatingValues.SerialSetpointActive == 0) {
+    if (code == session::NotifySetpointSent && ws.operatingValues.SerialSetpointActive == 0) {
         switchOff_ = SwitchOff::None;
         showSwitchOffNote();
     }

@@ -44,7 +44,7 @@ public:
     bool closeAllowed() const;
 
 protected:
-    void engineNotification(const engine::EngineEvent& event) override;
+    void engineNotification(const session::EngineEvent& event) override;
 
 private:
     // The box within 0..100 %, cut to the half percent below, or a spin step.

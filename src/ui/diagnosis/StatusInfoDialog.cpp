@@ -13,7 +13,8 @@
 #include "diagnosis/ClipboardText.h"
 #include "diagnosis/DialogTimer.h"
 #include "diagnosis/DisplayOnly.h"
-#include "engine/EngineListener.h"
+#include "session/Notifications.h"
+#include "session/Requests.h"
 #include "session/ValveSession.h"
 #include "text/TextIds.h"
 
@@ -148,7 +149,7 @@ void StatusInfoDialog::statusTick()
 {
     if (!isVisible()) return;
     session::ValveSession& control = context().session();
-    if (control.idle() && !communicationError_) control.request(engine::ReqReadStatus);
+    if (control.idle() && !communicationError_) control.request(session::ReqReadStatus);
 }
 
 void StatusInfoDialog::blinkTick()
@@ -192,12 +193,12 @@ QString StatusInfoDialog::clipboardText() const
     return out.text();
 }
 
-void StatusInfoDialog::engineNotification(const engine::EngineEvent& event)
+void StatusInfoDialog::engineNotification(const session::EngineEvent& event)
 {
     const int code = event.code;
-    if (engine::isCommunicationFailure(code)) {
+    if (session::isCommunicationFailure(code)) {
         communicationError_ = true;
-    } else if (code != engine::NotifyStatusRead) {
+    } else if (code != session::NotifyStatusRead) {
         return;
     }
     refreshButtons();

@@ -38,7 +38,7 @@ public:
     QString clipboardText() const;
 
 protected:
-    void engineNotification(const engine::EngineEvent& event) override;
+    void engineNotification(const session::EngineEvent& event) override;
 
 private:
     struct Condition {

@@ -12,8 +12,9 @@
 #include "Workspace.h"
 #include "diagnosis/DecimalField.h"
 #include "diagnosis/DialogTimer.h"
-#include "engine/EngineListener.h"
 #include "parameters/ColoredButton.h"
+#include "session/Notifications.h"
+#include "session/Requests.h"
 #include "session/ValveSession.h"
 #include "text/TextIds.h"
 #include "widgets/SpinButton.h"
@@ -166,7 +167,7 @@ void TestFunctionDialog::writeTestFunction()
 {
     collect();
     session::ValveSession& control = context().session();
-    if (control.idle()) control.request(engine::ReqWriteTestFunction);
+    if (control.idle()) control.request(session::ReqWriteTestFunction);
     applyEnabling();
 }
 
@@ -174,7 +175,7 @@ void TestFunctionDialog::readTestFunction()
 {
     collect();
     session::ValveSession& control = context().session();
-    if (control.idle()) control.request(engine::ReqReadTestFunction);
+    if (control.idle()) control.request(session::ReqReadTestFunction);
     applyEnabling();
 }
 
@@ -185,10 +186,10 @@ void TestFunctionDialog::reject()
     DialogBase::reject();
 }
 
-void TestFunctionDialog::engineNotification(const engine::EngineEvent& event)
+void TestFunctionDialog::engineNotification(const session::EngineEvent& event)
 {
     const int code = event.code;
-    if (code == engine::NotifyTestFunctionRead || code == engine::NotifyTestFunctionWritten) refresh();
+    if (code == session::NotifyTestFunctionRead || code == session::NotifyTestFunctionWritten) refresh();
     applyEnabling();
 }
 

@@ -41,7 +41,7 @@ public:
     void reject() override;
 
 protected:
-    void engineNotification(const engine::EngineEvent& event) override;
+    void engineNotification(const session::EngineEvent& event) override;
 
 private:
     std::array<ColoredButton*, kModeCount> modes_{};

@@ -13,7 +13,8 @@
 #include "Workspace.h"
 #include "diagnosis/ClipboardText.h"
 #include "diagnosis/DialogTimer.h"
-#include "engine/EngineListener.h"
+#include "session/Notifications.h"
+#include "session/Requests.h"
 #include "session/ValveSession.h"
 #include "text/TextIds.h"
 #include "values/DeviceInfoFormat.h"
@@ -182,7 +183,7 @@ void ValveInfoDialog::applyEnabling()
 void ValveInfoDialog::readValveInfo()
 {
     session::ValveSession& control = context().session();
-    if (control.idle()) control.request(engine::ReqReadDeviceInfo);
+    if (control.idle()) control.request(session::ReqReadDeviceInfo);
     applyEnabling();
 }
 
@@ -201,10 +202,10 @@ QString ValveInfoDialog::clipboardText() const
     return out.text();
 }
 
-void ValveInfoDialog::engineNotification(const engine::EngineEvent& event)
+void ValveInfoDialog::engineNotification(const session::EngineEvent& event)
 {
     const int code = event.code;
-    if (engine::isCommunicationFailure(code) || code == engine::NotifyDeviceInfoRead) refresh();
+    if (session::isCommunicationFailure(code) || code == session::NotifyDeviceInfoRead) refresh();
     applyEnabling();
 }
 

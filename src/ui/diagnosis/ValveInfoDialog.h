@@ -30,7 +30,7 @@ public:
     QString clipboardText() const;
 
 protected:
-    void engineNotification(const engine::EngineEvent& event) override;
+    void engineNotification(const session::EngineEvent& event) override;
     // The first showing reads the valve when the link is idle and the record holds nothing;
     // a record loaded with a project stays until the user asks for a new one.
     void showEvent(QShowEvent* event) override;

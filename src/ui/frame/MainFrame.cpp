@@ -58,10 +58,10 @@ MainFrame::MainFrame(UiContext& context, engine::EngineHost* host, EngineBridge*
 
     if (bridge_ != nullptr) {
         bridge_->setNotificationHandler(
-            [this](const engine::EngineEvent& event, const std::function<void()>& taken) {
+            [this](const session::EngineEvent& event, const std::function<void()>& taken) {
                 router_->route(event, taken);
             });
-        bridge_->setMessageHandler([this](engine::EngineMessage kind, const std::string& text) {
+        bridge_->setMessageHandler([this](session::EngineMessage kind, const std::string& text) {
             router_->engineMessage(kind, text);
         });
     }

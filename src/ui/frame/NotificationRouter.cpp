@@ -3,9 +3,9 @@
 #include <initializer_list>
 
 #include "Workspace.h"
-#include "engine/EngineListener.h"
 #include "scope/ScopeView.h"
 #include "session/LinkFailure.h"
+#include "session/Notifications.h"
 #include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "text/TextIds.h"
@@ -15,7 +15,7 @@ namespace pl::ui {
 namespace {
 
 using S = DialogSlotId;
-using namespace engine;
+using enum session::Notification;
 
 // Who takes each engine code. Every code the engine posts has its row: one that finds none is
 // the engine's mistake and is shown as such.
@@ -82,13 +82,13 @@ void NotificationRouter::setSlot(DialogSlotId slot, DialogBase* dialog)
     slots_[static_cast<std::size_t>(slot)] = dialog;
 }
 
-void NotificationRouter::toSlot(DialogSlotId slot, const engine::EngineEvent& event)
+void NotificationRouter::toSlot(DialogSlotId slot, const session::EngineEvent& event)
 {
     // Looked up for each call: a dialog taking an earlier code may have closed.
     if (DialogBase* d = dialog(slot)) d->engineNotification(event);
 }
 
-void NotificationRouter::communicationFailure(const engine::EngineEvent& event)
+void NotificationRouter::communicationFailure(const session::EngineEvent& event)
 {
     const int code = event.code;
     // A failed acquisition never sends its stop: the busy cursor goes here too.
@@ -99,9 +99,9 @@ void NotificationRouter::communicationFailure(const engine::EngineEvent& event)
     for (int i = 0; i < kDialogSlotCount; ++i) toSlot(static_cast<S>(i), event);
     // Both reopen the port; one that could not be opened at all is no rate or line problem:
     // say what keeps it closed.
-    const link::PortProblem problem = ui_.session().lastOpenProblem();
+    const session::PortProblem problem = ui_.session().lastOpenProblem();
     const bool reopensPort = code == NotifyBaudRateError || code == NotifyHardStopFailed;
-    if (reopensPort && problem.kind != link::PortProblem::Kind::None) {
+    if (reopensPort && problem.kind != session::PortProblem::Kind::None) {
         const std::string text = problem.describe([this](unsigned n) { return ui_.text(n).toStdString(); });
         ui_.messages().inform(messageParent_, UiContext::builtIn(text::id::ProgramTitle),
                               QString::fromStdString(text));
@@ -127,9 +127,9 @@ void NotificationRouter::communicationFailure(const engine::EngineEvent& event)
     ui_.messages().inform(messageParent_, ui_.text(text::id::CommunicationError), text, MessageIcon::Warning);
 }
 
-void NotificationRouter::engineMessage(engine::EngineMessage kind, const std::string& text)
+void NotificationRouter::engineMessage(session::EngineMessage kind, const std::string& text)
 {
-    if (kind == EngineMessage::FirmwareTooOld) {
+    if (kind == session::EngineMessage::FirmwareTooOld) {
         refusal_ = ui_.text(text::id::FirmwareTooOld).toStdString();
         ui_.messages().inform(messageParent_, QString(), ui_.text(text::id::FirmwareTooOld));
     } else {
@@ -137,7 +137,7 @@ void NotificationRouter::engineMessage(engine::EngineMessage kind, const std::st
     }
 }
 
-void NotificationRouter::route(const engine::EngineEvent& event, const std::function<void()>& taken)
+void NotificationRouter::route(const session::EngineEvent& event, const std::function<void()>& taken)
 {
     // The session sees every notification first: the reads before a write are its own.
     const session::Observed seen = ui_.session().observe(event.code);

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/EngineListener.h"
 #include "frame/DialogSlots.h"
+#include "session/Notifications.h"
 #include "shell/DialogBase.h"
 
 class QWidget;
@@ -36,13 +36,13 @@ public:
     // engine go on before anyone acts on it (a dialog may open a message box), except for the
     // scope's sample update, which reads the recording the engine is filling.
     void route(
-        const engine::EngineEvent& event, const std::function<void()>& taken = [] {});
+        const session::EngineEvent& event, const std::function<void()>& taken = [] {});
     // A message box the engine raises itself (it waits until this returns).
-    void engineMessage(engine::EngineMessage kind, const std::string& text);
+    void engineMessage(session::EngineMessage kind, const std::string& text);
 
 private:
-    void toSlot(DialogSlotId slot, const engine::EngineEvent& event);
-    void communicationFailure(const engine::EngineEvent& event);
+    void toSlot(DialogSlotId slot, const session::EngineEvent& event);
+    void communicationFailure(const session::EngineEvent& event);
 
     UiContext& ui_;
     QWidget* messageParent_;

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "Workspace.h"
-#include "engine/EngineListener.h"
-#include "engine/EngineState.h"
 #include "parameters/ColoredButton.h"
 #include "parameters/ParameterSheet.h"
+#include "session/Notifications.h"
+#include "session/Requests.h"
 #include "session/ValveSession.h"
 #include "shell/MessageService.h"
 #include "text/TextIds.h"
@@ -28,11 +28,11 @@ constexpr std::int32_t kCustomSetting = 0;
 constexpr std::int32_t kFactorySetting = 1;
 // Both buttons start the same send (the choice travels in PARAMETER_SETTING), followed by a
 // read of the set the valve then uses.
-constexpr std::uint32_t kFactoryBits = 0x80000 | engine::ReqReadParameters;
-constexpr std::uint32_t kCustomBits = 0x100000 | engine::ReqReadParameters;
-constexpr std::uint32_t kTransferBits = engine::ReqReadParameters | engine::ReqWriteParameters;
+constexpr std::uint32_t kFactoryBits = 0x80000 | session::ReqReadParameters;
+constexpr std::uint32_t kCustomBits = 0x100000 | session::ReqReadParameters;
+constexpr std::uint32_t kTransferBits = session::ReqReadParameters | session::ReqWriteParameters;
 // The sends that read the current set while they run.
-constexpr std::uint32_t kSendBits = engine::ReqWriteParameters | 0x80000 | 0x100000;
+constexpr std::uint32_t kSendBits = session::ReqWriteParameters | 0x80000 | 0x100000;
 
 QPushButton* pushButton(const QString& text, const char* name, QWidget* parent)
 {
@@ -225,7 +225,7 @@ void ParametersDialog::read()
         ws.writeEnable = false;
         sheet_->gatherAll();
         handBack(false);
-        context().session().request(engine::ReqReadParameters);
+        context().session().request(session::ReqReadParameters);
     }
     updateButtons();
 }
@@ -239,7 +239,7 @@ void ParametersDialog::write()
         // Read back with the write, so the pages show what the valve now holds.
         // The user's opt-out of the backup holds for this write only.
         context().session().setBackup(!noBackup_->isChecked());
-        if (const auto bad = context().session().writeParameters(engine::ReqReadParameters)) {
+        if (const auto bad = context().session().writeParameters(session::ReqReadParameters)) {
             // Named as the pages show it, and shown, so the user can put it right at once.
             values::OutOfRange shown = *bad;
             const QString place = sheet_->placeOf(bad->field);
@@ -303,24 +303,24 @@ void ParametersDialog::reject()
     DialogBase::reject();
 }
 
-void ParametersDialog::engineNotification(const engine::EngineEvent& event)
+void ParametersDialog::engineNotification(const session::EngineEvent& event)
 {
     const int code = event.code;
     Workspace& ws = context().workspace();
     // The engine may not have left its last step yet: what this shows of the valve's set is
     // shown again once it has.
     if (!valveSettled()) shownSettled_ = false;
-    if (code == engine::NotifyParametersRead) {
+    if (code == session::NotifyParametersRead) {
         working_.PARAMETER_SETTING = ws.deviceParameterSet.PARAMETER_SETTING;
         showSetting();
         sheet_->refreshAll();
-    } else if (code == engine::NotifyParametersWritten) {
+    } else if (code == session::NotifyParametersWritten) {
         showSetting();
         sheet_->refreshAll();
     }
     updateButtons();
     // The box was still locked when the refresh gave it the focus.
-    if (code == engine::NotifyParametersRead) sheet_->focusFirstField();
+    if (code == session::NotifyParametersRead) sheet_->focusFirstField();
 }
 
 void ParametersDialog::tickCursor()

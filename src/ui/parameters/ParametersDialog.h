@@ -47,7 +47,7 @@ public:
     void updateButtons();
 
 protected:
-    void engineNotification(const engine::EngineEvent& event) override;
+    void engineNotification(const session::EngineEvent& event) override;
 
 private:
     void choose(std::int32_t setting, std::uint32_t bits);

@@ -46,10 +46,10 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(kDeviceColumns);
         const std::string& own = devices_[i];
-        const DetectedPort* ownPort = link::serial_devices::find(detected, own);
+        const DetectedPort* ownPort = session::LinkSelection::find(detected, own);
         box->addItem(label(own, ownPort), QString::fromStdString(own));
         // Kept, never swapped for another device: the user decides when it is gone for good.
-        const bool ownMissing = ownPort == nullptr && !link::serial_devices::present(own);
+        const bool ownMissing = ownPort == nullptr && !session::LinkSelection::present(own);
         for (const DetectedPort& p : detected) {
             if (&p == ownPort) continue;
             box->addItem(label(p.slotName(), &p), QString::fromStdString(p.slotName()));
@@ -120,7 +120,7 @@ SerialPortDialog::SerialPortDialog(UiContext& ui, const Devices& devices, PortLi
 
 std::vector<DetectedPort> SerialPortDialog::systemPorts()
 {
-    return link::serial_devices::list();
+    return session::LinkSelection::detect();
 }
 
 QString SerialPortDialog::label(const std::string& path, const DetectedPort* port)

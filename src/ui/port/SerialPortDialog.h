@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/SerialDevices.h"
+#include "session/LinkSelection.h"
 #include "shell/DialogBase.h"
 
 class QComboBox;
@@ -15,7 +15,7 @@ class QTimer;
 namespace pl::ui {
 
 // A serial device the system reports, as offered for a slot.
-using DetectedPort = link::SerialDevice;
+using DetectedPort = session::LinkSelection::Detected;
 
 // Chooses the port slot COM1..COM8 and the device each slot stands for. A detected device is
 // offered by its stable name where it has one; a slot whose device is not there keeps it,

@@ -14,13 +14,14 @@
 
 #include "Workspace.h"
 #include "blocks/SampleStore.h"
-#include "engine/EngineListener.h"
 #include "frame/ProjectFileChooser.h"
 #include "picture/ScopeScale.h"
 #include "picture/ScopeZoom.h"
 #include "scope/ScopeExportChooser.h"
 #include "scope/ScopeReference.h"
 #include "scope/StepOverlay.h"
+#include "session/Notifications.h"
+#include "session/Requests.h"
 #include "session/ValveSession.h"
 #include "text/TextIds.h"
 
@@ -96,7 +97,7 @@ bool ScopeView::triggerMode() const
 
 bool ScopeView::acquisitionRequested() const
 {
-    return session_.pending(engine::kAcquisitionBits);
+    return session_.pending(session::kAcquisitionBits);
 }
 
 void ScopeView::recomputeTimeScale()
@@ -337,11 +338,11 @@ QRect ScopeView::readoutValuesRect()
     return QRect(QPoint(20, 50), QPoint(250, 910));
 }
 
-void ScopeView::engineNotification(const engine::EngineEvent& event)
+void ScopeView::engineNotification(const session::EngineEvent& event)
 {
     const int code = event.code;
     const auto detail = event.samples;
-    if (code == engine::NotifySamples) {
+    if (code == session::NotifySamples) {
         const float time = acquisitionTime();
         int p = 0;
         if (time > 0.0f) {
@@ -364,7 +365,7 @@ void ScopeView::engineNotification(const engine::EngineEvent& event)
         state_.LastProgressX = state_.ProgressX;
         // A hidden view paints nothing; the engine must still be free to announce the next update.
         session_.displayTaken();
-    } else if (code == engine::NotifyAcquisitionStopped) {
+    } else if (code == session::NotifyAcquisitionStopped) {
         recording_ = false;
         readReadoutValues();
         refreshAnalysis();

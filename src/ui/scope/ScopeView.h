@@ -6,10 +6,10 @@
 #include <initializer_list>
 #include <memory>
 
-#include "engine/EngineListener.h"
 #include "picture/ScopePainter.h"
 #include "picture/ScopeViewState.h"
 #include "picture/ScopeZoom.h"
+#include "session/Notifications.h"
 
 class QLineEdit;
 class QPushButton;
@@ -62,7 +62,7 @@ public:
 
     // Engine notifications routed here by the main frame: 48 (samples stored, with their
     // count) and 49 (acquisition stopped).
-    void engineNotification(const engine::EngineEvent& event);
+    void engineNotification(const session::EngineEvent& event);
     // The link failed: a recording under way keeps only the samples that arrived.
     void linkFailed();
 

@@ -93,6 +93,6 @@ int DialogBase::applyIntegerRule(QLineEdit* edit, int lower, int upper)
     return value;
 }
 
-void DialogBase::engineNotification(const engine::EngineEvent& /*event*/) {}
+void DialogBase::engineNotification(const session::EngineEvent& /*event*/) {}
 
 }  // namespace pl::ui

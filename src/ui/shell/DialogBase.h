@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "UiContext.h"
-#include "engine/EngineListener.h"
+#include "session/Notifications.h"
 
 class QLineEdit;
 
@@ -35,7 +35,7 @@ public:
     static int integerRuleValue(const QString& text, int lower, int upper);
 
     // An engine notification, handed on by the router while this dialog stands in its slot.
-    virtual void engineNotification(const engine::EngineEvent& event);
+    virtual void engineNotification(const session::EngineEvent& event);
 
 protected:
     // Language string N.

@@ -43,7 +43,7 @@ EngineBridge::~EngineBridge()
     shutdown();
 }
 
-void EngineBridge::notify(const engine::EngineEvent& event, engine::Delivery delivery)
+void EngineBridge::notify(const session::EngineEvent& event, session::Delivery delivery)
 {
     deliver(
         [this, event](const std::function<void()>& taken) {
@@ -51,10 +51,10 @@ void EngineBridge::notify(const engine::EngineEvent& event, engine::Delivery del
                 onNotification_(event, taken);
             }
         },
-        delivery == engine::Delivery::Sent);
+        delivery == session::Delivery::Sent);
 }
 
-void EngineBridge::message(engine::EngineMessage kind, std::string_view text)
+void EngineBridge::message(session::EngineMessage kind, std::string_view text)
 {
     deliver(
         [this, kind, copy = std::string(text)](const std::function<void()>&) {

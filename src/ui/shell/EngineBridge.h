@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/EngineListener.h"
+#include "session/EngineListener.h"
 
 namespace pl::ui {
 
@@ -17,13 +17,13 @@ namespace pl::ui {
 // not wait. shutdown() releases every sender still waiting and turns everything
 // that arrives later into a no-op, so a UI thread that waits for the workers to stop never
 // waits on a worker that waits for it.
-class EngineBridge : public QObject, public engine::EngineListener {
+class EngineBridge : public QObject, public session::EngineListener {
     Q_OBJECT
 public:
     // `taken` releases a sender that waits; calling it again does nothing.
     using NotificationHandler =
-        std::function<void(const engine::EngineEvent& event, const std::function<void()>& taken)>;
-    using MessageHandler = std::function<void(engine::EngineMessage kind, const std::string& text)>;
+        std::function<void(const session::EngineEvent& event, const std::function<void()>& taken)>;
+    using MessageHandler = std::function<void(session::EngineMessage kind, const std::string& text)>;
 
     explicit EngineBridge(QObject* parent = nullptr);
     ~EngineBridge() override;
@@ -32,8 +32,8 @@ public:
     void setNotificationHandler(NotificationHandler handler) { onNotification_ = std::move(handler); }
     void setMessageHandler(MessageHandler handler) { onMessage_ = std::move(handler); }
 
-    void notify(const engine::EngineEvent& event, engine::Delivery delivery) override;
-    void message(engine::EngineMessage kind, std::string_view text) override;
+    void notify(const session::EngineEvent& event, session::Delivery delivery) override;
+    void message(session::EngineMessage kind, std::string_view text) override;
 
     void shutdown();
     bool isShutDown() const;
