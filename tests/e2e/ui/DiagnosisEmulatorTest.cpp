@@ -22,6 +22,10 @@ namespace {
 
 using Picture = LedLamp::Picture;
 
+// Far beyond the link's own deadlines and retries on a pseudo-terminal, which end any request
+// with an answer or a failure within seconds: only a hang reaches it, never a slow machine.
+constexpr int kHangMs = 60000;
+
 // The frame's device side on valve-emulator instead of the built-in simulator.
 class DiagnosisEmulatorTest : public test::FrameFixture {
 protected:
@@ -59,7 +63,7 @@ protected:
         ws().statusInfo.StatusValid = 0;
         ws().control.request(engine::ReqReadStatus);
         if (!test::waitFor([&] { return ws().control.idle() && ws().statusInfo.StatusValid.load() != 0; },
-                           5000)) {
+                           kHangMs)) {
             return Picture::Grey;
         }
         return LedLamp::pictureFor(LedLamp::Colour::Yellow, ws().statusInfo.YellowLed.load(), false);
@@ -73,7 +77,7 @@ TEST_F(DiagnosisEmulatorTest, ValveInfoReadsTheValvesIdentity)
 {
     const bool opened = test::whileOpen<ValveInfoDialog>(*frame, CmdValveInfo, [&](ValveInfoDialog& d) {
         d.findChild<QPushButton*>("readValveInfo")->click();
-        ASSERT_TRUE(test::waitFor([&] { return field(d, "serialNumber") != " -- "; }, 10000));
+        ASSERT_TRUE(test::waitFor([&] { return field(d, "serialNumber") != " -- "; }, kHangMs));
         test::picture(d, "valve-info-emulator");
         EXPECT_EQ(field(d, "firmware"), "23");
         EXPECT_EQ(field(d, "partNumber"), "62 460130---002");
@@ -98,14 +102,15 @@ TEST_F(DiagnosisEmulatorTest, StatusInfoPollsTheValve)
 {
     const bool opened = test::whileOpen<StatusInfoDialog>(*frame, CmdStatusInfo, [&](StatusInfoDialog& d) {
         // The first request goes out at the 2 s tick.
-        ASSERT_TRUE(test::waitFor([&] { return d.findChild<QRadioButton*>("jumper1")->isChecked(); }, 10000));
+        ASSERT_TRUE(
+            test::waitFor([&] { return d.findChild<QRadioButton*>("jumper1")->isChecked(); }, kHangMs));
         EXPECT_TRUE(d.findChild<QRadioButton*>("overvoltage1")->isChecked());
         EXPECT_TRUE(d.findChild<QRadioButton*>("undervoltage1")->isChecked());
         EXPECT_EQ(d.findChild<LedLamp*>("ledGreen")->picture(), Picture::GreenLit);
         EXPECT_EQ(d.findChild<LedLamp*>("ledYellow")->picture(), Picture::Dark);
         // And again two seconds later.
         const int reads = valveLog().count("STR value");
-        ASSERT_TRUE(test::waitFor([&] { return valveLog().count("STR value") > reads; }, 5000));
+        ASSERT_TRUE(test::waitFor([&] { return valveLog().count("STR value") > reads; }, kHangMs));
         test::picture(d, "status-info-emulator");
     });
     ASSERT_TRUE(opened);
@@ -123,7 +128,7 @@ TEST_F(DiagnosisEmulatorTest, SerialSetpointDrivesTheValveAndLetsGo)
             type(d.findChild<QLineEdit*>("setpoint"), "37.7");
             d.findChild<QPushButton*>("transmit")->click();
             auto* off = d.findChild<QPushButton*>("switchOff");
-            ASSERT_TRUE(test::waitFor([&] { return off->isEnabled(); }, 10000));
+            ASSERT_TRUE(test::waitFor([&] { return off->isEnabled(); }, kHangMs));
             EXPECT_TRUE(valveLog().contains("STS value 75"));
             EXPECT_FALSE(d.findChild<QPushButton*>("close")->isEnabled());
             // The valve shows it follows the line: its yellow LED is lit.
@@ -131,8 +136,9 @@ TEST_F(DiagnosisEmulatorTest, SerialSetpointDrivesTheValveAndLetsGo)
             QCoreApplication::processEvents();
             off->click();
             ASSERT_TRUE(test::waitFor(
-                [&] { return ws().control.idle() && valveLog().contains("RTS value 0"); }, 10000));
-            ASSERT_TRUE(test::waitFor([&] { return d.findChild<QPushButton*>("close")->isEnabled(); }, 2000));
+                [&] { return ws().control.idle() && valveLog().contains("RTS value 0"); }, kHangMs));
+            ASSERT_TRUE(
+                test::waitFor([&] { return d.findChild<QPushButton*>("close")->isEnabled(); }, kHangMs));
             d.findChild<QPushButton*>("close")->click();
         });
     ASSERT_TRUE(opened);
@@ -150,11 +156,11 @@ TEST_F(DiagnosisEmulatorTest, TestFunctionWritesAndReadsBack)
             type(d.findChild<QLineEdit*>("testTime"), "2.5");
             d.findChild<QPushButton*>("write")->click();
             auto* read = d.findChild<QPushButton*>("read");
-            ASSERT_TRUE(test::waitFor([&] { return read->isEnabled(); }, 10000));
+            ASSERT_TRUE(test::waitFor([&] { return read->isEnabled(); }, kHangMs));
             EXPECT_TRUE(valveLog().contains("RSS value 25"));
             read->click();
             ASSERT_TRUE(
-                test::waitFor([&] { return field(d, "modeEcho") != " -- " && read->isEnabled(); }, 10000));
+                test::waitFor([&] { return field(d, "modeEcho") != " -- " && read->isEnabled(); }, kHangMs));
             echo = field(d, "modeEcho");
             for (int m = 0; m < TestFunctionDialog::kModeCount; ++m) {
                 EXPECT_EQ(d.radioColour(m), TestFunctionDialog::plainColour()) << m;
