@@ -15,6 +15,7 @@
 #include "files/ProjectFile.h"
 #include "io/RegularFileReader.h"
 #include "session/ProjectWorkspace.h"
+#include "session/TraceRecord.h"
 
 namespace pl::cli {
 
@@ -31,11 +32,14 @@ constexpr float kHighestVersionMark = 2.0f;
 // here, and the link settings file is left as the user wrote it.
 class TraceHooks final : public files::ProjectFileHooks {
 public:
-    explicit TraceHooks(link::TraceLog& trace) : trace_(trace) {}
-    void traceInfo(const std::string& text) override { trace_.write(text, link::TraceInfo, PL_TRACE_AT); }
+    explicit TraceHooks(Workspace& ws) : ws_(ws) {}
+    void traceInfo(const std::string& text) override
+    {
+        session::trace_record::info(ws_, text, __FILE__, static_cast<unsigned>(__LINE__));
+    }
 
 private:
-    link::TraceLog& trace_;
+    Workspace& ws_;
 };
 
 // Full paths, as the desktop's file dialogs give them: FilePath then says where the project
@@ -133,7 +137,7 @@ Outcome project_store::check(const std::string& command, const std::string& path
 Outcome project_store::load(Workspace& ws, const std::string& command, const std::string& path)
 {
     if (Outcome checked = check(command, path); !checked.ok()) return checked;
-    TraceHooks hooks(ws.trace);
+    TraceHooks hooks(ws);
     files::ProjectData data = session::projectDataOf(ws);
     const files::ProjectFileResult r = files::readProjectFile(data, fullPath(path), hooks);
     if (!r.ok())
@@ -164,7 +168,7 @@ Outcome project_store::checkOutput(const std::string& command, const std::string
 
 Outcome project_store::save(Workspace& ws, const std::string& command, const std::string& path)
 {
-    TraceHooks hooks(ws.trace);
+    TraceHooks hooks(ws);
     files::ProjectData data = session::projectDataOf(ws);
     const std::string nameBefore = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
     const files::ProjectFileResult r = files::writeProjectFile(data, fullPath(path), hooks);

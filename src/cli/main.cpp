@@ -24,6 +24,7 @@
 #endif
 #include "ShownText.h"
 #include "Workspace.h"
+#include "session/TraceRecord.h"
 #include "text/TextIds.h"
 
 namespace {
@@ -392,12 +393,12 @@ int main(int argc, char** argv)
         std::string title = pl::text::Texts::builtIn(pl::text::id::ProgramTitle);
         if (opt.testsio) title += " TESTMODE ";
         ws->flags.TraceEnabled = true;
-        if (!ws->trace.open(ctx.directory, title, ws->flags.uTestMode.load())) {
+        if (!pl::session::trace_record::open(*ws, ctx.directory, title)) {
             std::cerr << "pneumalink-cli: cannot open debug.txt in " << ctx.directory
                       << "; continuing without it\n";
         }
     }
     const int code = finish(ctx, action());
-    ws->trace.close();
+    pl::session::trace_record::close(*ws);
     return code;
 }

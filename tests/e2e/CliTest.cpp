@@ -369,6 +369,12 @@ TEST_F(CliTest, SimulatorAnswersWithoutAPort)
     ASSERT_EQ(read.code, 0) << read.err;
     EXPECT_NE(read.out.find("READ_VALID=1\n"), std::string::npos);
     EXPECT_NE(readFile(dir_ / "debug.txt").find("Read Parameter"), std::string::npos);
+    // The project's load record goes into the same trace.
+    newProject("job.RGL");
+    const CliRun into = cli({"--testsio", "--log", "read-parameters", "--into", "job.RGL"});
+    ASSERT_EQ(into.code, 0) << into.err;
+    const std::string trace = readFile(dir_ / "debug.txt");
+    EXPECT_NE(trace.find(" ReadProjectFile:"), std::string::npos) << trace;
 }
 
 TEST_F(CliTest, ReadParametersPrintsTheProfileOrderAndCopiesIntoAProject)

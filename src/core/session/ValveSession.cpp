@@ -3,6 +3,7 @@
 #include "Workspace.h"
 #include "engine/EngineListener.h"
 #include "engine/EngineState.h"
+#include "session/TraceRecord.h"
 #include "text/TextIds.h"
 
 namespace pl::session {
@@ -289,8 +290,7 @@ StatusSnapshot ValveSession::status() const
 
 bool ValveSession::openTrace(const std::string& directory, const std::string& windowTitle)
 {
-    if (!ws_.flags.TraceEnabled) return true;
-    return ws_.trace.open(directory, windowTitle, ws_.flags.uTestMode.load());
+    return trace_record::open(ws_, directory, windowTitle);
 }
 
 void ValveSession::close()

@@ -13,6 +13,7 @@
 #include "io/RegularFileReader.h"
 #include "session/ProjectSession.h"
 #include "session/ProjectWorkspace.h"
+#include "session/TraceRecord.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 #include "text/TextIds.h"
@@ -62,7 +63,7 @@ public:
     void traceInfo(const std::string& text) override
     {
         // The record names the main frame as its source, as every project record does.
-        owner_.ui_.workspace().trace.write(text, link::TraceInfo, "MainFrm", static_cast<unsigned>(__LINE__));
+        session::trace_record::info(owner_.ui_.workspace(), text, "MainFrm", static_cast<unsigned>(__LINE__));
     }
     void resetStatusSnapshot() override { emit owner_.statusSnapshotReset(); }
     void saveLinkSettings() override

@@ -22,6 +22,7 @@
 #include "scope/StepOverlay.h"
 #include "session/Notifications.h"
 #include "session/Requests.h"
+#include "session/TraceRecord.h"
 #include "session/ValveSession.h"
 #include "text/TextIds.h"
 
@@ -591,7 +592,7 @@ void ScopeView::syncControls()
 void ScopeView::paintEvent(QPaintEvent* event)
 {
     const bool announced = session_.displayAnnounced();
-    if (announced) ws_.trace.write("Display update start OnPaint", link::TraceInfo, kTraceSource, __LINE__);
+    if (announced) session::trace_record::info(ws_, "Display update start OnPaint", kTraceSource, __LINE__);
 
     scope_zoom::applyCursorRule(state_);
     const ScopePaintOptions options = paintOptions();
@@ -633,7 +634,7 @@ void ScopeView::paintEvent(QPaintEvent* event)
     }
 
     if (announced) {
-        ws_.trace.write("Display update done OnPaint", link::TraceInfo, kTraceSource, __LINE__);
+        session::trace_record::info(ws_, "Display update done OnPaint", kTraceSource, __LINE__);
         session_.displayTaken();
     }
 }
