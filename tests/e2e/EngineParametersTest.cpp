@@ -104,10 +104,10 @@ TEST_F(EngineParametersTest, ReadWriteAndReadBack)
     ASSERT_EQ(run(ReqReadParameters), NotifyParametersRead);
     EXPECT_EQ(ws.deviceParameterSet.READ_VALID, 1);
     // What comes back encodes to the same byte as what was written, parameter by parameter.
-    for (const ParameterRow& row : ParameterCodec::rows()) {
+    for (const ParameterRow& row : parameter_codec::rows()) {
         if (row.setCode == 0) continue;
-        EXPECT_EQ(ParameterCodec::sendByte(row, ws.deviceParameterSet, 0),
-                  ParameterCodec::sendByte(row, p, 0))
+        EXPECT_EQ(parameter_codec::sendByte(row, ws.deviceParameterSet, 0),
+                  parameter_codec::sendByte(row, p, 0))
             << row.stem;
     }
     EXPECT_FLOAT_EQ(ws.deviceParameterSet.PROPORTIONAL_GAIN, 2.3f);

@@ -149,10 +149,10 @@ std::vector<ActionCase> actions()
                     .verifyBits = ReqReadParameters,
                     .verifyDone = NotifyParametersRead,
                     .verify = [](Workspace& ws) -> std::string {
-                        for (const ParameterRow& row : ParameterCodec::rows()) {
+                        for (const ParameterRow& row : parameter_codec::rows()) {
                             if (row.setCode == 0) continue;
-                            if (ParameterCodec::sendByte(row, ws.deviceParameterSet, 0) !=
-                                ParameterCodec::sendByte(row, ws.parameterSet, 0))
+                            if (parameter_codec::sendByte(row, ws.deviceParameterSet, 0) !=
+                                parameter_codec::sendByte(row, ws.parameterSet, 0))
                                 return "the valve holds another " + std::string(row.stem);
                         }
                         return {};

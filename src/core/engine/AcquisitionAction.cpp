@@ -175,7 +175,7 @@ void AcquisitionAction::setup(ActionContext& ctx, const SetupStep& s)
             break;
         case Item::SBS:
             code = CmdSBS;
-            value = ParameterCodec::toHalfPercentByte(scope.SetpointBegin);
+            value = parameter_codec::toHalfPercentByte(scope.SetpointBegin);
             break;
         case Item::SBR:
             code = CmdSBR;
@@ -183,7 +183,7 @@ void AcquisitionAction::setup(ActionContext& ctx, const SetupStep& s)
             break;
         case Item::SES:
             code = CmdSES;
-            value = ParameterCodec::toHalfPercentByte(scope.SetpointEnd);
+            value = parameter_codec::toHalfPercentByte(scope.SetpointEnd);
             break;
         case Item::SER:
             code = CmdSER;
@@ -191,7 +191,7 @@ void AcquisitionAction::setup(ActionContext& ctx, const SetupStep& s)
             break;
         case Item::RSS:
             code = CmdRSS;
-            value = ParameterCodec::toByte(scope.RampTime, 10.0);
+            value = parameter_codec::toByte(scope.RampTime, 10.0);
             break;
         case Item::ACS:
             code = CmdACS;

@@ -35,7 +35,7 @@ bool ActionContext::startSend(std::uint8_t code, std::uint8_t value)
 {
     if (linkBusy()) return false;
     std::array<std::uint8_t, kRequestLength> telegram{};
-    Telegram::build(telegram, code, value);
+    telegram::build(telegram, code, value);
     device_.engine.CurrentCommand.store(code);
     return device_.link.exchange.request(telegram);
 }
@@ -44,7 +44,7 @@ bool ActionContext::startSendRow(std::uint8_t code, std::span<const std::uint8_t
 {
     if (linkBusy()) return false;
     std::array<std::uint8_t, kMatrixRowRequestLength> telegram{};
-    Telegram::buildRow(telegram, code, data);
+    telegram::buildRow(telegram, code, data);
     device_.engine.CurrentCommand.store(code);
     return device_.link.exchange.request(telegram);
 }
@@ -83,7 +83,7 @@ AnswerState ActionContext::awaitAnswer() const
 
 bool ActionContext::replyValid() const
 {
-    return Telegram::isValid(device_.link.ReplyBuffer, device_.link.ExpectedReplyLength.load());
+    return telegram::isValid(device_.link.ReplyBuffer, device_.link.ExpectedReplyLength.load());
 }
 
 std::span<const std::uint8_t> ActionContext::reply() const
@@ -101,7 +101,7 @@ ExchangeResult ActionContext::exchange(int n, std::uint8_t code, std::uint8_t va
             next();
             return ExchangeResult::Moved;
         case 1:
-            return awaitSent(CommandTable::replyLength(code), errorName);
+            return awaitSent(command_table::replyLength(code), errorName);
         case 2: {
             const AnswerState state = awaitAnswer();
             if (state == AnswerState::Waiting) return ExchangeResult::Waiting;
@@ -133,7 +133,7 @@ ExchangeResult ActionContext::exchangeRow(int n, std::uint8_t code,
 std::string_view ActionContext::nameFor(std::string_view errorName) const
 {
     if (!errorName.empty()) return errorName;
-    return CommandTable::mnemonic(static_cast<std::uint8_t>(device_.engine.CurrentCommand.load()));
+    return command_table::mnemonic(static_cast<std::uint8_t>(device_.engine.CurrentCommand.load()));
 }
 
 void ActionContext::enterRetry()

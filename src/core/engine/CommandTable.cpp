@@ -118,7 +118,7 @@ constexpr std::array kCommands = {
 
 }  // namespace
 
-std::optional<CommandInfo> CommandTable::find(std::uint8_t code)
+std::optional<CommandInfo> command_table::find(std::uint8_t code)
 {
     for (const CommandInfo& c : kCommands) {
         if (c.code == code) return c;
@@ -126,13 +126,13 @@ std::optional<CommandInfo> CommandTable::find(std::uint8_t code)
     return std::nullopt;
 }
 
-std::string_view CommandTable::mnemonic(std::uint8_t code)
+std::string_view command_table::mnemonic(std::uint8_t code)
 {
     const auto c = find(code);
     return c ? c->mnemonic : std::string_view{"???"};
 }
 
-int CommandTable::replyLength(std::uint8_t code)
+int command_table::replyLength(std::uint8_t code)
 {
     const auto c = find(code);
     return c ? c->replyLength : 0;

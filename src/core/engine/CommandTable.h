@@ -57,13 +57,12 @@ struct CommandInfo {
 };
 
 // Every command the system sends, with its mnemonic and answer length.
-class CommandTable {
-public:
-    static std::optional<CommandInfo> find(std::uint8_t code);
-    // The mnemonic for error texts; "???" for a code outside the table.
-    static std::string_view mnemonic(std::uint8_t code);
-    // The answer length for the exchange, or 0 when the code is unknown or a stream.
-    static int replyLength(std::uint8_t code);
-};
+namespace command_table {
+std::optional<CommandInfo> find(std::uint8_t code);
+// The mnemonic for error texts; "???" for a code outside the table.
+std::string_view mnemonic(std::uint8_t code);
+// The answer length for the exchange, or 0 when the code is unknown or a stream.
+int replyLength(std::uint8_t code);
+}  // namespace command_table
 
 }  // namespace pl::engine

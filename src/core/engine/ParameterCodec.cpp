@@ -149,12 +149,15 @@ std::uint8_t packImpl(ConfigByte which, const ParameterSet& ps, int testFunction
 
 }  // namespace
 
-std::span<const ParameterRow> ParameterCodec::rows()
+std::span<const ParameterRow> parameter_codec::rows()
 {
     return kRows;
 }
 
-std::size_t ParameterCodec::rowIndex(const ParameterRow& row)
+namespace parameter_codec {
+namespace {
+
+std::size_t rowIndex(const ParameterRow& row)
 {
     // By the read code, so a copy of a row finds its place too.
     std::size_t i = 0;
@@ -162,59 +165,7 @@ std::size_t ParameterCodec::rowIndex(const ParameterRow& row)
     return i;
 }
 
-std::uint8_t ParameterCodec::toByte(double x, double factor)
-{
-    const double t = std::trunc(x * factor + 0.05);
-    // Out-of-range floating conversions are undefined; such values never come from the pages.
-    if (!std::isfinite(t) || t < -2147483648.0 || t > 2147483647.0) return 0;
-    return lowByte(static_cast<std::int64_t>(t));
-}
-
-std::uint8_t ParameterCodec::toHalfPercentByte(double x)
-{
-    const double t = std::trunc(x * 2.0);
-    if (!std::isfinite(t) || t < -2147483648.0 || t > 2147483647.0) return 0;
-    return lowByte(static_cast<std::int64_t>(t));
-}
-
-std::uint8_t ParameterCodec::sendByte(const ParameterRow& row, const ParameterSet& ps, int testFunctionMode)
-{
-    switch (row.encoding) {
-        case Encoding::ScaledFloat:
-            return toByte(static_cast<double>(ps.*(row.floatField)), row.sendFactor);
-        case Encoding::ScaledInt:
-            return toByte(static_cast<double>(ps.*(row.intField)), row.sendFactor);
-        case Encoding::PlainInt:
-        case Encoding::LimitedInt:
-            return lowByte(ps.*(row.intField));
-        case Encoding::OffsetInt:
-            return lowByte(static_cast<std::int64_t>(ps.*(row.intField)) + row.offsetOrLimit);
-        case Encoding::OnOffInt:
-            return ps.*(row.intField) == 1 ? 1 : 0;
-        case Encoding::Config:
-            return pack(row.config, ps, testFunctionMode);
-    }
-    return 0;
-}
-
-int ParameterCodec::applyRead(const ParameterRow& row, std::uint8_t v, ParameterSet& device,
-                              ParameterReadHold& hold)
-{
-    if (row.heldUntilCc) {
-        if (const std::size_t i = rowIndex(row); i < hold.answers.size()) hold.answers[i] = v;
-        return -1;
-    }
-    storeRead(row, v, device);
-    if (row.encoding != Encoding::Config) return -1;
-    if (row.config == ConfigByte::CC) {
-        for (const ParameterRow& held : kRows) {
-            if (held.heldUntilCc) storeRead(held, hold.answers[rowIndex(held)], device);
-        }
-    }
-    return unpack(row.config, v, device);
-}
-
-void ParameterCodec::storeRead(const ParameterRow& row, std::uint8_t v, ParameterSet& device)
+void storeRead(const ParameterRow& row, std::uint8_t v, ParameterSet& device)
 {
     switch (row.encoding) {
         case Encoding::ScaledFloat:
@@ -240,17 +191,72 @@ void ParameterCodec::storeRead(const ParameterRow& row, std::uint8_t v, Paramete
     }
 }
 
-std::uint8_t ParameterCodec::pack(ConfigByte which, const ParameterSet& ps, int testFunctionMode)
+}  // namespace
+}  // namespace parameter_codec
+
+std::uint8_t parameter_codec::toByte(double x, double factor)
+{
+    const double t = std::trunc(x * factor + 0.05);
+    // Out-of-range floating conversions are undefined; such values never come from the pages.
+    if (!std::isfinite(t) || t < -2147483648.0 || t > 2147483647.0) return 0;
+    return lowByte(static_cast<std::int64_t>(t));
+}
+
+std::uint8_t parameter_codec::toHalfPercentByte(double x)
+{
+    const double t = std::trunc(x * 2.0);
+    if (!std::isfinite(t) || t < -2147483648.0 || t > 2147483647.0) return 0;
+    return lowByte(static_cast<std::int64_t>(t));
+}
+
+std::uint8_t parameter_codec::sendByte(const ParameterRow& row, const ParameterSet& ps, int testFunctionMode)
+{
+    switch (row.encoding) {
+        case Encoding::ScaledFloat:
+            return toByte(static_cast<double>(ps.*(row.floatField)), row.sendFactor);
+        case Encoding::ScaledInt:
+            return toByte(static_cast<double>(ps.*(row.intField)), row.sendFactor);
+        case Encoding::PlainInt:
+        case Encoding::LimitedInt:
+            return lowByte(ps.*(row.intField));
+        case Encoding::OffsetInt:
+            return lowByte(static_cast<std::int64_t>(ps.*(row.intField)) + row.offsetOrLimit);
+        case Encoding::OnOffInt:
+            return ps.*(row.intField) == 1 ? 1 : 0;
+        case Encoding::Config:
+            return pack(row.config, ps, testFunctionMode);
+    }
+    return 0;
+}
+
+int parameter_codec::applyRead(const ParameterRow& row, std::uint8_t v, ParameterSet& device,
+                               ParameterReadHold& hold)
+{
+    if (row.heldUntilCc) {
+        if (const std::size_t i = rowIndex(row); i < hold.answers.size()) hold.answers[i] = v;
+        return -1;
+    }
+    storeRead(row, v, device);
+    if (row.encoding != Encoding::Config) return -1;
+    if (row.config == ConfigByte::CC) {
+        for (const ParameterRow& held : kRows) {
+            if (held.heldUntilCc) storeRead(held, hold.answers[rowIndex(held)], device);
+        }
+    }
+    return unpack(row.config, v, device);
+}
+
+std::uint8_t parameter_codec::pack(ConfigByte which, const ParameterSet& ps, int testFunctionMode)
 {
     return packImpl(which, ps, testFunctionMode, false);
 }
 
-std::uint8_t ParameterCodec::packCustomFactoryCa(const ParameterSet& ps)
+std::uint8_t parameter_codec::packCustomFactoryCa(const ParameterSet& ps)
 {
     return packImpl(ConfigByte::CA, ps, 0, true);
 }
 
-int ParameterCodec::unpack(ConfigByte which, std::uint8_t byte, ParameterSet& ps)
+int parameter_codec::unpack(ConfigByte which, std::uint8_t byte, ParameterSet& ps)
 {
     int echo = -1;
     for (const ConfigField& f : kConfigFields) {

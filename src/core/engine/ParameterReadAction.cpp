@@ -6,7 +6,7 @@ namespace pl::engine {
 
 void ParameterReadAction::run(ActionContext& ctx)
 {
-    const auto rows = ParameterCodec::rows();
+    const auto rows = parameter_codec::rows();
     const int step = ctx.step();
     const int endStep = kFirstExchange + 3 * static_cast<int>(rows.size());
     static_assert(kLastStep == kFirstExchange + 3 * 33);
@@ -30,7 +30,7 @@ void ParameterReadAction::run(ActionContext& ctx)
     const ParameterRow& row = rows[static_cast<std::size_t>(index)];
     if (ctx.exchange(n, row.readCode, 0) != ExchangeResult::Answered) return;
 
-    const int echo = ParameterCodec::applyRead(row, ctx.reply()[1], ctx.records().deviceParameterSet, hold_);
+    const int echo = parameter_codec::applyRead(row, ctx.reply()[1], ctx.records().deviceParameterSet, hold_);
     if (echo >= 0) {
         ctx.engine().TestFunctionModeEcho.store(echo);
         ctx.engine().TestFunctionEchoValid.store(1);

@@ -6,7 +6,7 @@ namespace pl::engine {
 
 ParameterWriteAction::ParameterWriteAction()
 {
-    for (const ParameterRow& row : ParameterCodec::rows()) {
+    for (const ParameterRow& row : parameter_codec::rows()) {
         if (row.setCode != 0) writable_.push_back(&row);
     }
 }
@@ -29,7 +29,7 @@ void ParameterWriteAction::run(ActionContext& ctx)
     const ParameterRow& row = *writable_[static_cast<std::size_t>(index)];
     // The value is taken when the telegram is built; the pages are locked while this runs.
     const std::uint8_t value =
-        ParameterCodec::sendByte(row, ctx.records().parameterSet, ctx.engine().TestFunctionMode.load());
+        parameter_codec::sendByte(row, ctx.records().parameterSet, ctx.engine().TestFunctionMode.load());
     if (ctx.exchange(n, row.setCode, value) == ExchangeResult::Answered) ctx.goTo(n + 3);
 }
 

@@ -26,7 +26,7 @@ void SetpointAction::run(ActionContext& ctx)
         return;
     }
     const std::uint8_t code = on ? CmdSTS : CmdRTS;
-    const std::uint8_t value = on ? ParameterCodec::toHalfPercentByte(values.SerialSetpoint) : 0;
+    const std::uint8_t value = on ? parameter_codec::toHalfPercentByte(values.SerialSetpoint) : 0;
     if (ctx.exchange(kExchangeStep, code, value, "STS/RTS") == ExchangeResult::Answered) ctx.goTo(kLastStep);
 }
 

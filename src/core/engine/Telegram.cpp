@@ -4,14 +4,14 @@
 
 namespace pl::engine {
 
-std::uint8_t Telegram::byteSum(std::span<const std::uint8_t> bytes)
+std::uint8_t telegram::byteSum(std::span<const std::uint8_t> bytes)
 {
     unsigned sum = 0;
     for (const std::uint8_t b : bytes) sum += b;
     return static_cast<std::uint8_t>(sum & 0xFFu);
 }
 
-int Telegram::build(std::span<std::uint8_t> out, std::uint8_t code, std::uint8_t value)
+int telegram::build(std::span<std::uint8_t> out, std::uint8_t code, std::uint8_t value)
 {
     if (out.size() < static_cast<std::size_t>(kRequestLength)) return 0;
     std::fill(out.begin(), out.end(), std::uint8_t{0});
@@ -22,7 +22,7 @@ int Telegram::build(std::span<std::uint8_t> out, std::uint8_t code, std::uint8_t
     return kRequestLength;
 }
 
-int Telegram::buildRow(std::span<std::uint8_t> out, std::uint8_t code,
+int telegram::buildRow(std::span<std::uint8_t> out, std::uint8_t code,
                        std::span<const std::uint8_t, kMatrixRowBytes> data)
 {
     if (out.size() < static_cast<std::size_t>(kMatrixRowRequestLength)) return 0;
@@ -34,12 +34,12 @@ int Telegram::buildRow(std::span<std::uint8_t> out, std::uint8_t code,
     return kMatrixRowRequestLength;
 }
 
-bool Telegram::isAcknowledged(std::span<const std::uint8_t> reply)
+bool telegram::isAcknowledged(std::span<const std::uint8_t> reply)
 {
     return !reply.empty() && reply[0] == kAck;
 }
 
-bool Telegram::isValidData(std::span<const std::uint8_t> reply, int length)
+bool telegram::isValidData(std::span<const std::uint8_t> reply, int length)
 {
     if (length < 2 || reply.size() < static_cast<std::size_t>(length)) return false;
     if (reply[0] != kStx) return false;
@@ -47,7 +47,7 @@ bool Telegram::isValidData(std::span<const std::uint8_t> reply, int length)
     return reply[static_cast<std::size_t>(length - 1)] == byteSum(data);
 }
 
-bool Telegram::isValid(std::span<const std::uint8_t> reply, int expectedLength)
+bool telegram::isValid(std::span<const std::uint8_t> reply, int expectedLength)
 {
     return expectedLength == kAcknowledgeLength ? isAcknowledged(reply) : isValidData(reply, expectedLength);
 }

@@ -21,25 +21,24 @@ inline constexpr int kOneByteReadLength = 3;
 // How a request is built and how its answer is judged. The valve answers a set or start
 // command with one byte (6 accepted, anything else refused) and a read with STX, data and
 // a check byte equal to the plain byte sum of the data.
-class Telegram {
-public:
-    // Byte sum modulo 256.
-    static std::uint8_t byteSum(std::span<const std::uint8_t> bytes);
+namespace telegram {
+// Byte sum modulo 256.
+std::uint8_t byteSum(std::span<const std::uint8_t> bytes);
 
-    // Writes the 4-byte request into out (cleared first) and returns its length.
-    static int build(std::span<std::uint8_t> out, std::uint8_t code, std::uint8_t value);
+// Writes the 4-byte request into out (cleared first) and returns its length.
+int build(std::span<std::uint8_t> out, std::uint8_t code, std::uint8_t value);
 
-    // Writes the 13-byte request that carries ten data bytes (one matrix row).
-    static int buildRow(std::span<std::uint8_t> out, std::uint8_t code,
-                        std::span<const std::uint8_t, kMatrixRowBytes> data);
+// Writes the 13-byte request that carries ten data bytes (one matrix row).
+int buildRow(std::span<std::uint8_t> out, std::uint8_t code,
+             std::span<const std::uint8_t, kMatrixRowBytes> data);
 
-    static bool isAcknowledged(std::span<const std::uint8_t> reply);
+bool isAcknowledged(std::span<const std::uint8_t> reply);
 
-    // A data answer of the given total length: STX first, last byte the sum of the rest.
-    static bool isValidData(std::span<const std::uint8_t> reply, int length);
+// A data answer of the given total length: STX first, last byte the sum of the rest.
+bool isValidData(std::span<const std::uint8_t> reply, int length);
 
-    // Judges an answer of the expected length: length 1 is an acknowledge, longer a data answer.
-    static bool isValid(std::span<const std::uint8_t> reply, int expectedLength);
-};
+// Judges an answer of the expected length: length 1 is an acknowledge, longer a data answer.
+bool isValid(std::span<const std::uint8_t> reply, int expectedLength);
+}  // namespace telegram
 
 }  // namespace pl::engine

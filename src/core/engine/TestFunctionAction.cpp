@@ -16,7 +16,7 @@ constexpr int kReadEndStep = TestFunctionAction::kReadFirstStep + 3;
 
 std::uint8_t TestFunctionAction::ccByte(const blocks::ParameterSet& ps, int testFunctionMode)
 {
-    const std::uint8_t packed = ParameterCodec::pack(ConfigByte::CC, ps, testFunctionMode);
+    const std::uint8_t packed = parameter_codec::pack(ConfigByte::CC, ps, testFunctionMode);
     const std::uint8_t autoZero = ps.AUTO_ZERO_FEEDBACK == 0 ? kAutoZeroBit : 0;
     return static_cast<std::uint8_t>((packed & ~kAutoZeroBit) | autoZero);
 }
@@ -51,7 +51,7 @@ void TestFunctionAction::runWrite(ActionContext& ctx)
         ctx.goTo(AcquisitionStopAction::kFirstStep);
         return;
     }
-    const std::uint8_t time = ParameterCodec::toByte(ctx.engine().TestFunctionValue.load(), 10.0);
+    const std::uint8_t time = parameter_codec::toByte(ctx.engine().TestFunctionValue.load(), 10.0);
     if (ctx.exchange(kTimeStep, CmdRSS, time) == ExchangeResult::Answered) ctx.goTo(kWriteLastStep);
 }
 
@@ -69,7 +69,8 @@ void TestFunctionAction::runRead(ActionContext& ctx)
     if (ctx.exchange(kReadFirstStep, CmdCCR, 0) != ExchangeResult::Answered) return;
     // Stores the controller structure, range detection and auto-zero feedback; bits 6-7 are
     // the mode the valve runs.
-    const int mode = ParameterCodec::unpack(ConfigByte::CC, ctx.reply()[1], ctx.records().deviceParameterSet);
+    const int mode =
+        parameter_codec::unpack(ConfigByte::CC, ctx.reply()[1], ctx.records().deviceParameterSet);
     ctx.engine().TestFunctionModeEcho.store(mode);
     ctx.engine().TestFunctionEchoValid.store(1);
     ctx.goTo(kReadEndStep);

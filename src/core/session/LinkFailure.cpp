@@ -30,7 +30,7 @@ LinkFailure LinkFailure::of(const Workspace& ws, int code, std::string port, con
     f.code = code;
     f.port = std::move(port);
     f.telegram = std::string(
-        engine::CommandTable::mnemonic(static_cast<std::uint8_t>(ws.engine.CurrentCommand.load())));
+        engine::command_table::mnemonic(static_cast<std::uint8_t>(ws.engine.CurrentCommand.load())));
     f.refusal = std::move(refusal);
     // Only a refusal names the version; it comes with the failure the engine waits on, so the
     // record is not being filled meanwhile.

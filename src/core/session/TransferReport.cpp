@@ -35,7 +35,7 @@ std::string rowFields(const engine::ParameterRow& row)
 
 void markUntaken(blocks::ParameterSet& device)
 {
-    for (const engine::ParameterRow& row : engine::ParameterCodec::rows()) {
+    for (const engine::ParameterRow& row : engine::parameter_codec::rows()) {
         if (readIgnoresSomeAnswers(row)) device.*row.intField = kNotTaken;
     }
 }
@@ -44,16 +44,16 @@ WriteCheck compareWrite(const blocks::ParameterSet& sent, int sentMode, const bl
                         int echoMode)
 {
     WriteCheck check;
-    for (const engine::ParameterRow& row : engine::ParameterCodec::rows()) {
+    for (const engine::ParameterRow& row : engine::parameter_codec::rows()) {
         if (row.setCode == 0) continue;  // read only
         ++check.telegrams;
-        const int sentByte = engine::ParameterCodec::sendByte(row, sent, sentMode);
+        const int sentByte = engine::parameter_codec::sendByte(row, sent, sentMode);
         const bool taken = !readIgnoresSomeAnswers(row) || readBack.*row.intField != kNotTaken;
-        const int backByte = engine::ParameterCodec::sendByte(row, readBack, echoMode);
+        const int backByte = engine::parameter_codec::sendByte(row, readBack, echoMode);
         if (taken && sentByte == backByte) continue;
         WriteMismatch m;
-        m.telegram = std::string(engine::CommandTable::mnemonic(row.setCode));
-        m.readBack = std::string(engine::CommandTable::mnemonic(row.readCode));
+        m.telegram = std::string(engine::command_table::mnemonic(row.setCode));
+        m.readBack = std::string(engine::command_table::mnemonic(row.readCode));
         m.field = rowFields(row);
         m.sent = sentByte;
         if (taken) m.received = backByte;

@@ -169,13 +169,13 @@ private:
         if (responder) {
             if (auto a = responder(t)) return *a;
         }
-        const int length = CommandTable::replyLength(t.code());
+        const int length = command_table::replyLength(t.code());
         if (length == kAcknowledgeLength) return Answer::of({kAck});
         std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max(length - 2, 0)), 0);
         if (auto it = values.find(t.code()); it != values.end()) data = it->second;
         std::vector<std::uint8_t> a{kStx};
         a.insert(a.end(), data.begin(), data.end());
-        a.push_back(Telegram::byteSum(data));
+        a.push_back(telegram::byteSum(data));
         return Answer::of(a);
     }
 

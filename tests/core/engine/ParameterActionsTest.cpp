@@ -56,7 +56,7 @@ TEST_F(EngineTest, ReadFillsTheDeviceCopy)
     for (std::size_t i = 0; i < peer.sent.size(); ++i) {
         const SentTelegram& t = peer.sent[i];
         EXPECT_EQ(t.bytes.size(), 4u);
-        EXPECT_EQ(t.code(), ParameterCodec::rows()[i].readCode);
+        EXPECT_EQ(t.code(), parameter_codec::rows()[i].readCode);
         EXPECT_EQ(t.bytes[2], 0);
         EXPECT_EQ(t.expectedReplyLength, 3);
     }

@@ -25,7 +25,7 @@ using blocks::ParameterSet;
 // a configuration byte, found by what pack() does with the field changed.
 std::string wireOf(const ParameterField& f)
 {
-    const auto rows = ParameterCodec::rows();
+    const auto rows = parameter_codec::rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ParameterRow& r = rows[i];
         if ((f.intField != nullptr && r.intField == f.intField) ||
@@ -41,7 +41,7 @@ std::string wireOf(const ParameterField& f)
         ParameterSet zero{};
         ParameterSet one{};
         one.*f.intField = 1;
-        const int changed = ParameterCodec::pack(which, zero) ^ ParameterCodec::pack(which, one);
+        const int changed = parameter_codec::pack(which, zero) ^ parameter_codec::pack(which, one);
         if (changed != 0) {
             char text[32];
             std::snprintf(text, sizeof text, "%s %02X", names[b], changed);

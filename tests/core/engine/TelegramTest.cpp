@@ -14,10 +14,10 @@ TEST(Telegram, RequestCarriesCodeValueAndSumAndClearsTheRest)
 {
     std::array<std::uint8_t, 8> out;
     out.fill(0xEE);
-    EXPECT_EQ(Telegram::build(out, 1, 25), 4);
+    EXPECT_EQ(telegram::build(out, 1, 25), 4);
     EXPECT_EQ(out, (std::array<std::uint8_t, 8>{2, 1, 25, 26, 0, 0, 0, 0}));
     // The check byte wraps modulo 256.
-    Telegram::build(out, 200, 100);
+    telegram::build(out, 200, 100);
     EXPECT_EQ(out[3], 44);
 }
 
@@ -27,7 +27,7 @@ TEST(Telegram, RowRequestWithTenDataBytes)
     std::iota(data.begin(), data.end(), std::uint8_t{1});
     std::array<std::uint8_t, 16> out;
     out.fill(0xEE);
-    ASSERT_EQ(Telegram::buildRow(out, 116, data), 13);
+    ASSERT_EQ(telegram::buildRow(out, 116, data), 13);
     EXPECT_EQ(out[0], 2);
     EXPECT_EQ(out[1], 116);
     EXPECT_EQ(out[2], 1);
@@ -58,7 +58,7 @@ TEST(Telegram, AnswerJudgement)
         {{2, 0, 17, 34, 51, 68, 85, 102, 119, 221}, 10, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Telegram::isValid(c.reply, c.length), c.valid)
+        EXPECT_EQ(telegram::isValid(c.reply, c.length), c.valid)
             << "length " << c.length << " first " << int(c.reply[0]);
     }
 }
@@ -75,11 +75,11 @@ TEST(CommandTable, MnemonicsAndReplyLengths)
         {36, "SAS", 1},   {108, "STR", 3},  {110, "LER", 3},  {41, "PAS", 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CommandTable::mnemonic(c.code), c.mnemonic);
-        EXPECT_EQ(CommandTable::replyLength(c.code), c.length) << c.mnemonic;
+        EXPECT_EQ(command_table::mnemonic(c.code), c.mnemonic);
+        EXPECT_EQ(command_table::replyLength(c.code), c.length) << c.mnemonic;
     }
-    EXPECT_EQ(CommandTable::mnemonic(21), "???");  // never sent
-    EXPECT_EQ(CommandTable::replyLength(21), 0);
+    EXPECT_EQ(command_table::mnemonic(21), "???");  // never sent
+    EXPECT_EQ(command_table::replyLength(21), 0);
 }
 
 }  // namespace
