@@ -109,7 +109,7 @@ bool run(bool pace, int exchanges)
     LinkLoop loop(*state, port, sim, testMode, clock);
     port.setDevicePath(0, valve.path());
     state->BaudRateIndex = 3;
-    if (!port.InitComPort()) {
+    if (!port.initComPort()) {
         std::fprintf(stderr, "cannot open %s\n", valve.path().c_str());
         return false;
     }
@@ -137,7 +137,7 @@ bool run(bool pace, int exchanges)
         (cpuSeconds() - cpu0) / std::chrono::duration<double>(SteadyNow::now() - idleStart).count();
 
     threads.stop();
-    port.CloseComPort();
+    port.closeComPort();
 
     const double perExchangeMs = seconds * 1000.0 / done;
     const double wireMs = 7 * 10 * 1000.0 / 57600.0;

@@ -1,5 +1,5 @@
 // Feeds arbitrary byte streams through the receive path: the reader's pass (ring room,
-// whole samples while streaming, dropping a sample at a nearly full ring) and TakeReply (the
+// whole samples while streaming, dropping a sample at a nearly full ring) and takeReply (the
 // start-byte synchronisation), on a port whose bytes arrive in chunks the input decides.
 // Every step is checked against a plain model of the ring written from the link's rules.
 #include <algorithm>
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ComPort port(*state, trace, testMode, std::make_unique<ScriptedFactory>(line));
     state->BaudRateIndex.store(2);
     state->ComPortIndex.store(0);
-    require(port.InitComPort());
+    require(port.initComPort());
     require(state->exchange.await(0));
     Model model;
 
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const int n = script.number(kBufferSize + 10) - 5;
                 state->ExpectedReplyLength.store(n);
                 const bool streaming = state->StreamingMode.load() != 0;
-                const std::uint8_t* reply = port.TakeReply();
+                const std::uint8_t* reply = port.takeReply();
                 std::vector<std::uint8_t> expected;
                 const int length = std::clamp(n, 0, kBufferSize);
                 const bool modelled = model.takeReply(length, streaming, expected);
@@ -198,11 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 state->StreamingMode.store(state->StreamingMode.load() ? 0 : 1);
                 break;
             case 4:
-                port.ClearRcvQueue();
+                port.clearRcvQueue();
                 model.ring.clear();
                 break;
             default:
-                port.ClearComPortInputBuffer();
+                port.clearComPortInputBuffer();
                 line.taken = line.arrived;
                 break;
         }
@@ -210,6 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (state->RingWriteIndex.load() - state->RingReadIndex.load() + kRingSize) % kRingSize;
         require(waiting == static_cast<int>(model.ring.size()));
     }
-    port.CloseComPort();
+    port.closeComPort();
     return 0;
 }

@@ -51,7 +51,7 @@ TEST(LinkEmulator, WriteThenReadBackAParameterAtFiftySevenSixHundred)
     link.port.setDevicePath(4, valve.path());
     link.state->ComPortIndex = 4;
     link.state->BaudRateIndex = 3;
-    ASSERT_TRUE(link.port.InitComPort());
+    ASSERT_TRUE(link.port.initComPort());
 
     // KPS 17 (acknowledged), KPR (answers 17), KPS 42, KPR (answers 42).
     testing::ExchangeDriver driver(
@@ -61,7 +61,7 @@ TEST(LinkEmulator, WriteThenReadBackAParameterAtFiftySevenSixHundred)
     threads.start();
     ASSERT_TRUE(waitFor([&] { return !driver.busy(); }, milliseconds(15000)));
     EXPECT_TRUE(threads.stop());
-    link.port.CloseComPort();
+    link.port.closeComPort();
     link.trace.close();
 
     EXPECT_EQ(driver.failed(), 0);
@@ -83,7 +83,7 @@ TEST(LinkEmulator, SilenceAtTheWrongRateIsAReceiveTimeoutThenTheRightRateAnswers
     Link link;
     link.port.setDevicePath(0, valve.path());
     link.state->BaudRateIndex = 2;
-    ASSERT_TRUE(link.port.InitComPort());
+    ASSERT_TRUE(link.port.initComPort());
 
     testing::ExchangeDriver driver(*link.state, request(35, 0), 3, 2);
     LinkThreads threads(
@@ -91,9 +91,9 @@ TEST(LinkEmulator, SilenceAtTheWrongRateIsAReceiveTimeoutThenTheRightRateAnswers
         [&] {
             // Between the two attempts, reopen the port at the valve's rate, as the baud-rate test does.
             if (driver.failed() == 1 && link.state->BaudRateIndex.load() == 2) {
-                link.port.CloseComPort();
+                link.port.closeComPort();
                 link.state->BaudRateIndex = 3;
-                link.port.InitComPort();
+                link.port.initComPort();
             }
             driver.pass();
         },
@@ -111,7 +111,7 @@ TEST(LinkEmulator, SilenceAtTheWrongRateIsAReceiveTimeoutThenTheRightRateAnswers
     ASSERT_EQ(version.size(), 3u);
     EXPECT_EQ(version[0], 2);
     EXPECT_EQ(version[1], version[2]);
-    link.port.CloseComPort();
+    link.port.closeComPort();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace pl::engine {
 
-// Command codes the engine sends by name; parameter commands come from ParameterCodec.
+// Command codes the engine sends by name; parameter commands come from parameter_codec.
 enum CommandCode : std::uint8_t {
     CmdSBS = 29,
     CmdSBR = 30,

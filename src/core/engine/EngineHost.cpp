@@ -37,7 +37,7 @@ void EngineHost::start()
 bool EngineHost::stop(std::chrono::milliseconds timeout)
 {
     const bool stopped = threads_.stop(timeout);
-    device_.port.CloseComPort();
+    device_.port.closeComPort();
     return stopped;
 }
 

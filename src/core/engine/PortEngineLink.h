@@ -15,10 +15,10 @@ public:
     {
     }
 
-    bool initComPort() override { return port_.InitComPort(); }
-    void closeComPort() override { port_.CloseComPort(); }
-    void clearComPortInputBuffer() override { port_.ClearComPortInputBuffer(); }
-    void clearRcvQueue() override { port_.ClearRcvQueue(); }
+    bool initComPort() override { return port_.initComPort(); }
+    void closeComPort() override { port_.closeComPort(); }
+    void clearComPortInputBuffer() override { port_.clearComPortInputBuffer(); }
+    void clearRcvQueue() override { port_.clearRcvQueue(); }
     void simulate(std::uint8_t code) override;
     void trace(int kind, std::string_view text, const std::source_location& where) override
     {

@@ -63,7 +63,7 @@ PortProblem ComPort::lastOpenProblem() const
     return lastOpenProblem_;
 }
 
-bool ComPort::InitComPort()
+bool ComPort::initComPort()
 {
     const int rateIndex = s_.BaudRateIndex.load();
     int rate = 0;
@@ -154,8 +154,8 @@ bool ComPort::InitComPort()
         std::lock_guard pathLock(pathMutex_);
         lastOpenProblem_ = {};
     }
-    ClearComPortInputBuffer();
-    ClearRcvQueue();
+    clearComPortInputBuffer();
+    clearRcvQueue();
     s_.PortOpen.store(1);
     trace_.write(printfString(" Init Com Port, ok with Baudrate: %d", rate), TraceInfo, PL_TRACE_AT);
     return true;
@@ -174,7 +174,7 @@ void ComPort::closeLocked(std::unique_lock<std::mutex>& lock)
     closing_ = false;
 }
 
-void ComPort::CloseComPort()
+void ComPort::closeComPort()
 {
     s_.PortOpen.store(0);
     std::unique_lock lock(portMutex_);
@@ -196,19 +196,19 @@ void ComPort::clearInputLocked()
     trace_.write(printfString("ClearComPortInputBuffer: %ld", total), TraceInfo, PL_TRACE_AT);
 }
 
-void ComPort::ClearComPortInputBuffer()
+void ComPort::clearComPortInputBuffer()
 {
     std::lock_guard lock(portMutex_);
     if (port_) clearInputLocked();
 }
 
-void ComPort::ClearRcvQueue()
+void ComPort::clearRcvQueue()
 {
     ring_.reset();
     trace_.write("ClearRcvQueue", TraceInfo, PL_TRACE_AT);
 }
 
-const std::uint8_t* ComPort::TakeReply()
+const std::uint8_t* ComPort::takeReply()
 {
     const int length = std::clamp(s_.ExpectedReplyLength.load(), 0, kBufferSize);
     const bool streaming = s_.StreamingMode.load() != 0;

@@ -17,8 +17,8 @@ namespace pl::link {
 
 // The one serial port of the link and the bodies of the writer and reader threads.
 //
-// The action engine calls InitComPort / CloseComPort / ClearComPortInputBuffer / ClearRcvQueue
-// (baud-rate test, hard stop, drain before each action); the link loop calls TakeReply; the
+// The action engine calls initComPort / closeComPort / clearComPortInputBuffer / clearRcvQueue
+// (baud-rate test, hard stop, drain before each action); the link loop calls takeReply; the
 // writer and reader threads call writeComPass / readComPass. All of them may run at the same
 // time: the port object is guarded so a close never pulls the device from under a read or a
 // write, and a thread that is waiting for input is woken before the port goes.
@@ -38,29 +38,29 @@ public:
     ComPort& operator=(const ComPort&) = delete;
 
     // Device path of port slot 0..7 (COM1..COM8); default /dev/ttyS0../dev/ttyS7. Thread-safe;
-    // a change applies at the next InitComPort. Out-of-range slots are ignored / give "".
+    // a change applies at the next initComPort. Out-of-range slots are ignored / give "".
     void setDevicePath(int slot, const std::string& path);
     std::string devicePath(int slot) const;
 
     // Opens the slot ComPortIndex at the rate of BaudRateIndex; every step writes an
     // information record (" Init Com Port, ..."). True when the port is ready (PortOpen 1).
     // A port still open is closed first.
-    bool InitComPort();
-    // Why the last InitComPort could not open its device; Kind::None after one that could.
+    bool initComPort();
+    // Why the last initComPort could not open its device; Kind::None after one that could.
     // Thread-safe.
     PortProblem lastOpenProblem() const;
     // PortOpen = 0; closes the device (record " Close Com Port") if one is open.
-    void CloseComPort();
+    void closeComPort();
     // Reads and discards what the driver holds; record "ClearComPortInputBuffer: n".
-    void ClearComPortInputBuffer();
+    void clearComPortInputBuffer();
     // Empties the receive ring; record "ClearRcvQueue".
-    void ClearRcvQueue();
+    void clearRcvQueue();
 
     // Cuts one reply of ExpectedReplyLength bytes out of the ring (in streaming mode after
     // synchronising on the start byte), traces it (kind 3) and returns the staging buffer
     // (the reply followed by a zero byte), or nullptr while no complete reply waits.
     // Called only by the link loop.
-    const std::uint8_t* TakeReply();
+    const std::uint8_t* takeReply();
 
     // One pass of the writer thread: when TransmitPending is 1, writes the telegram (unless in
     // test mode or closed), sets SendState 4 / 5 on a failed / short write, and clears

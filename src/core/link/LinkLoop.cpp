@@ -88,7 +88,7 @@ void LinkLoop::runStep()
                 step_ = 0;  // cancelled by the engine
                 break;
             }
-            if (const std::uint8_t* reply = port_.TakeReply()) {
+            if (const std::uint8_t* reply = port_.takeReply()) {
                 x.deliverReply(reply);
                 step_ = 0;
                 break;

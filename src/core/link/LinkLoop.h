@@ -19,7 +19,7 @@ namespace pl::link {
 // Steps: 0 -> 1 (retry count = 0) -> 2 idle; SendState 1 -> 3 (simulator answer in test mode,
 // LinkTimer = 500, TransmitPending = 1) -> 4 wait for the writer (SendState 2, or 3 "Send
 // Timeout " after 500 ms, or back to 0 on cancel) -> 2; ReceiveState 1 -> 5 (LinkTimer =
-// 10000) -> 6 wait for TakeReply (ReplyBuffer filled, ReceiveState 2, or 3 "Receive Timeout
+// 10000) -> 6 wait for takeReply (ReplyBuffer filled, ReceiveState 2, or 3 "Receive Timeout
 // max retry" after 10 s, or back to 0 on cancel) -> 0.
 // The engine's side of each exchange is LinkExchange (request, await, cancel).
 class LinkLoop {

@@ -295,7 +295,7 @@ bool ValveSession::openTrace(const std::string& directory, const std::string& wi
 
 void ValveSession::close()
 {
-    ws_.port.CloseComPort();
+    ws_.port.closeComPort();
     ws_.trace.close();
 }
 

@@ -61,7 +61,7 @@ private:
     void selectMatrix();
     // All the inputs into the copy.
     void collect();
-    // The copy into the block; Modified when it differed.
+    // The copy into the block; modified() when it differed.
     void copyBack();
 
     // Read or Write: the copy goes back to the block, then the engine transfers the matrices.

@@ -22,8 +22,8 @@ public:
     UiContext& context() const { return context_; }
 
     // Set when the dialog copied changed data back into a shared block.
-    bool modified() const { return Modified != 0; }
-    void setModified() { Modified = 1; }
+    bool modified() const { return modified_; }
+    void setModified() { modified_ = true; }
 
     // Removes the first '|' or '#' from the field, after telling the user which character it
     // was. Returns whether a character was removed.
@@ -44,11 +44,10 @@ protected:
     void translateTitle(unsigned n);
     void translateCaption(QWidget* control, unsigned n);
 
-    int Modified = 0;
-
 private:
     int resourceId_;
     UiContext& context_;
+    bool modified_ = false;
 };
 
 }  // namespace pl::ui

@@ -81,7 +81,7 @@ TEST_F(EngineSimulatorTest, BaudRateTestThenParameterRead)
 TEST_F(EngineSimulatorTest, WriteCustomSendDeviceInfoAndStatus)
 {
     ws.link.BaudRateIndex.store(3);
-    ASSERT_TRUE(port.InitComPort());
+    ASSERT_TRUE(port.initComPort());
     ws.engine.ActionRequest.store(ReqWriteParameters | ReqCustomSend | ReqReadDeviceInfo | ReqReadStatus);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(listener.codes(), (std::vector<int>{NotifyCustomFactorySent, NotifyParametersWritten,

@@ -41,7 +41,7 @@ protected:
     void openAt(int rateIndex)
     {
         state->BaudRateIndex = rateIndex;
-        ASSERT_TRUE(port->InitComPort());
+        ASSERT_TRUE(port->initComPort());
     }
     void handOver(const Bytes& telegram)
     {
@@ -64,10 +64,10 @@ TEST_F(ComPortTest, InitComPortRecordsEveryStep)
     EXPECT_EQ(records(), (std::vector<std::string>{" Init Com Port, Baudrate 57600", " RxQueue: 65536 bytes",
                                                    "ClearComPortInputBuffer: 3", "ClearRcvQueue",
                                                    " Init Com Port, ok with Baudrate: 57600"}));
-    port->CloseComPort();
+    port->closeComPort();
     EXPECT_EQ(state->PortOpen.load(), 0);
     EXPECT_EQ(records(), std::vector<std::string>{" Close Com Port"});
-    port->CloseComPort();  // no device: no record
+    port->closeComPort();  // no device: no record
     EXPECT_TRUE(records().empty());
 }
 
@@ -110,7 +110,7 @@ TEST_F(ComPortTest, InitComPortFailures)
         factory->failWith = {c.stage, code, std::strerror(code), {}};
         state->ComPortIndex = c.comIndex;
         state->BaudRateIndex = c.rateIndex;
-        EXPECT_FALSE(port->InitComPort());
+        EXPECT_FALSE(port->initComPort());
         EXPECT_EQ(state->PortOpen.load(), 0);
         EXPECT_EQ(records(), c.expected);
     }
@@ -180,7 +180,7 @@ TEST_F(ComPortTest, WriterResults)
         if (c.open)
             openAt(2);
         else
-            port->CloseComPort();
+            port->closeComPort();
         records();
         handOver({2, 1, 20, 21});
         EXPECT_EQ(port->writeComPass(), c.handled);
@@ -301,9 +301,9 @@ TEST_F(ComPortTest, TakeReplyTracesAndTerminatesTheReply)
     const Bytes reply = {2, 35, 35};
     port->ring().append(reply.data(), 3);
     state->ExpectedReplyLength = 4;
-    EXPECT_EQ(port->TakeReply(), nullptr);
+    EXPECT_EQ(port->takeReply(), nullptr);
     state->ExpectedReplyLength = 3;
-    const std::uint8_t* got = port->TakeReply();
+    const std::uint8_t* got = port->takeReply();
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(Bytes(got, got + 4), (Bytes{2, 35, 35, 0}));
     const auto r = testing::traceRecords((trace.close(), dir.path()));
@@ -322,7 +322,7 @@ TEST_F(ComPortTest, VanishedDeviceGivesOrdinaryFailuresNotASpin)
     EXPECT_EQ(state->exchange.sendPhase(), SendWriteFailed);
     state->exchange.await(3);
     EXPECT_EQ(port->readComPass().appended, 0);
-    port->ClearComPortInputBuffer();
+    port->clearComPortInputBuffer();
     const auto start = std::chrono::steady_clock::now();
     port->waitForInput(20);  // a dead device is waited out, not polled in a loop
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(15));

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(trace.open(dir.path(), "T", 0));
         port = std::make_unique<ComPort>(*state, trace, testMode, std::make_unique<FakeFactory>(line));
         state->BaudRateIndex = 2;
-        ASSERT_TRUE(port->InitComPort());
+        ASSERT_TRUE(port->initComPort());
         loop = std::make_unique<LinkLoop>(*state, *port, *sim, testMode, clock);
         runUntilStep(2);
     }
@@ -97,7 +97,7 @@ TEST_F(LinkLoopTest, OneExchangeThroughAllSteps)
 
 TEST_F(LinkLoopTest, SendTimeoutAfterFiveHundredMilliseconds)
 {
-    port->CloseComPort();  // the writer leaves the telegram alone
+    port->closeComPort();  // the writer leaves the telegram alone
     send({2, 1, 5, 6});
     runUntilStep(4);
     // The timer is ticked after the step, so a deadline is seen on the pass after it ran out.
@@ -113,7 +113,7 @@ TEST_F(LinkLoopTest, SendTimeoutAfterFiveHundredMilliseconds)
     EXPECT_EQ(loop->step(), 0);
     EXPECT_EQ(linkRecords(), std::vector<std::string>{"Snd  Send Timeout "});
     // The withdrawn telegram does not go out once the port is open again.
-    ASSERT_TRUE(port->InitComPort());
+    ASSERT_TRUE(port->initComPort());
     EXPECT_FALSE(port->writeComPass());
     EXPECT_TRUE(line->written.empty());
 }
@@ -158,14 +158,14 @@ TEST_F(LinkLoopTest, ReceiveTimeoutAfterTenSecondsAndALateReplyStaysInTheRing)
     const auto recs = linkRecords();
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_EQ(recs[1], "Rcv  Receive Timeout max retry");
-    port->ClearRcvQueue();
+    port->clearRcvQueue();
     EXPECT_EQ(port->ring().waiting(), 0);
 }
 
 TEST_F(LinkLoopTest, CancelReturnsToIdleWithoutRecord)
 {
     // Cancel while waiting for the writer.
-    port->CloseComPort();
+    port->closeComPort();
     send({2, 1, 5, 6});
     runUntilStep(4);
     state->exchange.cancel();

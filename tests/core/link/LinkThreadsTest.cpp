@@ -28,7 +28,7 @@ TEST(LinkThreads, TestModeExchangesRunAndTheThreadsStop)
     Link link;
     link.testMode = 1;
     link.state->BaudRateIndex = 2;
-    ASSERT_TRUE(link.port.InitComPort());
+    ASSERT_TRUE(link.port.initComPort());
     testing::ExchangeDriver driver(*link.state, {2, 35, 0, 35}, 3, 50);
     LinkThreads threads(
         link.loop, [&] { driver.pass(); }, [&] { return driver.busy(); });
@@ -48,7 +48,7 @@ TEST(LinkThreads, ExchangesOverAPseudoTerminal)
     Link link;
     link.port.setDevicePath(0, pty.path());
     link.state->BaudRateIndex = 3;
-    ASSERT_TRUE(link.port.InitComPort());
+    ASSERT_TRUE(link.port.initComPort());
 
     testing::ExchangeDriver driver(*link.state, {2, 2, 0, 2}, 3, 20);
     LinkThreads threads(
@@ -76,7 +76,7 @@ TEST(LinkThreads, PacedRepliesAreGatheredWholeAndAStalledOneIsTakenAsFarAsItCame
     Link link;
     link.port.setDevicePath(0, pty.path());
     link.state->BaudRateIndex = 3;
-    ASSERT_TRUE(link.port.InitComPort());
+    ASSERT_TRUE(link.port.initComPort());
 
     // Two replies of 300 bytes, paced as a valve streams them: 6 bytes every 4 ms.
     constexpr int kReply = 300;
@@ -123,7 +123,7 @@ TEST(LinkThreads, UnpluggedDeviceEndsInAFailedSendNotAHang)
     Link link;
     link.port.setDevicePath(0, pty.path());
     link.state->BaudRateIndex = 2;
-    ASSERT_TRUE(link.port.InitComPort());
+    ASSERT_TRUE(link.port.initComPort());
     pty.closeMaster();
     pty.closeHolder();
 
@@ -135,7 +135,7 @@ TEST(LinkThreads, UnpluggedDeviceEndsInAFailedSendNotAHang)
     EXPECT_EQ(driver.failed(), 1);
     EXPECT_EQ(link.state->exchange.sendPhase(), SendWriteFailed);
     EXPECT_TRUE(threads.stop());
-    link.port.CloseComPort();
+    link.port.closeComPort();
 }
 
 TEST(LinkThreads, StopIsBoundedWhenTheActionCallbackHangs)
