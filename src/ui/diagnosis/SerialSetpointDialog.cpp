@@ -35,7 +35,6 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
     setObjectName("serialSetpointDialog");
     blocks::OperatingValues& values = context().workspace().operatingValues;
     values.SerialSetpointActive = 0;
-    modified_ = 0;
     openedSetpoint_ = values.SerialSetpoint;
 
     translateTitle(text::id::SerialSetpointTitle);
@@ -175,7 +174,7 @@ void SerialSetpointDialog::reject()
     blocks::OperatingValues& values = context().workspace().operatingValues;
     if (!closeAllowed()) return;
     values.SerialSetpointActive = 0;
-    if (values.SerialSetpoint != openedSetpoint_) modified_ = 1;
+    if (values.SerialSetpoint != openedSetpoint_) setModified();
     DialogBase::reject();
 }
 
