@@ -145,7 +145,7 @@ int main(int argc, char** argv)
     host.comPort().setDevicePath(0, valve.path());
     ws.link.ComPortIndex.store(0);
     if (traceDir) {
-        ws.flags.TraceEnabled = true;
+        ws.flags.traceEnabled = true;
         ws.trace.open(traceDir, "soak", 0);
     }
     host.start();

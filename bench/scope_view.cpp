@@ -87,9 +87,9 @@ void paintBenchmark()
     Workspace ws;
     fillRecording(ws);
     ScopeViewState state;
-    state.SamplePeriod = blocks::samplePeriod(ws.scopeSetup);
+    state.samplePeriod = blocks::samplePeriod(ws.scopeSetup);
     scope_zoom::reset(state, 20.0f);
-    state.ShowGrid = true;
+    state.showGrid = true;
     const ScopePictureTexts texts = ScopePictureTexts::lookUp(ws.scopeSetup, ws.scopeSignalNames, ws.texts);
     const ScopePictureData data{ws.sampleStore, ws.scopeSetup, texts};
     QImage image(1280, 960, QImage::Format_RGB32);
@@ -102,7 +102,7 @@ void paintBenchmark()
         options.thinTraces = thin;
         options.acquisitionRequested = thin;
         // A window of 5100 samples or more draws no traces: what is left is frame, scales and texts.
-        state.FullTime = state.WindowEnd = variant == NoTraces ? 20.4f : 20.0f;
+        state.fullTime = state.windowEnd = variant == NoTraces ? 20.4f : 20.0f;
         std::vector<double> ms;
         std::vector<double> cpu;
         for (int i = 0; i < 300; ++i) {
@@ -126,7 +126,7 @@ void paintBenchmark()
     }
 
     // The widget: picture, copy to the window and the two controls.
-    state.FullTime = state.WindowEnd = 20.0f;
+    state.fullTime = state.windowEnd = 20.0f;
     session::ValveSession session(ws);
     ScopeView view(ws, session);
     ws.scopeSetup.AcquisitionTime = 20;
@@ -162,7 +162,7 @@ void recordingBenchmark(const char* name, const std::string& emulatorPath)
     UiContext context(ws, ws.texts, messages);
     EngineBridge bridge;
     engine::EngineHost host(ws.records(), ws.device(), bridge);
-    if (emulatorPath.empty()) ws.flags.uTestMode.fetch_or(1);
+    if (emulatorPath.empty()) ws.flags.testMode.fetch_or(1);
     MainFrame frame(context, &host, &bridge);
     frame.createWindow();
     if (!emulatorPath.empty()) {

@@ -75,7 +75,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
     valve_.link().apply(settings);
 
     if (options.testsio) {
-        ws_.flags.uTestMode.fetch_or(1);
+        ws_.flags.testMode.fetch_or(1);
         portName_ = "the built-in simulator";
     } else {
         portName_ = shown_text::value(device);

@@ -388,11 +388,11 @@ int main(int argc, char** argv)
     }
     if (!action) return ExitUsage;
 
-    if (opt.testsio) ws->flags.uTestMode.fetch_or(1);
+    if (opt.testsio) ws->flags.testMode.fetch_or(1);
     if (opt.log) {
         std::string title = pl::text::Texts::builtIn(pl::text::id::ProgramTitle);
         if (opt.testsio) title += " TESTMODE ";
-        ws->flags.TraceEnabled = true;
+        ws->flags.traceEnabled = true;
         if (!pl::session::trace_record::open(*ws, ctx.directory, title)) {
             std::cerr << "pneumalink-cli: cannot open debug.txt in " << ctx.directory
                       << "; continuing without it\n";

@@ -9,9 +9,9 @@ namespace pl {
 
 // Options found on the command line, set once at start-up.
 struct StartupFlags {
-    bool TraceEnabled = false;        // -LOG
-    bool CalibrationEnabled = false;  // -CAL
-    std::atomic<int> uTestMode{0};    // bit 0: -TESTSIO, the built-in device simulator
+    bool traceEnabled = false;        // -LOG
+    bool calibrationEnabled = false;  // -CAL
+    std::atomic<int> testMode{0};     // bit 0: -TESTSIO, the built-in device simulator
 };
 
 // The desktop's own state between its windows: neither stored nor seen by the engine.
@@ -34,7 +34,7 @@ struct StartupPart {
 // front ends nothing takes the whole: the engine gets the records and the device, the files
 // the records.
 struct Workspace : StartupPart, blocks::ProjectRecords, engine::Device, DesktopState {
-    Workspace() : engine::Device(flags.uTestMode) {}
+    Workspace() : engine::Device(flags.testMode) {}
 
     blocks::ProjectRecords& records() { return *this; }
     const blocks::ProjectRecords& records() const { return *this; }

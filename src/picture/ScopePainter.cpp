@@ -218,7 +218,7 @@ std::vector<scope_painter::TextField> scope_painter::textFields(const ScopeViewS
                                                                 const ScopePaintOptions& o)
 {
     std::vector<TextField> fields;
-    const int lh = s.LabelHeight;
+    const int lh = s.labelHeight;
     const auto& colours = channelColours();
     const bool trigger = triggerMode(data.setup);
     auto colour = [&](const QColor& c) { return o.forPaper ? kBlack : c; };
@@ -234,27 +234,27 @@ std::vector<scope_painter::TextField> scope_painter::textFields(const ScopeViewS
         field(20, y, 250, y + lh, QStringLiteral("Ch%1: %2").arg(i + 1).arg(data.texts.analogNames[i]),
               colour(colours[i]), kWhite, false);
         // A channel that is off, or a cursor on a gap, has no value to show.
-        const QString value = data.texts.analogOff[i] || !std::isfinite(s.ReadoutAnalog[i])
+        const QString value = data.texts.analogOff[i] || !std::isfinite(s.readoutAnalog[i])
                                   ? QStringLiteral("--")
-                                  : asText("%1.1f", double{s.ReadoutAnalog[i]});
+                                  : asText("%1.1f", double{s.readoutAnalog[i]});
         field(80, y + 35, 200, y + 35 + lh, value, kBlack, grey, true);
     }
     for (int k = 0; k < 4; ++k) {
         const int y = 650 + 60 * k;
-        const QString value = s.ReadoutBinary[k] == blocks::Sample::NoSample
+        const QString value = s.readoutBinary[k] == blocks::Sample::NoSample
                                   ? QStringLiteral("--")
-                                  : asText("%d", static_cast<int>(s.ReadoutBinary[k]));
+                                  : asText("%d", static_cast<int>(s.readoutBinary[k]));
         field(80, y, 200, y + lh, value, kBlack, grey, true);
     }
     field(20, 500, 250, 500 + lh, data.texts.readoutTime, kBlack, kWhite, false);
-    field(80, 535, 200, 535 + lh, asText("%3.3f", double{s.ReadoutTime}), kBlack,
+    field(80, 535, 200, 535 + lh, asText("%3.3f", double{s.readoutTime}), kBlack,
           o.acquisitionRequested ? grey : kWhite, true);
 
     // Percent scales, left in percent of channels 1 and 2, right in percent of 3 and 4.
     const scope_scale::PercentDivisions pd = S::percentDivisions(s);
     for (int i = 0; i <= pd.count && i < S::kMaxPercentFields; ++i) {
         const int top = S::kPlotTop + S::percentOffset(s, pd.step, i) - lh / 2;
-        const int left = s.RangeMax - i * pd.step;
+        const int left = s.rangeMax - i * pd.step;
         const char* format = i == 0 ? "%3d %%" : "%3d";
         field(330, top, 380, top + lh, asText(format, left), kBlack, kWhite, false);
         field(1160, top, 1210, top + lh, asText(format, 2 * left - 100), kBlack, kWhite, false);
@@ -293,10 +293,10 @@ std::vector<scope_painter::TextField> scope_painter::textFields(const ScopeViewS
               false);
     }
     // A recording cut off by the link says so under its traces.
-    if (s.ReceivedSamples >= 0) {
+    if (s.receivedSamples >= 0) {
         const QString text =
             QString(data.texts.incomplete)
-                .replace(QStringLiteral("%1"), QString::number(s.ReceivedSamples))
+                .replace(QStringLiteral("%1"), QString::number(s.receivedSamples))
                 .replace(QStringLiteral("%2"), QString::number(blocks::recordLength(data.setup)));
         field(430, 612, 1100, 612 + lh, text, colour(kRed), kWhite, true);
     }
@@ -329,7 +329,7 @@ void scope_painter::paint(QPainter& p, const QTransform& toDevice, const ScopeVi
     d.line(1230, 82, 1230, 606);
     d.line(395, 600, 1130, 600);
     for (int i = 0; i <= n; ++i) d.line(S::divisionX(i, n), 600, S::divisionX(i, n), 606);
-    if (s.ShowGrid) {
+    if (s.showGrid) {
         p.setPen(grid);
         for (int i = 0; i <= n; ++i) d.line(S::divisionX(i, n), 82, S::divisionX(i, n), 606);
     }
@@ -341,12 +341,12 @@ void scope_painter::paint(QPainter& p, const QTransform& toDevice, const ScopeVi
         p.setPen(axis);
         d.line(395, y, 400, y);
         d.line(1225, y, 1230, y);
-        if (s.ShowGrid) {
+        if (s.showGrid) {
             p.setPen(grid);
             d.line(400, y, 1130, y);
         }
     }
-    if (s.ShowGrid) {
+    if (s.showGrid) {
         p.setPen(grid);
         d.line(400, S::kPlotTop + S::percentOffset(s, pd.step, pd.count), 1130,
                S::kPlotTop + S::percentOffset(s, pd.step, pd.count));
@@ -362,7 +362,7 @@ void scope_painter::paint(QPainter& p, const QTransform& toDevice, const ScopeVi
         d.line(430, f + 680, 430, f + 681);
         d.line(1130, f + 680, 1130, f + 683);
         for (int i = 0; i <= n; ++i) d.line(S::divisionX(i, n), f + 680, S::divisionX(i, n), f + 683);
-        if (s.ShowGrid) {
+        if (s.showGrid) {
             p.setPen(grid);
             for (int i = 0; i <= n; ++i) d.line(S::divisionX(i, n), f + 680, S::divisionX(i, n), f + 650);
         }
@@ -387,7 +387,7 @@ void scope_painter::paint(QPainter& p, const QTransform& toDevice, const ScopeVi
     // short stroke of its trace.
     const Qt::PenStyle paperStyles[4] = {Qt::SolidLine, Qt::DotLine, Qt::DashLine, Qt::DashDotLine};
     if (o.forPaper) {
-        const int lh = s.LabelHeight;
+        const int lh = s.labelHeight;
         const int strokeRows[4][2] = {
             {400, 23 - lh / 3}, {400, 58 - lh / 3}, {990, 23 - lh / 3}, {990, 58 - lh / 3}};
         for (int c = 0; c < 4; ++c) {
@@ -409,8 +409,8 @@ void scope_painter::paint(QPainter& p, const QTransform& toDevice, const ScopeVi
     // The last point drawn: the window's end, or the last sample a cut-off recording received
     // (counted from the start; a trigger recording's order is its own, so it is drawn whole).
     int lastPoint = visible;
-    if (s.ReceivedSamples >= 0 && !trigger) {
-        const auto received = static_cast<std::size_t>(s.ReceivedSamples);
+    if (s.receivedSamples >= 0 && !trigger) {
+        const auto received = static_cast<std::size_t>(s.receivedSamples);
         lastPoint = received <= first ? -1 : std::min(visible, static_cast<int>(received - first) - 1);
     }
     auto xOf = [&](int l) { return S::kPlotLeft + static_cast<int>(l * pps + 0.5); };
@@ -462,7 +462,7 @@ void scope_painter::paint(QPainter& p, const QTransform& toDevice, const ScopeVi
 
     // Progress of a running recording.
     if (o.acquisitionRequested && !o.forPaper) {
-        p.fillRect(d.rect(QRect(QPoint(s.ProgressX + 425, 100), QPoint(s.ProgressX + 439, 859))), kYellow);
+        p.fillRect(d.rect(QRect(QPoint(s.progressX + 425, 100), QPoint(s.progressX + 439, 859))), kYellow);
     }
 
     if (o.underlay) o.underlay(p, toDevice, s);

@@ -12,9 +12,9 @@ constexpr std::size_t kLastSlot = 5099;
 // The window length in samples, unrounded.
 double windowSamples(const ScopeViewState& s)
 {
-    if (!(s.SamplePeriod > 0.0f)) return 0.0;
-    const double length = std::min(double{s.WindowEnd} - s.WindowStart, double{s.FullTime});
-    return std::max(length, 0.0) / s.SamplePeriod;
+    if (!(s.samplePeriod > 0.0f)) return 0.0;
+    const double length = std::min(double{s.windowEnd} - s.windowStart, double{s.fullTime});
+    return std::max(length, 0.0) / s.samplePeriod;
 }
 
 int rounded(double v)
@@ -36,9 +36,9 @@ double scope_scale::pixelsPerSample(const ScopeViewState& s)
 
 std::size_t scope_scale::firstVisibleIndex(const ScopeViewState& s, bool triggerMode, float acquisitionTime)
 {
-    if (!(s.SamplePeriod > 0.0f)) return 0;
-    const double from = triggerMode ? double{acquisitionTime} - s.WindowEnd : double{s.WindowStart};
-    const double index = std::trunc(from / s.SamplePeriod + 0.5);
+    if (!(s.samplePeriod > 0.0f)) return 0;
+    const double from = triggerMode ? double{acquisitionTime} - s.windowEnd : double{s.windowStart};
+    const double index = std::trunc(from / s.samplePeriod + 0.5);
     if (!(index > 0.0)) return 0;
     return std::min(static_cast<std::size_t>(index), kLastSlot);
 }
@@ -60,7 +60,7 @@ int scope_scale::divisionCount(const ScopeViewState& s)
 
 scope_scale::PercentDivisions scope_scale::percentDivisions(const ScopeViewState& s)
 {
-    const int r = std::max(s.RangeMax - s.RangeMin, 1);
+    const int r = std::max(s.rangeMax - s.rangeMin, 1);
     int m = r / 10;
     if (m <= 2) m = r <= 10 ? r : r / 2;
     m = std::max(m, 1);
@@ -69,38 +69,38 @@ scope_scale::PercentDivisions scope_scale::percentDivisions(const ScopeViewState
 
 int scope_scale::percentOffset(const ScopeViewState& s, int step, int i)
 {
-    const int r = std::max(s.RangeMax - s.RangeMin, 1);
+    const int r = std::max(s.rangeMax - s.rangeMin, 1);
     return static_cast<int>(static_cast<double>(step) * i * kPlotHeight / r);
 }
 
 int scope_scale::unipolarY(const ScopeViewState& s, float value)
 {
-    const int r = s.RangeMax - s.RangeMin;
+    const int r = s.rangeMax - s.rangeMin;
     if (r == 0) return kPlotBottom;
-    return kPlotBottom + static_cast<int>((s.RangeMin - double{value}) * kPlotHeight / r + 0.5);
+    return kPlotBottom + static_cast<int>((s.rangeMin - double{value}) * kPlotHeight / r + 0.5);
 }
 
 int scope_scale::bipolarY(const ScopeViewState& s, float value)
 {
-    const int r = s.RangeMax - s.RangeMin;
+    const int r = s.rangeMax - s.rangeMin;
     if (r == 0) return kPlotBottom;
     return kPlotBottom +
-           static_cast<int>((2.0 * s.RangeMin - 100.0 - double{value}) * kPlotHeight / (2.0 * r) + 0.5);
+           static_cast<int>((2.0 * s.rangeMin - 100.0 - double{value}) * kPlotHeight / (2.0 * r) + 0.5);
 }
 
 int scope_scale::cursorOffset(const ScopeViewState& s, bool triggerMode)
 {
-    if (!(s.SamplePeriod > 0.0f)) return 0;
-    double t = triggerMode ? double{s.WindowEnd} - s.ReadoutTime : double{s.ReadoutTime} - s.WindowStart;
-    t = std::min(t, double{s.FullTime});
-    const auto idx = static_cast<long long>(t / s.SamplePeriod + 0.5);
+    if (!(s.samplePeriod > 0.0f)) return 0;
+    double t = triggerMode ? double{s.windowEnd} - s.readoutTime : double{s.readoutTime} - s.windowStart;
+    t = std::min(t, double{s.fullTime});
+    const auto idx = static_cast<long long>(t / s.samplePeriod + 0.5);
     return static_cast<int>(static_cast<double>(idx) * pixelsPerSample(s) + 0.5);
 }
 
 double scope_scale::divisionTime(const ScopeViewState& s, bool triggerMode, int i, int count)
 {
-    const double span = double{s.WindowEnd} - s.WindowStart;
-    return triggerMode ? s.WindowEnd - span * i / count : s.WindowStart + span * i / count;
+    const double span = double{s.windowEnd} - s.windowStart;
+    return triggerMode ? s.windowEnd - span * i / count : s.windowStart + span * i / count;
 }
 
 }  // namespace pl::ui

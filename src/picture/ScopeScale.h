@@ -14,8 +14,8 @@ inline constexpr int kLogicalWidth = 1280;
 inline constexpr int kLogicalHeight = 960;
 inline constexpr int kPlotLeft = 430;    // x of the window start
 inline constexpr int kPlotWidth = 700;   // logical units of the time window
-inline constexpr int kPlotTop = 100;     // y of RangeMax
-inline constexpr int kPlotBottom = 600;  // y of RangeMin
+inline constexpr int kPlotTop = 100;     // y of rangeMax
+inline constexpr int kPlotBottom = 600;  // y of rangeMin
 inline constexpr int kPlotHeight = 500;
 // The rectangle the mouse zooms in (a little wider than the plot).
 inline constexpr int kHitLeft = 428;
@@ -25,7 +25,7 @@ inline constexpr int kHitBottom = 602;
 inline constexpr int kMaxPercentFields = 25;
 inline constexpr int kMaxTimeFields = 18;
 
-// Samples in the window, (window length, at most FullTime) / period rounded.
+// Samples in the window, (window length, at most fullTime) / period rounded.
 int visibleSamples(const ScopeViewState& s);
 // Logical units per sample; a window under one sample counts as one.
 double pixelsPerSample(const ScopeViewState& s);
@@ -40,7 +40,7 @@ inline int divisionX(int i, int count)
     return kPlotLeft + (i * kPlotWidth) / count;
 }
 
-// Percent divisions of RangeMin..RangeMax: count, step and the offset of division i below
+// Percent divisions of rangeMin..rangeMax: count, step and the offset of division i below
 // the top of the plot.
 struct PercentDivisions {
     int count;

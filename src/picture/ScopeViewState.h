@@ -12,23 +12,23 @@ struct ScopeViewState {
     static constexpr int kDefaultRangeMin = -11;
     static constexpr int kDefaultRangeMax = 100;
 
-    float WindowStart = 0.0f;
-    float WindowEnd = 8.0f;
-    float FullTime = 8.0f;
-    int RangeMin = kDefaultRangeMin;
-    int RangeMax = kDefaultRangeMax;
-    float ReadoutTime = 4.0f;
-    float SamplePeriod = 0.004f;
-    std::array<float, 4> ReadoutAnalog{};
-    std::array<std::int32_t, 4> ReadoutBinary{};
-    bool ShowGrid = false;
-    int ProgressX = 0;
-    int LastProgressX = 0;
+    float windowStart = 0.0f;
+    float windowEnd = 8.0f;
+    float fullTime = 8.0f;
+    int rangeMin = kDefaultRangeMin;
+    int rangeMax = kDefaultRangeMax;
+    float readoutTime = 4.0f;
+    float samplePeriod = 0.004f;
+    std::array<float, 4> readoutAnalog{};
+    std::array<std::int32_t, 4> readoutBinary{};
+    bool showGrid = false;
+    int progressX = 0;
+    int lastProgressX = 0;
     // Height of every text field in logical units: 40 on small screens, else 30.
-    int LabelHeight = 30;
+    int labelHeight = 30;
     // A recording cut off by a failed link holds only this many samples from its start; the
     // rest was never received and is not drawn. -1: the recording is whole.
-    int ReceivedSamples = -1;
+    int receivedSamples = -1;
 };
 
 }  // namespace pl::ui

@@ -15,7 +15,7 @@ constexpr std::size_t kTypedLength = 13;
 
 long long periodMs(const ScopeViewState& s)
 {
-    return std::max(static_cast<long long>(double{s.SamplePeriod} * 1000.0 + 0.5), 1LL);
+    return std::max(static_cast<long long>(double{s.samplePeriod} * 1000.0 + 0.5), 1LL);
 }
 
 double wholeMs(double t)
@@ -38,7 +38,7 @@ float scope_zoom::snap(const ScopeViewState& s, float t)
     auto ms = static_cast<long long>((double{t} + 0.0005) * 1000.0);
     const long long p = periodMs(s);
     if (ms % p != 0) {
-        if (t < s.WindowEnd) {
+        if (t < s.windowEnd) {
             ms = ms + p - ms % p;
         } else if (t > 0.001f) {
             ms -= ms % p;
@@ -49,8 +49,8 @@ float scope_zoom::snap(const ScopeViewState& s, float t)
 
 void scope_zoom::applyCursorRule(ScopeViewState& s)
 {
-    if (s.ReadoutTime < s.WindowStart || s.ReadoutTime > s.WindowEnd) {
-        s.ReadoutTime = snap(s, s.WindowStart + (s.WindowEnd - s.WindowStart) / 2.0f);
+    if (s.readoutTime < s.windowStart || s.readoutTime > s.windowEnd) {
+        s.readoutTime = snap(s, s.windowStart + (s.windowEnd - s.windowStart) / 2.0f);
     }
 }
 
@@ -62,11 +62,11 @@ void scope_zoom::zoomTo(ScopeViewState& s, bool triggerMode, const Rect& r)
         applyCursorRule(s);
         return;
     }
-    const double a = 3.0 * s.SamplePeriod;  // the shortest window
+    const double a = 3.0 * s.samplePeriod;  // the shortest window
     const long long p = periodMs(s);
-    const double oldStart = s.WindowStart;
-    const double oldEnd = s.WindowEnd;
-    const double full = s.FullTime;
+    const double oldStart = s.windowStart;
+    const double oldEnd = s.windowEnd;
+    const double full = s.fullTime;
 
     // Horizontal: the rectangle's edges as times into the window, outwards on whole periods.
     const double h = (oldEnd - oldStart) / scope_scale::kPlotWidth;
@@ -105,50 +105,50 @@ void scope_zoom::zoomTo(ScopeViewState& s, bool triggerMode, const Rect& r)
         }
     }
     if (!(end - start > a)) end = start + a;
-    s.WindowStart = static_cast<float>(wholeMs(start));
-    s.WindowEnd = static_cast<float>(wholeMs(end));
+    s.windowStart = static_cast<float>(wholeMs(start));
+    s.windowEnd = static_cast<float>(wholeMs(end));
 
     // Vertical: heights above the base line, in whole percent.
-    const double q = (s.RangeMax - s.RangeMin) * 0.002;
+    const double q = (s.rangeMax - s.rangeMin) * 0.002;
     auto lo = static_cast<int>(q * (scope_scale::kPlotBottom - r.bottom));
     auto hi = static_cast<int>(q * (scope_scale::kPlotBottom - r.top));
     if (lo > hi) std::swap(lo, hi);
     if (hi - lo > 5) {
-        const int base = s.RangeMin;
-        s.RangeMax = base + hi;
-        s.RangeMin = base + lo;
+        const int base = s.rangeMin;
+        s.rangeMax = base + hi;
+        s.rangeMin = base + lo;
     }
     applyCursorRule(s);
 }
 
 bool scope_zoom::zoomBack(ScopeViewState& s, float acquisitionTime)
 {
-    if (s.WindowStart == 0.0f && s.WindowEnd == acquisitionTime &&
-        s.RangeMin == ScopeViewState::kDefaultRangeMin && s.RangeMax == ScopeViewState::kDefaultRangeMax) {
+    if (s.windowStart == 0.0f && s.windowEnd == acquisitionTime &&
+        s.rangeMin == ScopeViewState::kDefaultRangeMin && s.rangeMax == ScopeViewState::kDefaultRangeMax) {
         return false;
     }
-    s.WindowStart = 0.0f;
-    s.WindowEnd = s.FullTime = acquisitionTime;
-    s.RangeMin = ScopeViewState::kDefaultRangeMin;
-    s.RangeMax = ScopeViewState::kDefaultRangeMax;
+    s.windowStart = 0.0f;
+    s.windowEnd = s.fullTime = acquisitionTime;
+    s.rangeMin = ScopeViewState::kDefaultRangeMin;
+    s.rangeMax = ScopeViewState::kDefaultRangeMax;
     return true;
 }
 
 void scope_zoom::reset(ScopeViewState& s, float acquisitionTime)
 {
-    s.WindowStart = 0.0f;
-    s.WindowEnd = s.FullTime = acquisitionTime;
-    s.ReadoutTime = acquisitionTime / 2.0f;
-    s.RangeMin = ScopeViewState::kDefaultRangeMin;
-    s.RangeMax = ScopeViewState::kDefaultRangeMax;
+    s.windowStart = 0.0f;
+    s.windowEnd = s.fullTime = acquisitionTime;
+    s.readoutTime = acquisitionTime / 2.0f;
+    s.rangeMin = ScopeViewState::kDefaultRangeMin;
+    s.rangeMax = ScopeViewState::kDefaultRangeMax;
 }
 
 float scope_zoom::readoutAt(const ScopeViewState& s, bool triggerMode, int x)
 {
     const int g = std::clamp(x - scope_scale::kPlotLeft, 0, scope_scale::kPlotWidth);
-    float t = static_cast<float>(g * (double{s.WindowEnd} - s.WindowStart) / scope_scale::kPlotWidth);
-    t = triggerMode ? s.WindowEnd - t : s.WindowStart + t;
-    return std::clamp(snap(s, t), s.WindowStart, s.WindowEnd);
+    float t = static_cast<float>(g * (double{s.windowEnd} - s.windowStart) / scope_scale::kPlotWidth);
+    t = triggerMode ? s.windowEnd - t : s.windowStart + t;
+    return std::clamp(snap(s, t), s.windowStart, s.windowEnd);
 }
 
 scope_zoom::Typed scope_zoom::typedReadout(const ScopeViewState& s, std::string_view text)
@@ -161,7 +161,7 @@ scope_zoom::Typed scope_zoom::typedReadout(const ScopeViewState& s, std::string_
     double read = 0.0;
     std::from_chars(kept.data(), kept.data() + kept.size(), read);
     float value = static_cast<float>(read);
-    const float clamped = std::clamp(value, s.WindowStart, s.WindowEnd);
+    const float clamped = std::clamp(value, s.windowStart, s.windowEnd);
     Typed typed{clamped, std::nullopt};
     if (cut || clamped != value) typed.shown = fixed(clamped, 1);
     value = clamped;

@@ -19,7 +19,7 @@ struct Rect {
     int bottom = 0;
 };
 
-// t on whole sample periods (milliseconds): up to the next one while below WindowEnd,
+// t on whole sample periods (milliseconds): up to the next one while below windowEnd,
 // else down to the previous one (above 1 ms).
 float snap(const ScopeViewState& s, float t);
 

@@ -14,16 +14,16 @@ ui::ScopeViewState scope_picture::wholeRecording(const Workspace& ws)
 {
     ui::ScopeViewState s;
     const float acquisitionTime = static_cast<float>(ws.scopeSetup.AcquisitionTime);
-    s.SamplePeriod = blocks::samplePeriod(ws.scopeSetup);
+    s.samplePeriod = blocks::samplePeriod(ws.scopeSetup);
     ui::scope_zoom::reset(s, acquisitionTime);
     ui::scope_zoom::applyCursorRule(s);
-    if (s.SamplePeriod > 0.0f) {
+    if (s.samplePeriod > 0.0f) {
         const bool trigger = ws.scopeSetup.AcquisitionMode == blocks::ScopeSetup::TriggerMode;
-        const float t = trigger ? acquisitionTime - s.ReadoutTime : s.ReadoutTime;
-        const auto index = static_cast<std::size_t>(std::max(0.0f, t / s.SamplePeriod + 0.5f));
+        const float t = trigger ? acquisitionTime - s.readoutTime : s.readoutTime;
+        const auto index = static_cast<std::size_t>(std::max(0.0f, t / s.samplePeriod + 0.5f));
         for (std::size_t i = 0; i < 4; ++i) {
-            s.ReadoutAnalog[i] = ws.sampleStore.analog(i, index);
-            s.ReadoutBinary[i] = ws.sampleStore.binary(i, index);
+            s.readoutAnalog[i] = ws.sampleStore.analog(i, index);
+            s.readoutBinary[i] = ws.sampleStore.binary(i, index);
         }
     }
     return s;
@@ -44,7 +44,7 @@ void scope_picture::drawOnPaper(QPainter& painter, const QRect& frame, const Wor
     options.forPaper = true;
     // Text as large on paper as on the screen, relative to the picture.
     options.labelFont = ui::ScopePaintOptions::screenFont(false);
-    options.labelFont.setPixelSize(std::max(1, static_cast<int>(state.LabelHeight * 0.5 * sy)));
+    options.labelFont.setPixelSize(std::max(1, static_cast<int>(state.labelHeight * 0.5 * sy)));
     options.labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
     ui::scope_painter::paint(painter, toDevice, state, {ws.sampleStore, ws.scopeSetup, texts}, options);
 }

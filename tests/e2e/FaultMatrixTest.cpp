@@ -608,7 +608,7 @@ PairResult runPairOnce(const Fault& fault, const ActionCase& action, const Basel
     }
     Rig rig(device.path());
     if (!traceDir.empty()) {
-        rig.ws.flags.TraceEnabled = true;
+        rig.ws.flags.traceEnabled = true;
         rig.ws.trace.open(traceDir, "fault matrix", 0);
     }
     if (const int warm = rig.run(ReqReadParameters, kWarmupTimeout).first; warm != NotifyParametersRead) {

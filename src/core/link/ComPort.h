@@ -27,7 +27,7 @@ public:
     static constexpr int kSlotCount = 8;
     static constexpr int kQueueRequest = 16384;
 
-    // testMode is the process's uTestMode word: with bit 0 set no byte goes to or comes from
+    // testMode is the start-up flags' test mode word: with bit 0 set no byte goes to or comes from
     // the device (the DeviceSimulator answers) and no device is opened.
     ComPort(LinkState& state, TraceLog& trace, const std::atomic<int>& testMode);
     // Uses factory to open devices instead of termios (tests).

@@ -6,8 +6,8 @@ namespace pl::session::trace_record {
 
 bool open(Workspace& ws, const std::string& directory, const std::string& windowTitle)
 {
-    if (!ws.flags.TraceEnabled) return true;
-    return ws.trace.open(directory, windowTitle, ws.flags.uTestMode.load());
+    if (!ws.flags.traceEnabled) return true;
+    return ws.trace.open(directory, windowTitle, ws.flags.testMode.load());
 }
 
 void info(Workspace& ws, std::string_view text, const char* source, unsigned line)

@@ -27,7 +27,7 @@ bool runDialogCommand(int id, DialogHost& host)
         case CmdCalibration:
         case CmdCalibration2:
         case CmdCalibrationMatrix:
-            return host.ui.workspace().flags.CalibrationEnabled && openCalibration(host, id);
+            return host.ui.workspace().flags.calibrationEnabled && openCalibration(host, id);
         case CmdPrint:
             return printProject(host);
         case CmdExportReportPdf:

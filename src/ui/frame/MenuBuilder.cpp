@@ -38,7 +38,7 @@ void MenuBuilder::installProgramMenu(const UiContext& ui)
 {
     std::optional<text::Menu> libraryMenu = ui.texts().libraryMenu();
     text::Menu menu = libraryMenu ? std::move(*libraryMenu) : text::Texts::builtInMenu();
-    if (!ui.workspace().flags.CalibrationEnabled) {
+    if (!ui.workspace().flags.calibrationEnabled) {
         removeCommands(menu, {CmdCalibration, CmdCalibration2, CmdCalibrationMatrix});
     }
     install(std::move(menu),

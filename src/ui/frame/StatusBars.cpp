@@ -99,13 +99,13 @@ void StatusBars::showWaiting()
 void StatusBars::statusRefresh()
 {
     Workspace& ws = context_.workspace();
-    snapshot_.ProjectName = ws.projectInfo.text(blocks::ProjectInfo::Text::ProjectName);
-    snapshot_.FileName = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
+    snapshot_.projectName = ws.projectInfo.text(blocks::ProjectInfo::Text::ProjectName);
+    snapshot_.fileName = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
 
     // While the engine works on the valve's set the panes keep what they showed.
     if (const auto valve = session::valveSetState(ws)) {
-        snapshot_.SetpointRangeState = valve->setpointRange;
-        snapshot_.ParameterSetState = valve->parameterSet;
+        snapshot_.setpointRangeState = valve->setpointRange;
+        snapshot_.parameterSetState = valve->parameterSet;
     }
 
     showWaiting();
@@ -117,12 +117,12 @@ void StatusBars::statusRefresh()
         return context_.text(state == 1 ? first : state == 2 ? text::id::Custom : text::id::UnknownState);
     };
     upperName_->setText(context_.text(text::id::ProjectLabel) +
-                        QString::fromStdString(snapshot_.ProjectName));
-    lowerFile_->setText(context_.text(text::id::FileLabel) + QString::fromStdString(snapshot_.FileName));
+                        QString::fromStdString(snapshot_.projectName));
+    lowerFile_->setText(context_.text(text::id::FileLabel) + QString::fromStdString(snapshot_.fileName));
     QString label = context_.text(text::id::SetpointLabel);
-    upperSetpoint_->setText(label + stateText(snapshot_.SetpointRangeState, text::id::NormalSetpoint));
+    upperSetpoint_->setText(label + stateText(snapshot_.setpointRangeState, text::id::NormalSetpoint));
     label = context_.text(text::id::ParameterSetLabel);
-    lowerParameterSet_->setText(label + stateText(snapshot_.ParameterSetState, text::id::Factory));
+    lowerParameterSet_->setText(label + stateText(snapshot_.parameterSetState, text::id::Factory));
 }
 
 QString StatusBars::paneText(Pane pane) const

@@ -28,10 +28,10 @@ public:
 
     // What the last refresh read from the shared data.
     struct StatusSnapshot {
-        std::string ProjectName;              // at most 24 characters
-        std::string FileName;                 // at most 29 characters
-        std::int32_t SetpointRangeState = 0;  // 0 unknown, 1 normal, 2 custom
-        std::int32_t ParameterSetState = 0;   // 0 unknown, 1 factory, 2 custom
+        std::string projectName;              // at most 24 characters
+        std::string fileName;                 // at most 29 characters
+        std::int32_t setpointRangeState = 0;  // 0 unknown, 1 normal, 2 custom
+        std::int32_t parameterSetState = 0;   // 0 unknown, 1 factory, 2 custom
     };
 
     // screenClass: 1024 or 800 (the main frame's screenClass). windowFont: the main window's

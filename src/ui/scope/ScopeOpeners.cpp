@@ -99,8 +99,8 @@ bool exportScopeData(DialogHost& host)
     const Workspace& ws = host.ui.workspace();
     files::sample_csv::Window window;
     if (!target->wholeRecording) {
-        window.from = host.scope->state().WindowStart;
-        window.to = host.scope->state().WindowEnd;
+        window.from = host.scope->state().windowStart;
+        window.to = host.scope->state().windowEnd;
     }
     const std::string rows = files::sample_csv::text(ws.scopeSetup, ws.sampleStore, ws.scopeSignalNames,
                                                      blocks::recordLength(ws.scopeSetup), window);

@@ -51,7 +51,7 @@ QColor ScopeReference::paleColour(int channel)
 
 std::optional<ScopeReference::Span> ScopeReference::visibleSpan(const ScopeViewState& s) const
 {
-    if (!(s.SamplePeriod > 0.0f)) return std::nullopt;
+    if (!(s.samplePeriod > 0.0f)) return std::nullopt;
     const double period = blocks::samplePeriod(setup_);
     if (!(period > 0.0)) return std::nullopt;
     const std::size_t count = std::min(blocks::recordLength(setup_), blocks::SampleStore::Slots);
@@ -61,7 +61,7 @@ std::optional<ScopeReference::Span> ScopeReference::visibleSpan(const ScopeViewS
     const bool trigger = false;  // the reference is laid over the window counted from the start
     span.first = static_cast<double>(S::firstVisibleIndex(s, trigger, 0.0f));
     span.pixelsPerSample = S::pixelsPerSample(s);
-    span.ratio = period / double{s.SamplePeriod};
+    span.ratio = period / double{s.samplePeriod};
     // The samples whose x lies in the plot, with one more on each side to reach its edges.
     while (span.from + 1 < count && span.x(span.from + 1) < S::kPlotLeft) ++span.from;
     span.to = span.from;

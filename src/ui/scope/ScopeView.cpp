@@ -61,7 +61,7 @@ ScopeView::ScopeView(Workspace& workspace, session::ValveSession& session, QWidg
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     ws_.scopeSetup.AcquisitionTime = 8;
-    state_.LabelHeight = smallScreen() ? 40 : 30;
+    state_.labelHeight = smallScreen() ? 40 : 30;
     recomputeTimeScale();
     scope_zoom::reset(state_, acquisitionTime());
 
@@ -103,12 +103,12 @@ bool ScopeView::acquisitionRequested() const
 
 void ScopeView::recomputeTimeScale()
 {
-    state_.SamplePeriod = blocks::samplePeriod(ws_.scopeSetup);
+    state_.samplePeriod = blocks::samplePeriod(ws_.scopeSetup);
 }
 
 void ScopeView::resetView()
 {
-    state_.ReceivedSamples = -1;
+    state_.receivedSamples = -1;
     recomputeTimeScale();
     scope_zoom::reset(state_, acquisitionTime());
     readReadoutValues();
@@ -129,30 +129,30 @@ void ScopeView::prepareAcquisition()
     recomputeTimeScale();
     zoomBack();
     resetView();
-    state_.ProgressX = 0;
-    state_.LastProgressX = 0;
+    state_.progressX = 0;
+    state_.lastProgressX = 0;
     recording_ = true;
     samplesArrived_ = 0;
     // The figures belonged to the recording now being replaced.
     step_->clear();
     if (triggerMode()) {
-        state_.ReadoutTime = 0.0f;
-        state_.ProgressX = kProgressWidth;
+        state_.readoutTime = 0.0f;
+        state_.progressX = kProgressWidth;
     }
 }
 
 void ScopeView::readReadoutValues()
 {
-    if (!(state_.SamplePeriod > 0.0f)) {
+    if (!(state_.samplePeriod > 0.0f)) {
         return;
     }
-    const float t = triggerMode() ? acquisitionTime() - state_.ReadoutTime : state_.ReadoutTime;
+    const float t = triggerMode() ? acquisitionTime() - state_.readoutTime : state_.readoutTime;
     // A cursor before the first sample reads the first one; the store clamps the other end.
-    const float position = std::max(0.0f, t / state_.SamplePeriod + 0.5f);
+    const float position = std::max(0.0f, t / state_.samplePeriod + 0.5f);
     const auto index = static_cast<std::size_t>(position);
     for (std::size_t i = 0; i < 4; ++i) {
-        state_.ReadoutAnalog[i] = ws_.sampleStore.analog(i, index);
-        state_.ReadoutBinary[i] = ws_.sampleStore.binary(i, index);
+        state_.readoutAnalog[i] = ws_.sampleStore.analog(i, index);
+        state_.readoutBinary[i] = ws_.sampleStore.binary(i, index);
     }
 }
 
@@ -165,7 +165,7 @@ void ScopeView::zoomTo(const scope_zoom::Rect& logical)
 
 void ScopeView::setShowGrid(bool on)
 {
-    state_.ShowGrid = on;
+    state_.showGrid = on;
     update();
 }
 
@@ -298,7 +298,7 @@ ScopePaintOptions ScopeView::paintOptions() const
 QImage ScopeView::picture(QSize size, bool wholeRecording) const
 {
     ScopeViewState s = state_;
-    s.LabelHeight = kExportLabelHeight;
+    s.labelHeight = kExportLabelHeight;
     if (wholeRecording) {
         scope_zoom::zoomBack(s, acquisitionTime());
         scope_zoom::applyCursorRule(s);
@@ -348,22 +348,22 @@ void ScopeView::engineNotification(const session::EngineEvent& event)
         int p = 0;
         if (time > 0.0f) {
             const double raw =
-                static_cast<double>(detail) * state_.SamplePeriod * kProgressWidth / time + 0.5;
+                static_cast<double>(detail) * state_.samplePeriod * kProgressWidth / time + 0.5;
             p = static_cast<int>(std::clamp(raw, 0.0, static_cast<double>(kProgressWidth)));
         }
-        state_.ProgressX = p;
+        state_.progressX = p;
         samplesArrived_ = static_cast<int>(std::min<std::size_t>(detail, blocks::SampleStore::Slots));
-        const int from = state_.LastProgressX < p ? state_.LastProgressX + 423 : 420;
+        const int from = state_.lastProgressX < p ? state_.lastProgressX + 423 : 420;
         const QRect strip(QPoint(from, 95), QPoint(p + 442, 935));
         // The values at the cursor change as samples arrive under it.
         readReadoutValues();
-        if (p < state_.LastProgressX) {
+        if (p < state_.lastProgressX) {
             // The recording wrapped: the end of the old bar goes too.
             repaintLogical({strip, QRect(QPoint(1120, 100), QPoint(1150, 935)), readoutValuesRect()});
         } else {
             repaintLogical({strip, readoutValuesRect()});
         }
-        state_.LastProgressX = state_.ProgressX;
+        state_.lastProgressX = state_.progressX;
         // A hidden view paints nothing; the engine must still be free to announce the next update.
         session_.displayTaken();
     } else if (code == session::NotifyAcquisitionStopped) {
@@ -378,7 +378,7 @@ void ScopeView::linkFailed()
 {
     if (!recording_) return;
     recording_ = false;
-    state_.ReceivedSamples = samplesArrived_;
+    state_.receivedSamples = samplesArrived_;
     update();
 }
 
@@ -425,8 +425,8 @@ void ScopeView::applyTypedReadout()
     const scope_zoom::Typed typed = scope_zoom::typedReadout(state_, readout_->text().toStdString());
     if (typed.shown) readout_->setText(QString::fromStdString(*typed.shown));
     readout_->setModified(false);
-    if (typed.value != state_.ReadoutTime) {
-        state_.ReadoutTime = typed.value;
+    if (typed.value != state_.readoutTime) {
+        state_.readoutTime = typed.value;
         readReadoutValues();
         update();
     }
@@ -533,7 +533,7 @@ void ScopeView::updateZoomRect(const QPoint& device)
 void ScopeView::moveReadout(int deviceX)
 {
     const int x = toLogical(QPoint(deviceX, 0)).x();
-    state_.ReadoutTime = scope_zoom::readoutAt(state_, triggerMode(), x);
+    state_.readoutTime = scope_zoom::readoutAt(state_, triggerMode(), x);
     readReadoutValues();
     // Plot, bands, marker and the panel's values at once.
     repaintLogical({QRect(QPoint(400, 100), QPoint(1230, 922)), readoutValuesRect()});
@@ -564,7 +564,7 @@ void ScopeView::resizeEvent(QResizeEvent* event)
 
 void ScopeView::placeControls()
 {
-    const int lh = state_.LabelHeight;
+    const int lh = state_.labelHeight;
     const QFont font = scaledFont(1.0);
     readout_->setFont(font);
     zoomBack_->setFont(font);
@@ -582,7 +582,7 @@ void ScopeView::syncControls()
         readout_->setPalette(palette);
     }
     // A text being typed stays until it is taken.
-    const QString shown = QString::asprintf("%3.3f", double{state_.ReadoutTime});
+    const QString shown = QString::asprintf("%3.3f", double{state_.readoutTime});
     const bool typing = readout_->hasFocus() && readout_->isModified();
     if (!typing && readout_->text() != shown) {
         readout_->setText(shown);
@@ -597,8 +597,8 @@ void ScopeView::paintEvent(QPaintEvent* event)
     scope_zoom::applyCursorRule(state_);
     const ScopePaintOptions options = paintOptions();
     if (!options.acquisitionRequested) {
-        state_.ProgressX = 0;
-        state_.LastProgressX = 0;
+        state_.progressX = 0;
+        state_.lastProgressX = 0;
     }
     markerRect_ = scope_painter::markerRect(state_, triggerMode());
 

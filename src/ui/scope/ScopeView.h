@@ -69,7 +69,7 @@ public:
     // Tab, Shift+Tab and Enter of the main window's accelerators; false for other commands.
     bool handleCommand(int command);
 
-    bool showGrid() const { return state_.ShowGrid; }
+    bool showGrid() const { return state_.showGrid; }
     void setShowGrid(bool on);
 
     int focusIndex() const { return focusIndex_; }

@@ -79,8 +79,8 @@ QStringList StepOverlay::legendLines(const TextLookup& text) const
 
 double StepOverlay::timeX(const ScopeViewState& state, double seconds, std::size_t firstVisible)
 {
-    if (!(state.SamplePeriod > 0.0f)) return S::kPlotLeft;
-    return S::kPlotLeft + (seconds / double{state.SamplePeriod} - static_cast<double>(firstVisible)) *
+    if (!(state.samplePeriod > 0.0f)) return S::kPlotLeft;
+    return S::kPlotLeft + (seconds / double{state.samplePeriod} - static_cast<double>(firstVisible)) *
                               S::pixelsPerSample(state);
 }
 

@@ -50,13 +50,13 @@ void Application::applyOptions(const QString& commandLine, StartupFlags& flags)
 {
     const QString upper = commandLine.toUpper();
     if (upper.contains(QLatin1String("-LOG"))) {
-        flags.TraceEnabled = true;
+        flags.traceEnabled = true;
     }
     if (upper.contains(QLatin1String("-CAL"))) {
-        flags.CalibrationEnabled = true;
+        flags.calibrationEnabled = true;
     }
     if (upper.contains(QLatin1String("-TESTSIO"))) {
-        flags.uTestMode.fetch_or(1);
+        flags.testMode.fetch_or(1);
     }
 }
 

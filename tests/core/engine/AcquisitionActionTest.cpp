@@ -478,7 +478,7 @@ TEST_F(RecordingTest, AStreamThatEndsShortCompletesWithGapsOrFailsWhenTooMuchIsM
 
 TEST_F(RecordingTest, TestModeStreamArrivesAtTheSampleRate)
 {
-    ws.flags.uTestMode.store(1);
+    ws.flags.testMode.store(1);
     ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
     ws.scopeSetup.AcquisitionTime = 4;
     request(ReqStep);

@@ -26,13 +26,13 @@ public:
 class SimulatedRecordingTest : public ::testing::Test {
 protected:
     SimulatedRecordingTest()
-        : port(ws.link, trace, ws.flags.uTestMode),
+        : port(ws.link, trace, ws.flags.testMode),
           simulator(ws.link),
-          loop(ws.link, port, simulator, ws.flags.uTestMode, clock),
+          loop(ws.link, port, simulator, ws.flags.testMode, clock),
           engineLink(port, simulator, trace),
           engine(ws.records(), ws.device(), listener, engineLink)
     {
-        ws.flags.uTestMode.store(1);
+        ws.flags.testMode.store(1);
         blocks::resetToDefaults(ws.scopeSetup);
         listener.onNotify = [this](int code) {
             if (code == NotifySamples) ws.engine.DisplayPending.store(0);

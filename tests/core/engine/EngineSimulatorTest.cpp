@@ -28,13 +28,13 @@ public:
 class EngineSimulatorTest : public ::testing::Test {
 protected:
     EngineSimulatorTest()
-        : port(ws.link, trace, ws.flags.uTestMode),
+        : port(ws.link, trace, ws.flags.testMode),
           simulator(ws.link),
-          loop(ws.link, port, simulator, ws.flags.uTestMode, clock),
+          loop(ws.link, port, simulator, ws.flags.testMode, clock),
           engineLink(port, simulator, trace),
           engine(ws.records(), ws.device(), listener, engineLink)
     {
-        ws.flags.uTestMode.store(1);
+        ws.flags.testMode.store(1);
     }
 
     bool runUntilIdle(int maxMs = 100000)

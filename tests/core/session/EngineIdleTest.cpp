@@ -22,7 +22,7 @@ public:
 TEST(EngineIdle, StatusLooksAndNewProjectsWaitForTheEngine)
 {
     Workspace ws;
-    ws.flags.uTestMode.store(1);  // the device simulator answers every telegram
+    ws.flags.testMode.store(1);  // the device simulator answers every telegram
     QuietListener listener;
     engine::EngineHost host(ws.records(), ws.device(), listener);
     host.start();

@@ -29,7 +29,7 @@ protected:
 
     void startAgainst(const std::string& device)
     {
-        ws().flags.CalibrationEnabled = true;
+        ws().flags.calibrationEnabled = true;
         bridge = std::make_unique<EngineBridge>();
         workers =
             std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);

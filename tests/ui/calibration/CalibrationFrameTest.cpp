@@ -42,7 +42,7 @@ protected:
 
 TEST_F(CalibrationFrameTest, FactoryCommandsOpenTheirDialogInTheirSlot)
 {
-    ws().flags.CalibrationEnabled = true;
+    ws().flags.calibrationEnabled = true;
     build();
     struct Case {
         int command;
@@ -67,7 +67,7 @@ TEST_F(CalibrationFrameTest, FactoryCommandsOpenTheirDialogInTheirSlot)
 
 TEST_F(CalibrationFrameTest, AChangedSelectionMarksTheProjectModified)
 {
-    ws().flags.CalibrationEnabled = true;
+    ws().flags.calibrationEnabled = true;
     build();
     ASSERT_TRUE(runCommand(CmdCalibration, DialogSlotId::Calibration, [](DialogBase& d) {
         d.findChild<QRadioButton*>("matrixDisplay")->click();
@@ -88,7 +88,7 @@ TEST_F(CalibrationFrameTest, WithoutTheFactoryOptionNothingOpens)
 
 TEST_F(CalibrationFrameTest, WriteThenAutomaticReadUnderTheSimulatorFillsTheEchoes)
 {
-    ws().flags.CalibrationEnabled = true;
+    ws().flags.calibrationEnabled = true;
     build(true);
     blocks::CalibrationData& block = ws().calibrationData;
     block.setMatrixWriteEnable(true);

@@ -70,7 +70,7 @@ TEST_F(FrameWithThreads, ExitWhileTheEngineWaitsOnASentNotification)
     ws().scopeSetup.AcquisitionTime = 4;
     ASSERT_TRUE(frame->command(CmdStartAcquisition));
     // Wait until the recording streams and a display update is on its way to this thread.
-    ASSERT_TRUE(test::waitFor([&] { return frame->scopeView()->state().ProgressX > 0; }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return frame->scopeView()->state().progressX > 0; }, 5000));
     const auto until = std::chrono::steady_clock::now() + 3s;
     while (ws().engine.DisplayPending.load() == 0 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(1ms);  // not running the event loop: the engine stays blocked

@@ -134,7 +134,7 @@ TEST_F(MainFrameTest, TitleIsBuiltFromItsPieces)
         {true, true, "", "Pneumalink Software TESTMODE  -  [  *]"},
     };
     for (const Case& c : cases) {
-        ws().flags.uTestMode.store(c.testMode ? 1 : 0);
+        ws().flags.testMode.store(c.testMode ? 1 : 0);
         ws().projectModified = c.modified;
         std::fill(std::begin(ws().projectInfo.FilePath), std::end(ws().projectInfo.FilePath), 0);
         ASSERT_TRUE(ws().projectInfo.setText(blocks::ProjectInfo::Text::FilePath, c.path));
@@ -331,11 +331,11 @@ TEST_F(MainFrameTest, SampleNotificationMovesTheProgressAndReleasesTheEngine)
     view->recomputeTimeScale();
     ws().engine.DisplayPending.store(1);
     deliver(48, 1000);  // 1000 samples x 4 ms of 8 s: half the bar
-    EXPECT_EQ(view->state().ProgressX, 350);
-    EXPECT_EQ(view->state().LastProgressX, 350);
+    EXPECT_EQ(view->state().progressX, 350);
+    EXPECT_EQ(view->state().lastProgressX, 350);
     EXPECT_EQ(ws().engine.DisplayPending.load(), 0);
     deliver(48, 100000);
-    EXPECT_EQ(view->state().ProgressX, 700);
+    EXPECT_EQ(view->state().progressX, 700);
 }
 
 TEST_F(MainFrameTest, StartAcquisitionSetsTheBitOfTheMode)
@@ -359,16 +359,16 @@ TEST_F(MainFrameTest, StartAcquisitionSetsTheBitOfTheMode)
         s.analog[0] = 42.0f;
         ws().sampleStore.store(17, s);
         view->zoomTo({500, 300, 600, 400});  // zoomed in
-        ASSERT_GT(view->state().WindowStart, 0.0f);
+        ASSERT_GT(view->state().windowStart, 0.0f);
         EXPECT_TRUE(frame->command(CmdStartAcquisition));
         EXPECT_EQ(request(), c.bit) << c.mode;
         EXPECT_EQ(ws().sampleStore.analog(0, 17), 0.0f) << c.mode;
-        EXPECT_EQ(view->state().WindowStart, 0.0f);
+        EXPECT_EQ(view->state().windowStart, 0.0f);
         if (c.mode == blocks::ScopeSetup::TriggerMode) {
-            EXPECT_EQ(view->state().ReadoutTime, 0.0f);
-            EXPECT_EQ(view->state().ProgressX, 700);
+            EXPECT_EQ(view->state().readoutTime, 0.0f);
+            EXPECT_EQ(view->state().progressX, 700);
         } else {
-            EXPECT_EQ(view->state().ProgressX, 0) << c.mode;
+            EXPECT_EQ(view->state().progressX, 0) << c.mode;
         }
     }
 }

@@ -132,7 +132,7 @@ class ManualWindowTest : public test::FrameFixture {
 protected:
     void buildWithManual()
     {
-        ws().flags.CalibrationEnabled = true;
+        ws().flags.calibrationEnabled = true;
         build();
         frame->manualFolder = kManualFolder;
     }

@@ -56,7 +56,7 @@ TEST_F(MenuTest, BuiltInMenuWithoutCalibration)
 
 TEST_F(MenuTest, BuiltInMenuWithCalibrationKeepsItBetweenParametersAndDiagnosis)
 {
-    ws().flags.CalibrationEnabled = true;
+    ws().flags.calibrationEnabled = true;
     build();
     EXPECT_EQ(menuOutline(frame->menuBar()), (QStringList{kProjectPopup, "P&arameters", "Ca&libration",
                                                           kDiagnosisPopup, kScopePopup, kHelpPopup}));
@@ -82,7 +82,7 @@ TEST_F(MenuTest, LanguageLibraryMenuReplacesTheBuiltInOne)
 TEST_F(MenuTest, LanguageLibraryMenuWithCalibration)
 {
     ASSERT_TRUE(ws().texts.loadLibrary(PL_LANG_DLL));
-    ws().flags.CalibrationEnabled = true;
+    ws().flags.calibrationEnabled = true;
     build();
     const QStringList outline = menuOutline(frame->menuBar());
     ASSERT_EQ(outline.size(), 6);

@@ -33,9 +33,9 @@ TEST(StartupOptions, FoundAnywhereInAnyCase)
     for (const Case& c : cases) {
         StartupFlags flags;
         Application::applyOptions(c.line, flags);
-        EXPECT_EQ(flags.TraceEnabled, c.trace) << c.line;
-        EXPECT_EQ(flags.CalibrationEnabled, c.calibration) << c.line;
-        EXPECT_EQ(flags.uTestMode.load(), c.testMode) << c.line;
+        EXPECT_EQ(flags.traceEnabled, c.trace) << c.line;
+        EXPECT_EQ(flags.calibrationEnabled, c.calibration) << c.line;
+        EXPECT_EQ(flags.testMode.load(), c.testMode) << c.line;
     }
 }
 
@@ -43,8 +43,8 @@ TEST(StartupOptions, TheProgramPathIsNotPartOfTheCommandLine)
 {
     StartupFlags flags;
     Application::applyOptions(Application::commandLineOf({"/opt/x-logger/pneumalink", "-cal"}), flags);
-    EXPECT_FALSE(flags.TraceEnabled);
-    EXPECT_TRUE(flags.CalibrationEnabled);
+    EXPECT_FALSE(flags.traceEnabled);
+    EXPECT_TRUE(flags.calibrationEnabled);
 }
 
 class StartupTest : public ::testing::Test {
@@ -77,8 +77,8 @@ TEST_F(StartupTest, WithoutALanguageLibrary)
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(frame->windowTitle(), "Pneumalink Software TESTMODE  -  [ UNKNOWN.RGL ]");
-    EXPECT_EQ(app->workspace().flags.uTestMode.load(), 1);
-    EXPECT_FALSE(app->workspace().flags.TraceEnabled);
+    EXPECT_EQ(app->workspace().flags.testMode.load(), 1);
+    EXPECT_FALSE(app->workspace().flags.traceEnabled);
     EXPECT_FALSE(QFile::exists(scratch.path() + "/debug.txt"));
     // The program was not started from here, so its time is unknown.
     EXPECT_TRUE(frame->programTimestamp.isEmpty());

@@ -111,7 +111,7 @@ TEST_F(StatusBarTest, NameAndFileFollowTheProject)
     frame->statusBars()->statusRefresh();
     EXPECT_EQ(frame->statusBars()->paneText(StatusBars::UpperName), "Project: Line 4 dosing");
     EXPECT_EQ(frame->statusBars()->paneText(StatusBars::LowerFile), "File: dosing.RGL");
-    EXPECT_EQ(frame->statusBars()->snapshot().ProjectName, "Line 4 dosing");
+    EXPECT_EQ(frame->statusBars()->snapshot().projectName, "Line 4 dosing");
 }
 
 TEST_F(StatusBarTest, AMissingTextIsReportedAtEachRefreshButNeverInABoxOverItsOwnBox)

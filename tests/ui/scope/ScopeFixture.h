@@ -27,7 +27,7 @@ protected:
     {
         ws->scopeSetup.AcquisitionMode = mode;
         ws->scopeSetup.AcquisitionTime = seconds;
-        state.SamplePeriod = blocks::samplePeriod(ws->scopeSetup);
+        state.samplePeriod = blocks::samplePeriod(ws->scopeSetup);
         scope_zoom::reset(state, static_cast<float>(seconds));
     }
 

@@ -38,7 +38,7 @@ TEST_F(PainterTest, AnalogTracesSitAtTheHeightOfTheirValue)
         int channel;
         float value;
         QColor colour;
-        int y;  // 600 + ((RangeMin - v) x 500 / r + 0.5) or the bipolar form
+        int y;  // 600 + ((rangeMin - v) x 500 / r + 0.5) or the bipolar form
     };
     const Case cases[] = {
         {0, 50.0f, kCyan, 326},
@@ -90,7 +90,7 @@ TEST_F(PainterTest, ChannelShowingNoneIsNeitherDrawnNorRead)
     ASSERT_EQ(ws->scopeSetup.AnalogChannel4Signal, 4);  // "none"
     const QImage image = render();
     EXPECT_TRUE(rowsOf(image, 780, 95, 605, kBlue).empty());
-    state.ReadoutAnalog[3] = 20.0f;
+    state.readoutAnalog[3] = 20.0f;
     const auto fields =
         scope_painter::textFields(state, {ws->sampleStore, ws->scopeSetup, pictureTexts}, options);
     EXPECT_EQ(fields[7].text, "--");  // channel 4's value field
@@ -126,9 +126,9 @@ TEST_F(PainterTest, FiveThousandSamplesGiveEightTimeDivisions)
         {2.0f, 2.2f, 0.004f, 10},    // 50 samples: 50 / 5
     };
     for (const Case& c : cases) {
-        state.WindowStart = c.start;
-        state.WindowEnd = c.end;
-        state.SamplePeriod = c.period;
+        state.windowStart = c.start;
+        state.windowEnd = c.end;
+        state.samplePeriod = c.period;
         EXPECT_EQ(scope_scale::divisionCount(state), c.divisions) << c.start << ".." << c.end;
     }
 }
@@ -152,8 +152,8 @@ TEST_F(PainterTest, PercentScalesLabelBothSides)
     };
     const Case cases[] = {{-11, 100, 11, 10}, {40, 49, 9, 1}, {40, 65, 12, 2}, {10, 12, 2, 1}, {5, 5, 1, 1}};
     for (const Case& c : cases) {
-        state.RangeMin = c.min;
-        state.RangeMax = c.max;
+        state.rangeMin = c.min;
+        state.rangeMax = c.max;
         const auto d = scope_scale::percentDivisions(state);
         EXPECT_EQ(d.count, c.count) << c.min << ".." << c.max;
         EXPECT_EQ(d.step, c.step) << c.min << ".." << c.max;
@@ -175,7 +175,7 @@ TEST_F(PainterTest, CursorLineStandsAtTheReadoutTime)
     };
     for (const Case& c : cases) {
         useMode(c.mode, 20);
-        state.ReadoutTime = c.readout;
+        state.readoutTime = c.readout;
         const QImage image = render();
         // Between the plot and the bands only the cursor crosses.
         EXPECT_EQ(at(image, c.x, 620), kBlack) << c.readout;
@@ -256,7 +256,7 @@ TEST_F(PainterTest, BinaryTracesStepBetweenBaseAndHighMark)
     blocks::Sample high;
     high.binary[1] = 1;
     for (std::size_t i = 2500; i < blocks::SampleStore::Slots; ++i) ws->sampleStore.store(i, high);
-    state.ReadoutTime = 2.0f;  // the cursor out of the way
+    state.readoutTime = 2.0f;  // the cursor out of the way
     const QImage image = render();
     // Band 2: base line 740, high mark 710; the step at sample 2500, x 780.
     EXPECT_FALSE(rowsOf(image, 600, 705, 745, kRed).empty());
@@ -275,7 +275,7 @@ TEST_F(PainterTest, GapsBreakEveryTraceAndAreNotDrawnAsZero)
     fill(s);
     // Samples 2400..2600 lie at x 766..794.
     for (std::size_t i = 2400; i <= 2600; ++i) ws->sampleStore.store(i, blocks::Sample::gap());
-    state.ReadoutTime = 2.0f;  // the cursor out of the way
+    state.readoutTime = 2.0f;  // the cursor out of the way
     const QImage image = render();
     for (const int x : {600, 950}) {
         EXPECT_FALSE(rowsOf(image, x, 95, 605, kCyan).empty()) << x;
@@ -290,7 +290,7 @@ TEST_F(PainterTest, GapsBreakEveryTraceAndAreNotDrawnAsZero)
 TEST_F(PainterTest, PaperPictureIsBlackAndWhite)
 {
     fillStep();
-    state.ShowGrid = true;
+    state.showGrid = true;
     options.forPaper = true;
     const QImage image = render();
     int coloured = 0;
@@ -311,7 +311,7 @@ TEST_F(PainterTest, OnPaperEachChannelNameHasAStrokeOfItsTrace)
     options.forPaper = true;
     const QImage image = render();
     // The strokes' rows: channels 1 and 3 above, 2 and 4 below, at the left of each name.
-    const int lh = state.LabelHeight;
+    const int lh = state.labelHeight;
     struct Stroke {
         int x;
         int y;

@@ -75,13 +75,13 @@ protected:
         bool progressed = false;
         ASSERT_TRUE(waitFor(
             [&] {
-                furthest = std::max(furthest, frame->scopeView()->state().ProgressX);
+                furthest = std::max(furthest, frame->scopeView()->state().progressX);
                 progressed = progressed || ws().engine.AcquisitionRunning.load() != 0;
                 return progressed && ws().control.idle();
             },
             timeoutMs));
         // The end of the recording repaints the whole view: the progress bar is gone.
-        EXPECT_TRUE(waitFor([&] { return frame->scopeView()->state().ProgressX == 0; }, 2000));
+        EXPECT_TRUE(waitFor([&] { return frame->scopeView()->state().progressX == 0; }, 2000));
         EXPECT_GT(furthest, 0);
         // A roll recording stops a running stream: its first stop answer may fail and is retried.
         if (!rollStop) {
@@ -136,18 +136,18 @@ TEST_F(ScopeRecordingTest, StepRecordingIsWatchedZoomedReadAndExported)
     ScopeView* view = frame->scopeView();
     const int stepX = 430 + static_cast<int>(stepTime / 4.0 * 700.0);
     view->zoomTo({stepX - 35, 120, stepX + 35, 590});
-    EXPECT_LT(view->state().WindowEnd - view->state().WindowStart, 0.5f);
+    EXPECT_LT(view->state().windowEnd - view->state().windowStart, 0.5f);
     const QStringList shown = exportData(false);
     EXPECT_GT(shown.size(), 50);
     EXPECT_LT(shown.size(), 130);
-    EXPECT_NEAR(column(shown[1], 0), view->state().WindowStart, 0.0021);
+    EXPECT_NEAR(column(shown[1], 0), view->state().windowStart, 0.0021);
     view->readoutField()->setText(QString::number(stepTime - 0.02, 'f', 3));
     view->readoutField()->setFocus();
     view->handleCommand(CmdEnter);
-    EXPECT_NEAR(view->state().ReadoutAnalog[0], 20.0, 0.5);
+    EXPECT_NEAR(view->state().readoutAnalog[0], 20.0, 0.5);
     view->readoutField()->setText(QString::number(stepTime + 0.02, 'f', 3));
     view->handleCommand(CmdEnter);
-    EXPECT_NEAR(view->state().ReadoutAnalog[0], 80.0, 0.5);
+    EXPECT_NEAR(view->state().readoutAnalog[0], 80.0, 0.5);
 }
 
 TEST_F(ScopeRecordingTest, TriggerRecordingShowsTheTriggerAtOneTenth)

@@ -321,7 +321,7 @@ TEST_F(ScopeSetupCommandTest, ChangedSetupClearsTheRecording)
     s.analog[0] = 33.0f;
     ws().sampleStore.store(10, s);
     view->zoomTo({500, 300, 600, 400});
-    ASSERT_GT(view->state().WindowStart, 0.0f);
+    ASSERT_GT(view->state().windowStart, 0.0f);
 
     struct Step {
         bool change;
@@ -338,9 +338,9 @@ TEST_F(ScopeSetupCommandTest, ChangedSetupClearsTheRecording)
         EXPECT_TRUE(frame->command(CmdScopeSetup));
         EXPECT_EQ(ws().sampleStore.analog(0, 10) == 0.0f, step.cleared);
         EXPECT_EQ(ws().projectModified, step.change);
-        EXPECT_EQ(view->state().WindowStart == 0.0f, step.cleared);
+        EXPECT_EQ(view->state().windowStart == 0.0f, step.cleared);
     }
-    EXPECT_FLOAT_EQ(view->state().SamplePeriod, 0.004f);
+    EXPECT_FLOAT_EQ(view->state().samplePeriod, 0.004f);
     EXPECT_TRUE(frame->windowTitle().endsWith(" *]"));
 }
 

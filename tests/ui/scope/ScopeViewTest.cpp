@@ -72,23 +72,23 @@ protected:
 TEST_F(ScopeViewTest, DraggingARectangleZooms)
 {
     drag({430, 300}, {500, 310});
-    EXPECT_FLOAT_EQ(view->state().WindowStart, 0.0f);
-    EXPECT_FLOAT_EQ(view->state().WindowEnd, 2.0f);
-    EXPECT_EQ(view->state().RangeMin, -11);
+    EXPECT_FLOAT_EQ(view->state().windowStart, 0.0f);
+    EXPECT_FLOAT_EQ(view->state().windowEnd, 2.0f);
+    EXPECT_EQ(view->state().rangeMin, -11);
 
     // Beyond the plot the rectangle stops at its edge; a click changes nothing.
     drag({780, 200}, {1270, 900});
-    EXPECT_FLOAT_EQ(view->state().WindowStart, 1.0f);
-    EXPECT_FLOAT_EQ(view->state().WindowEnd, 2.0f);
+    EXPECT_FLOAT_EQ(view->state().windowStart, 1.0f);
+    EXPECT_FLOAT_EQ(view->state().windowEnd, 2.0f);
     const ScopeViewState zoomed = view->state();
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, {700, 300});
-    EXPECT_EQ(view->state().WindowStart, zoomed.WindowStart);
-    EXPECT_EQ(view->state().WindowEnd, zoomed.WindowEnd);
+    EXPECT_EQ(view->state().windowStart, zoomed.windowStart);
+    EXPECT_EQ(view->state().windowEnd, zoomed.windowEnd);
 
     // The Zoom Back button returns to the whole recording.
     view->zoomBackButton()->click();
-    EXPECT_EQ(view->state().WindowStart, 0.0f);
-    EXPECT_EQ(view->state().WindowEnd, 20.0f);
+    EXPECT_EQ(view->state().windowStart, 0.0f);
+    EXPECT_EQ(view->state().windowEnd, 20.0f);
 }
 
 TEST_F(ScopeViewTest, ReadoutCursorIsDraggedAndReadsTheSamples)
@@ -101,21 +101,21 @@ TEST_F(ScopeViewTest, ReadoutCursorIsDraggedAndReadsTheSamples)
     }
     view->readReadoutValues();
     QApplication::processEvents();  // painted: the marker is known
-    ASSERT_FLOAT_EQ(view->state().ReadoutTime, 10.0f);
-    EXPECT_FLOAT_EQ(view->state().ReadoutAnalog[0], 50.0f);
-    EXPECT_EQ(view->state().ReadoutBinary[2], 1);
+    ASSERT_FLOAT_EQ(view->state().readoutTime, 10.0f);
+    EXPECT_FLOAT_EQ(view->state().readoutAnalog[0], 50.0f);
+    EXPECT_EQ(view->state().readoutBinary[2], 1);
 
     const QPoint marker(780, 900);
     QTest::mousePress(view.get(), Qt::LeftButton, {}, marker);
     QTest::mouseMove(view.get(), {605, 700});
-    EXPECT_FLOAT_EQ(view->state().ReadoutTime, 5.0f);
-    EXPECT_FLOAT_EQ(view->state().ReadoutAnalog[0], 25.0f);
-    EXPECT_EQ(view->state().ReadoutBinary[2], 0);
+    EXPECT_FLOAT_EQ(view->state().readoutTime, 5.0f);
+    EXPECT_FLOAT_EQ(view->state().readoutAnalog[0], 25.0f);
+    EXPECT_EQ(view->state().readoutBinary[2], 0);
     EXPECT_EQ(view->readoutField()->text(), "5.000");
     QTest::mouseMove(view.get(), {1250, 700});  // beyond the plot: the window's end
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {1250, 700});
-    EXPECT_FLOAT_EQ(view->state().ReadoutTime, 20.0f);
-    EXPECT_EQ(view->state().WindowEnd, 20.0f);  // no zoom came of it
+    EXPECT_FLOAT_EQ(view->state().readoutTime, 20.0f);
+    EXPECT_EQ(view->state().windowEnd, 20.0f);  // no zoom came of it
 }
 
 // Collects what the view repaints: what lies outside was left as the screen showed it.
@@ -179,8 +179,8 @@ TEST_F(ScopeViewTest, DuringAnAcquisitionTheMouseChangesNothing)
     QTest::mousePress(view.get(), Qt::LeftButton, {}, {780, 900});
     QTest::mouseMove(view.get(), {605, 700});
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {605, 700});
-    EXPECT_EQ(view->state().WindowEnd, 20.0f);
-    EXPECT_FLOAT_EQ(view->state().ReadoutTime, 10.0f);
+    EXPECT_EQ(view->state().windowEnd, 20.0f);
+    EXPECT_FLOAT_EQ(view->state().readoutTime, 10.0f);
     EXPECT_TRUE(view->readoutField()->isReadOnly());
     ws().control.cancel();
     view->repaint();
@@ -194,19 +194,19 @@ TEST_F(ScopeViewTest, TypedReadoutTimeIsTakenOnEnterOrWhenLeavingTheField)
         float readout;
     };
     view->zoomTo({500, 300, 570, 310});  // 2..4 s
-    ASSERT_FLOAT_EQ(view->state().WindowStart, 2.0f);
+    ASSERT_FLOAT_EQ(view->state().windowStart, 2.0f);
     QLineEdit* field = view->readoutField();
     for (const Case& c : {Case{"3.0013", 3.004f}, Case{"abc", 2.0f}, Case{"99", 4.0f}}) {
         field->setFocus();
         field->setText(QString::fromLatin1(c.typed));
         EXPECT_TRUE(view->handleCommand(CmdEnter));
-        EXPECT_FLOAT_EQ(view->state().ReadoutTime, c.readout) << c.typed;
+        EXPECT_FLOAT_EQ(view->state().readoutTime, c.readout) << c.typed;
     }
     field->setFocus();
     field->setText("3.5");
     QFocusEvent leave(QEvent::FocusOut);  // leaving the field takes it too
     QApplication::sendEvent(field, &leave);
-    EXPECT_FLOAT_EQ(view->state().ReadoutTime, 3.5f);
+    EXPECT_FLOAT_EQ(view->state().readoutTime, 3.5f);
 }
 
 TEST_F(ScopeViewTest, SampleNotificationsRepaintAndReleaseTheEngine)
@@ -219,7 +219,7 @@ TEST_F(ScopeViewTest, SampleNotificationsRepaintAndReleaseTheEngine)
     s.analog[0] = 50.0f;
     for (std::size_t i = 0; i < 1250; ++i) ws().sampleStore.store(i, s);
     view->engineNotification({engine::NotifySamples, 1250});  // a quarter of 20 s
-    EXPECT_EQ(view->state().ProgressX, 175);
+    EXPECT_EQ(view->state().progressX, 175);
     EXPECT_EQ(ws().engine.DisplayPending.load(), 0);
     const QImage shown = view->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(500, 326)), QColor(0, 255, 255));  // the new strip is drawn
@@ -229,7 +229,7 @@ TEST_F(ScopeViewTest, SampleNotificationsRepaintAndReleaseTheEngine)
     ws().engine.AcquisitionRunning.store(0);
     view->engineNotification({engine::NotifyAcquisitionStopped});
     QApplication::processEvents();
-    EXPECT_EQ(view->state().ProgressX, 0);
+    EXPECT_EQ(view->state().progressX, 0);
     EXPECT_EQ(QColor(view->grab().toImage().pixel(608, 400)), QColor(255, 255, 255));
 }
 
@@ -243,7 +243,7 @@ TEST_F(ScopeViewTest, ARecordingCutOffByTheLinkDrawsOnlyWhatArrived)
     view->engineNotification({engine::NotifySamples, 1250});  // a quarter of 20 s, then the link fails
     ws().control.cancel();
     view->linkFailed();
-    EXPECT_EQ(view->state().ReceivedSamples, 1250);
+    EXPECT_EQ(view->state().receivedSamples, 1250);
 
     const QImage shown = view->grab().toImage();
     const int zeroRow = scope_scale::analogY(view->state(), 0, 0.0f);
@@ -262,10 +262,10 @@ TEST_F(ScopeViewTest, ARecordingCutOffByTheLinkDrawsOnlyWhatArrived)
 
     // The next recording starts whole again; a failure while none runs changes nothing.
     view->prepareAcquisition();
-    EXPECT_EQ(view->state().ReceivedSamples, -1);
+    EXPECT_EQ(view->state().receivedSamples, -1);
     view->engineNotification({engine::NotifyAcquisitionStopped, 0});
     view->linkFailed();
-    EXPECT_EQ(view->state().ReceivedSamples, -1);
+    EXPECT_EQ(view->state().receivedSamples, -1);
 }
 
 TEST_F(ScopeViewTest, ExportsThePictureAndTheData)
@@ -318,7 +318,7 @@ TEST_F(ScopeViewTest, ExportsThePictureAndTheData)
         while (edge < 1280 && QColor(image.pixel(edge, 300)) != QColor(0, 255, 0)) ++edge;
         EXPECT_NEAR(edge, whole ? 465 : 780, 1) << whole;
     }
-    EXPECT_FLOAT_EQ(view->state().WindowEnd, 2.0f);  // the view itself stays zoomed
+    EXPECT_FLOAT_EQ(view->state().windowEnd, 2.0f);  // the view itself stays zoomed
 
     // A file that cannot be written is reported, and nothing is left behind.
     chooser.next = ScopeExportChooser::Target{dir.filePath("missing/x.csv"), true};
@@ -352,7 +352,7 @@ TEST_F(ScopeKeysTest, TabTwiceReturnsTheFocusAndEnterTakesTheTypedTime)
     view->readoutField()->selectAll();
     QTest::keyClicks(view->readoutField(), "1.0013");
     QTest::keyClick(view->readoutField(), Qt::Key_Return);
-    EXPECT_FLOAT_EQ(view->state().ReadoutTime, 1.004f);
+    EXPECT_FLOAT_EQ(view->state().readoutTime, 1.004f);
     EXPECT_EQ(view->readoutField()->text(), "1.004");
 }
 

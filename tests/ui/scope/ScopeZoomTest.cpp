@@ -9,11 +9,11 @@ namespace {
 ScopeViewState window(float start, float end, float full = 20.0f, float period = 0.004f)
 {
     ScopeViewState s;
-    s.SamplePeriod = period;
-    s.FullTime = full;
-    s.WindowStart = start;
-    s.WindowEnd = end;
-    s.ReadoutTime = start;
+    s.samplePeriod = period;
+    s.fullTime = full;
+    s.windowStart = start;
+    s.windowEnd = end;
+    s.readoutTime = start;
     return s;
 }
 
@@ -61,12 +61,12 @@ TEST(ScopeZoomTest, RectangleZoomsTheWindowAndTheRange)
     for (const Case& c : cases) {
         ScopeViewState s = c.before;
         scope_zoom::zoomTo(s, c.trigger, c.rect);
-        EXPECT_FLOAT_EQ(s.WindowStart, c.start) << c.what;
-        EXPECT_FLOAT_EQ(s.WindowEnd, c.end) << c.what;
-        EXPECT_EQ(s.RangeMin, c.rangeMin) << c.what;
-        EXPECT_EQ(s.RangeMax, c.rangeMax) << c.what;
-        EXPECT_GE(s.ReadoutTime, s.WindowStart) << c.what;
-        EXPECT_LE(s.ReadoutTime, s.WindowEnd) << c.what;
+        EXPECT_FLOAT_EQ(s.windowStart, c.start) << c.what;
+        EXPECT_FLOAT_EQ(s.windowEnd, c.end) << c.what;
+        EXPECT_EQ(s.rangeMin, c.rangeMin) << c.what;
+        EXPECT_EQ(s.rangeMax, c.rangeMax) << c.what;
+        EXPECT_GE(s.readoutTime, s.windowStart) << c.what;
+        EXPECT_LE(s.readoutTime, s.windowEnd) << c.what;
     }
 }
 
@@ -75,9 +75,9 @@ TEST(ScopeZoomTest, NarrowestWindowIsThreeSamplesAtEveryRate)
     for (float period : {0.004f, 0.01f, 0.2f}) {
         ScopeViewState s = window(0, 20, 20, period);
         for (int i = 0; i < 12; ++i) scope_zoom::zoomTo(s, false, {600, 300, 601, 310});
-        EXPECT_NEAR(s.WindowEnd - s.WindowStart, 3 * period, 1e-5) << period;
-        EXPECT_GE(s.WindowStart, 0.0f);
-        EXPECT_LE(s.WindowEnd, 20.0f);
+        EXPECT_NEAR(s.windowEnd - s.windowStart, 3 * period, 1e-5) << period;
+        EXPECT_GE(s.windowStart, 0.0f);
+        EXPECT_LE(s.windowEnd, 20.0f);
     }
 }
 
@@ -85,14 +85,14 @@ TEST(ScopeZoomTest, ZoomBackOnlyWhenZoomed)
 {
     ScopeViewState s = window(0, 8, 8);
     EXPECT_FALSE(scope_zoom::zoomBack(s, 8.0f));
-    s.RangeMin = 20;
+    s.rangeMin = 20;
     EXPECT_TRUE(scope_zoom::zoomBack(s, 8.0f));
-    EXPECT_EQ(s.RangeMin, -11);
+    EXPECT_EQ(s.rangeMin, -11);
     s = window(2, 3, 8);
     EXPECT_TRUE(scope_zoom::zoomBack(s, 8.0f));
-    EXPECT_EQ(s.WindowStart, 0.0f);
-    EXPECT_EQ(s.WindowEnd, 8.0f);
-    EXPECT_EQ(s.FullTime, 8.0f);
+    EXPECT_EQ(s.windowStart, 0.0f);
+    EXPECT_EQ(s.windowEnd, 8.0f);
+    EXPECT_EQ(s.fullTime, 8.0f);
 }
 
 TEST(ScopeZoomTest, CursorFollowsTheMouseOnWholeSamples)
@@ -149,16 +149,16 @@ TEST(ScopeZoomTest, SnapRoundsUpInsideAndDownAtTheEnd)
     ScopeViewState s = window(0, 8);
     EXPECT_FLOAT_EQ(scope_zoom::snap(s, 1.0013f), 1.004f);
     EXPECT_FLOAT_EQ(scope_zoom::snap(s, 8.0f), 8.0f);
-    s.SamplePeriod = 0.2f;
-    s.WindowEnd = 7.9f;
+    s.samplePeriod = 0.2f;
+    s.windowEnd = 7.9f;
     EXPECT_FLOAT_EQ(scope_zoom::snap(s, 7.9f), 7.8f);  // at the end: down
     EXPECT_FLOAT_EQ(scope_zoom::snap(s, 3.1f), 3.2f);
 
     // Outside the window the cursor goes to the snapped middle.
     s = window(2.0f, 3.0f);
-    s.ReadoutTime = 7.0f;
+    s.readoutTime = 7.0f;
     scope_zoom::applyCursorRule(s);
-    EXPECT_FLOAT_EQ(s.ReadoutTime, 2.5f);
+    EXPECT_FLOAT_EQ(s.readoutTime, 2.5f);
 }
 
 }  // namespace

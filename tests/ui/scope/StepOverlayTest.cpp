@@ -69,8 +69,8 @@ TEST_F(StepOverlayTest, T63MarkSitsAtTheKnownTimeConstant)
     EXPECT_NEAR(*overlay.result().figures.t63, kDeadTime + kTau, kPeriod);
 
     // Zoomed in so that one sample period spans several pixels: 4.5 .. 5.0 s over 700.
-    state.WindowStart = 4.5f;
-    state.WindowEnd = 5.0f;
+    state.windowStart = 4.5f;
+    state.windowEnd = 5.0f;
     options.overlay = [&](QPainter& p, const QTransform& t, const ScopeViewState& s) {
         overlay.paint(p, t, s, lookup());
     };
@@ -218,7 +218,7 @@ TEST_F(ScopeLayersTest, OverlayOffDrawsTheUnchangedPicture)
     host.scope = view.get();
     // The picture drawn by the painter alone, with no layer of the view.
     ScopeViewState s = view->state();
-    s.LabelHeight = 30;
+    s.labelHeight = 30;
     ScopePaintOptions plain;
     plain.labelFont = ScopePaintOptions::screenFont(false);
     const QImage before = scope_painter::render(

@@ -73,7 +73,7 @@ protected:
     void build(bool withThreads = false)
     {
         if (withThreads) {
-            ui.workspace->flags.uTestMode.fetch_or(1);
+            ui.workspace->flags.testMode.fetch_or(1);
             bridge = std::make_unique<EngineBridge>();
             workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(),
                                                            *bridge);
