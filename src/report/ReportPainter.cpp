@@ -30,7 +30,7 @@ constexpr double kRelease = 1.01;
 // The printed parameter pages: each gathers the fields of these tabs, in the catalog's printed
 // order, under the tab's title.
 constexpr std::array<unsigned, 2> kFirstSheet{text::id::ControlTab, text::id::SetpointTab};
-constexpr std::array<unsigned, 2> kSecondSheet{text::id::AnalogTab, text::id::AutosafeTab};
+constexpr std::array<unsigned, 2> kSecondSheet{text::id::AnalogTab, text::id::Autosafe};
 constexpr std::array<unsigned, 4> kThirdSheet{text::id::DigitalInputTab, text::id::DisplayKeysTab,
                                               text::id::DigitalOutTab, text::id::Error};
 

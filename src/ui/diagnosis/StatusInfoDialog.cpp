@@ -32,14 +32,21 @@ struct ConditionText {
 
 // In the order of the status answer byte, bit 7 first.
 const ConditionText kConditions[StatusInfoDialog::kConditionCount] = {
-    {"overvoltage", 183, text::id::No, text::id::Yes, &blocks::StatusInfo::Overvoltage},
-    {"undervoltage", 184, text::id::No, text::id::Yes, &blocks::StatusInfo::Undervoltage},
-    {"overtemperature", 185, text::id::No, text::id::Yes, &blocks::StatusInfo::Overtemperature},
-    {"digitalOut", 186, text::id::High, text::id::Low, &blocks::StatusInfo::DigitalOut},
-    {"jumper", 187, text::id::On, text::id::Off, &blocks::StatusInfo::Jumper},
-    {"keyLock", 188, text::id::Disabled, text::id::Enabled, &blocks::StatusInfo::KeyLock},
-    {"manualSetpoint", 189, text::id::Disabled, text::id::Enabled, &blocks::StatusInfo::ManualSetpoint},
-    {"reserve", 190, text::id::Disabled, text::id::Enabled, &blocks::StatusInfo::Reserve},
+    {"overvoltage", text::id::StatusInfoOvervoltage, text::id::No, text::id::Yes,
+     &blocks::StatusInfo::Overvoltage},
+    {"undervoltage", text::id::StatusInfoUndervoltage, text::id::No, text::id::Yes,
+     &blocks::StatusInfo::Undervoltage},
+    {"overtemperature", text::id::Overtemperature, text::id::No, text::id::Yes,
+     &blocks::StatusInfo::Overtemperature},
+    {"digitalOut", text::id::StatusInfoDigitalOut, text::id::High, text::id::Low,
+     &blocks::StatusInfo::DigitalOut},
+    {"jumper", text::id::StatusInfoJumper, text::id::On, text::id::Off, &blocks::StatusInfo::Jumper},
+    {"keyLock", text::id::StatusInfoKeyLock, text::id::Disabled, text::id::Enabled,
+     &blocks::StatusInfo::KeyLock},
+    {"manualSetpoint", text::id::StatusInfoManualSetpoint, text::id::Disabled, text::id::Enabled,
+     &blocks::StatusInfo::ManualSetpoint},
+    {"reserve", text::id::StatusInfoReserve, text::id::Disabled, text::id::Enabled,
+     &blocks::StatusInfo::Reserve},
 };
 
 struct LedText {

@@ -9,22 +9,22 @@ namespace pl::ui {
 namespace {
 
 constexpr ButtonDef kAutosafe[] = {
-    {0, {1288, 36, "OFF"}},
-    {1, {1607, 35, "ON"}},
+    {0, {1288, text::id::Off, "OFF"}},
+    {1, {1607, text::id::On, "ON"}},
 };
 constexpr ButtonDef kOvertemperature[] = {
-    {0, {1615, 36, "OFF"}},
-    {1, {1613, 35, "ON"}},
+    {0, {1615, text::id::Off, "OFF"}},
+    {1, {1613, text::id::On, "ON"}},
 };
 constexpr ButtonDef kSource[] = {
-    {0, {1469, 255, "Outside Window"}},
-    {1, {1470, 335, "Overcurrent"}},
+    {0, {1469, text::id::OutsideWindow, "Outside Window"}},
+    {1, {1470, text::id::Overcurrent, "Overcurrent"}},
 };
 constexpr ButtonDef kInletOption[] = {
-    {0, {1485, 181, "Disabled"}},
-    {1, {1486, 252, "Autosafe"}},
-    {2, {1487, 258, "Outlet Pressure Decrease"}},
-    {3, {1488, 259, "Coil OFF"}},
+    {0, {1485, text::id::Disabled, "Disabled"}},
+    {1, {1486, text::id::Autosafe, "Autosafe"}},
+    {2, {1487, text::id::OutletPressureDecrease, "Outlet Pressure Decrease"}},
+    {3, {1488, text::id::CoilOff, "Coil OFF"}},
 };
 
 constexpr FrameDef kFrames[] = {{{1475, text::id::AutosafeTimingHeading, "Autosafe Timing"}}};
@@ -54,7 +54,7 @@ public:
 
 const AutosafeRules kRules{};
 
-const PageDef kPage{117, {0, text::id::AutosafeTab, "Autosafe"}, kFields, kFrames, 3, &kRules};
+const PageDef kPage{117, {0, text::id::Autosafe, "Autosafe"}, kFields, kFrames, 3, &kRules};
 
 }  // namespace
 

@@ -22,18 +22,18 @@ constexpr int kSlaveGainLower = 1;
 constexpr int kSlaveGainUpper = 100;
 
 constexpr ButtonDef kStructure[] = {
-    {0, {1388, 205, "P-Controller"}},
-    {1, {1397, 206, "PI-Controller"}},
-    {2, {1630, 207, "PD-Controller"}},
-    {3, {1399, 208, "PID-Controller"}},
-    {4, {1632, 209, "3 Range Pulse Controller"}},
-    {5, {1401, 210, "3 Range Proportional Pulse Controller"}},
-    {6, {1634, 211, "Cascaded control"}},
-    {7, {1403, 212, "Reserved 2"}},
+    {0, {1388, text::id::PController, "P-Controller"}},
+    {1, {1397, text::id::PiController, "PI-Controller"}},
+    {2, {1630, text::id::PdController, "PD-Controller"}},
+    {3, {1399, text::id::PidController, "PID-Controller"}},
+    {4, {1632, text::id::ThreeRangePulse, "3 Range Pulse Controller"}},
+    {5, {1401, text::id::ThreeRangeProportionalPulse, "3 Range Proportional Pulse Controller"}},
+    {6, {1634, text::id::CascadedControl, "Cascaded control"}},
+    {7, {1403, text::id::Reserved2, "Reserved 2"}},
 };
 constexpr ButtonDef kIValue[] = {
-    {0, {1758, 346, "Hold"}},
-    {1, {1759, 347, "Reset"}},
+    {0, {1758, text::id::IValueHold, "Hold"}},
+    {1, {1759, text::id::IValueReset, "Reset"}},
 };
 
 // clang-format off

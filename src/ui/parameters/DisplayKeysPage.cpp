@@ -7,38 +7,42 @@ namespace pl::ui {
 namespace {
 
 constexpr ButtonDef kDisplay[] = {
-    {0, {1284, 281, "Pressure in bar"}},  {1, {1286, 282, "Pressure in psi"}},
-    {2, {1287, 283, "Pressure in MPa"}},  {3, {1610, 284, "Pressure in cmHg"}},
-    {4, {1289, 285, "Pressure in mH2O"}}, {5, {1616, 286, "Setpoint in %"}},
-    {6, {1618, 287, "Analog In2 in %"}},  {7, {1292, 288, "Analog Out in %"}},
+    {0, {1284, text::id::PressureInBar, "Pressure in bar"}},
+    {1, {1286, text::id::PressureInPsi, "Pressure in psi"}},
+    {2, {1287, text::id::PressureInMpa, "Pressure in MPa"}},
+    {3, {1610, text::id::PressureInCmHg, "Pressure in cmHg"}},
+    {4, {1289, text::id::PressureInMH2O, "Pressure in mH2O"}},
+    {5, {1616, text::id::SetpointInPercent, "Setpoint in %"}},
+    {6, {1618, text::id::AnalogIn2InPercent, "Analog In2 in %"}},
+    {7, {1292, text::id::AnalogOutInPercent, "Analog Out in %"}},
 };
 constexpr ButtonDef kKeyLock[] = {
-    {0, {1496, 36, "OFF"}},
-    {1, {1495, 35, "ON"}},
+    {0, {1496, text::id::Off, "OFF"}},
+    {1, {1495, text::id::On, "ON"}},
 };
 constexpr ButtonDef kKeyFunction[] = {
-    {0, {1499, 181, "Disabled"}},
-    {1, {1500, 291, "Manual Setpoint"}},
-    {2, {1501, 292, "Menu"}},
-    {3, {1502, 293, "Reserve"}},
+    {0, {1499, text::id::Disabled, "Disabled"}},
+    {1, {1500, text::id::KeyManualSetpoint, "Manual Setpoint"}},
+    {2, {1501, text::id::KeyMenu, "Menu"}},
+    {3, {1502, text::id::KeyReserve, "Reserve"}},
 };
 constexpr ButtonDef kGreen[] = {
-    {0, {1508, 181, "Disabled"}},
-    {1, {1509, 298, "Digital OUT"}},
-    {2, {1510, 299, "Supply Volt."}},
-    {3, {1511, 300, "Overtemp."}},
+    {0, {1508, text::id::Disabled, "Disabled"}},
+    {1, {1509, text::id::LedDigitalOut, "Digital OUT"}},
+    {2, {1510, text::id::LedSupplyVoltage, "Supply Volt."}},
+    {3, {1511, text::id::LedOvertemperature, "Overtemp."}},
 };
 constexpr ButtonDef kYellow[] = {
-    {0, {1513, 181, "Disabled"}},
-    {1, {1514, 301, "Communication"}},
-    {2, {1515, 302, "Manual Setpoint"}},
-    {3, {1516, 252, "Autosafe"}},
+    {0, {1513, text::id::Disabled, "Disabled"}},
+    {1, {1514, text::id::LedCommunication, "Communication"}},
+    {2, {1515, text::id::LedManualSetpoint, "Manual Setpoint"}},
+    {3, {1516, text::id::Autosafe, "Autosafe"}},
 };
 constexpr ButtonDef kRed[] = {
-    {0, {1517, 181, "Disabled"}},
-    {1, {1518, 303, "ERROR Signal"}},
-    {2, {1519, 304, "Range Signal"}},
-    {3, {1520, 305, "Und.-Over Volt."}},
+    {0, {1517, text::id::Disabled, "Disabled"}},
+    {1, {1518, text::id::LedErrorSignal, "ERROR Signal"}},
+    {2, {1519, text::id::LedRangeSignal, "Range Signal"}},
+    {3, {1520, text::id::LedUnderOverVoltage, "Und.-Over Volt."}},
 };
 
 // The three LEDs side by side below the display and the keys.

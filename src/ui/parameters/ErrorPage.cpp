@@ -7,21 +7,23 @@ namespace pl::ui {
 namespace {
 
 constexpr ButtonDef kErrorSelect[] = {
-    {0, {1546, 36, "Off"}},
-    {1, {1547, 318, "Range"}},
-    {2, {1548, 319, "Inactive (Manual)"}},
-    {3, {1549, 185, "Overtemperature"}},
-    {4, {1550, 320, "Low Inlet Pressure"}},
-    {5, {1551, 321, "Range + Inactive"}},
-    {6, {1552, 322, "Range + Inactive + Overtemperature"}},
-    {7, {1553, 323, "Range + Inactive + Overtemperature + Inlet Pressure"}},
+    {0, {1546, text::id::Off, "Off"}},
+    {1, {1547, text::id::ErrorRange, "Range"}},
+    {2, {1548, text::id::ErrorInactive, "Inactive (Manual)"}},
+    {3, {1549, text::id::Overtemperature, "Overtemperature"}},
+    {4, {1550, text::id::ErrorLowInletPressure, "Low Inlet Pressure"}},
+    {5, {1551, text::id::ErrorRangeInactive, "Range + Inactive"}},
+    {6, {1552, text::id::ErrorRangeInactiveTemperature, "Range + Inactive + Overtemperature"}},
+    {7,
+     {1553, text::id::ErrorRangeInactiveTemperatureInlet,
+      "Range + Inactive + Overtemperature + Inlet Pressure"}},
 };
 // Value 0 means the supervision is off; with a language library its button reads string 36.
 constexpr ButtonDef kRangeDetection[] = {
-    {0, {1529, 36, "Disabled"}},
-    {1, {1530, 0, "> 20 mA"}},
-    {2, {1531, 0, "< 4 mA"}},
-    {3, {1532, 0, "> 20 mA + < 4 mA"}},
+    {0, {1529, text::id::Off, "Disabled"}},
+    {1, {1530, kNoText, "> 20 mA"}},
+    {2, {1531, kNoText, "< 4 mA"}},
+    {3, {1532, kNoText, "> 20 mA + < 4 mA"}},
 };
 
 constexpr FieldDef kFields[] = {

@@ -14,10 +14,11 @@ namespace pl::ui {
 class PageRules;
 
 // A caption, label or button text of a page: the control's id, the numbered text that
-// replaces it while a language library is loaded (0: never replaced) and the page's own text.
+// replaces it while a language library is loaded (kNoText: never replaced) and the page's own text.
+inline constexpr unsigned kNoText = 0;
 struct Caption {
     int id = 0;
-    unsigned text = 0;
+    unsigned text = kNoText;
     const char* own = "";
 };
 

@@ -7,17 +7,17 @@ namespace pl::ui {
 namespace {
 
 constexpr ButtonDef kSource[] = {
-    {0, {1592, 307, "Inside Window"}},
-    {1, {1636, 308, "Inside Window and above Limit"}},
-    {2, {1521, 6, "ERROR"}},
-    {3, {1522, 309, "ERROR + Below Limit + Outside Window"}},
+    {0, {1592, text::id::InsideWindow, "Inside Window"}},
+    {1, {1636, text::id::InsideWindowAboveLimit, "Inside Window and above Limit"}},
+    {2, {1521, text::id::Error, "ERROR"}},
+    {3, {1522, text::id::ErrorBelowLimitOutsideWindow, "ERROR + Below Limit + Outside Window"}},
 };
 constexpr ButtonDef kMode[] = {
-    {0, {1525, 312, "Normal (high active)"}},
-    {1, {1526, 313, "Inverse (low active)"}},
+    {0, {1525, text::id::NormalHighActive, "Normal (high active)"}},
+    {1, {1526, text::id::InverseLowActive, "Inverse (low active)"}},
 };
 
-constexpr FrameDef kFrames[] = {{{1761, 356, "Limit"}}};
+constexpr FrameDef kFrames[] = {{{1761, text::id::SwitchLimit, "Limit"}}};
 
 // clang-format off
 constexpr FieldDef kFields[] = {

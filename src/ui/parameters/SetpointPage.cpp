@@ -9,31 +9,31 @@ namespace pl::ui {
 namespace {
 
 constexpr ButtonDef kSignal[] = {
-    {0, {1393, 0, "0 - 10 V"}},
-    {1, {1633, 0, "0 - 20 mA"}},
-    {2, {1402, 0, "4 - 20 mA"}},
+    {0, {1393, kNoText, "0 - 10 V"}},
+    {1, {1633, kNoText, "0 - 20 mA"}},
+    {2, {1402, kNoText, "4 - 20 mA"}},
 };
 constexpr ButtonDef kDirection[] = {
-    {0, {1404, 216, "Normal (0-100%)"}},
-    {1, {1405, 215, "Inverse (100%-0)"}},
+    {0, {1404, text::id::NormalSetpoint, "Normal (0-100%)"}},
+    {1, {1405, text::id::InverseSetpoint, "Inverse (100%-0)"}},
 };
 constexpr ButtonDef kShutOff[] = {
-    {0, {1100, 36, "OFF"}},
-    {1, {1099, 35, "ON"}},
+    {0, {1100, text::id::Off, "OFF"}},
+    {1, {1099, text::id::On, "ON"}},
 };
 constexpr ButtonDef kAdjustment[] = {
-    {0, {1412, 216, "Normal (0 - 100%)"}},
-    {1, {1413, 130, "Custom"}},
+    {0, {1412, text::id::NormalSetpoint, "Normal (0 - 100%)"}},
+    {1, {1413, text::id::Custom, "Custom"}},
 };
 constexpr ButtonDef kSelection[] = {
-    {0, {1407, 224, "Setpoint 1"}},
-    {1, {1408, 225, "Analog In 2"}},
+    {0, {1407, text::id::Setpoint1, "Setpoint 1"}},
+    {1, {1408, text::id::AnalogInput2, "Analog In 2"}},
 };
 constexpr ButtonDef kRamp[] = {
-    {0, {1415, 230, "No Ramp"}},
-    {1, {1416, 227, "Rising Ramp"}},
-    {2, {1417, 228, "Falling Ramp"}},
-    {3, {1418, 229, "Rising + Falling Ramp"}},
+    {0, {1415, text::id::NoRamp, "No Ramp"}},
+    {1, {1416, text::id::RisingRamp, "Rising Ramp"}},
+    {2, {1417, text::id::FallingRamp, "Falling Ramp"}},
+    {3, {1418, text::id::RisingFallingRamp, "Rising + Falling Ramp"}},
 };
 
 // clang-format off
