@@ -8,8 +8,8 @@
 
 namespace pl::engine {
 
-using session::kAcquisitionBits;
-using session::kStopBits;
+using events::kAcquisitionBits;
+using events::kStopBits;
 // A running engine reaches its next pass within a few milliseconds of being woken.
 inline constexpr std::chrono::milliseconds kIdleWait{250};
 

@@ -1,16 +1,16 @@
 #pragma once
-#include "session/EngineListener.h"
+#include "events/EngineListener.h"
 
-// The engine reports in the session's words, which the front ends share.
+// The engine reports in the words the front ends hear (through the session).
 namespace pl::engine {
 
-using session::Delivery;
-using session::EngineEvent;
-using session::EngineListener;
-using session::EngineMessage;
-using session::isCalibrationNotification;
-using session::isCommunicationFailure;
-using session::Notification;
-using enum session::Notification;
+using events::Delivery;
+using events::EngineEvent;
+using events::EngineListener;
+using events::EngineMessage;
+using events::isCalibrationNotification;
+using events::isCommunicationFailure;
+using events::Notification;
+using enum events::Notification;
 
 }  // namespace pl::engine

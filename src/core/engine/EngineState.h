@@ -2,16 +2,16 @@
 #include <atomic>
 #include <cstdint>
 
-#include "session/Requests.h"
+#include "events/Requests.h"
 
 namespace pl::engine {
 
 class SampleTap;
 
-// The request bits are the session's words: the front ends ask in them.
-using session::kRequestBits;
-using session::RequestBit;
-using enum session::RequestBit;
+// The request bits are the words the front ends ask in (through the session).
+using events::kRequestBits;
+using events::RequestBit;
+using enum events::RequestBit;
 
 // Why the last action failed; also the code of the notification the failure end posts.
 enum EngineError : int { ErrorNone = 0, ErrorSend = 3, ErrorTimeout = 4, ErrorAnswer = 6 };

@@ -1,17 +1,10 @@
 #pragma once
-#include <string_view>
-
+#include "events/EngineListener.h"
 #include "session/Notifications.h"
 
+// The listener a front end implements to hear from the engine.
 namespace pl::session {
 
-// What a front end implements to hear from the engine: its notifications and the message
-// boxes it raises itself. Called on the engine's threads.
-class EngineListener {
-public:
-    virtual ~EngineListener() = default;
-    virtual void notify(const EngineEvent& event, Delivery delivery) = 0;
-    virtual void message(EngineMessage kind, std::string_view text) = 0;
-};
+using events::EngineListener;
 
 }  // namespace pl::session
