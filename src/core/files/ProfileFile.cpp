@@ -164,15 +164,9 @@ ProfileFile::Line ProfileFile::writtenLine(std::string text)
     return Line(written_.back());
 }
 
-std::optional<std::size_t> ProfileFile::findName(std::size_t from, std::size_t to, Line::Kind kind,
-                                                 std::string_view name) const
+bool ProfileFile::Line::named(std::string_view other, std::uint64_t hash) const
 {
-    const std::uint64_t hash = nameHashNoCase(name);
-    for (std::size_t i = from; i < to; ++i) {
-        const Line& line = lines_[i];
-        if (line.kind == kind && line.nameHash == hash && equalNoCase(line.name(), name)) return i;
-    }
-    return std::nullopt;
+    return nameHash == hash && equalNoCase(name(), other);
 }
 
 bool ProfileFile::load()
@@ -252,21 +246,21 @@ std::optional<ProfileFile::Found> ProfileFile::findSection(std::string_view sect
         lastSection_ = h;
         return Found{headers_[h], h + 1 < headers_.size() ? headers_[h + 1] : lines_.size()};
     };
-    if (lastSection_) {
-        const Line& line = lines_[headers_[*lastSection_]];
-        if (line.nameHash == hash && equalNoCase(line.name(), name)) return found(*lastSection_);
-    }
+    if (lastSection_ && lines_[headers_[*lastSection_]].named(name, hash)) return found(*lastSection_);
     for (std::size_t h = 0; h < headers_.size(); ++h) {
-        const Line& line = lines_[headers_[h]];
-        if (line.nameHash != hash || !equalNoCase(line.name(), name)) continue;
-        return found(h);
+        if (lines_[headers_[h]].named(name, hash)) return found(h);
     }
     return std::nullopt;
 }
 
 std::optional<std::size_t> ProfileFile::findKey(const Found& s, std::string_view key) const
 {
-    return findName(s.sectionLine + 1, s.end, Line::Kind::Key, trim(key));
+    const std::string_view name = trim(key);
+    const std::uint64_t hash = nameHashNoCase(name);
+    for (std::size_t i = s.sectionLine + 1; i < s.end; ++i) {
+        if (lines_[i].kind == Line::Kind::Key && lines_[i].named(name, hash)) return i;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ProfileFile::value(std::string_view section, std::string_view key) const

@@ -98,9 +98,9 @@ private:
 
         explicit Line(std::string_view t);
         std::string_view name() const { return text.substr(nameBegin, nameSize); }
+        // Whether the line's name is `other` (whose hash is `hash`), without regard to case.
+        bool named(std::string_view other, std::uint64_t hash) const;
     };
-    std::optional<std::size_t> findName(std::size_t from, std::size_t to, Line::Kind kind,
-                                        std::string_view name) const;
 
     enum class Encoding { Bytes, Utf8Bom, Utf16Le, Utf16Be };
 
