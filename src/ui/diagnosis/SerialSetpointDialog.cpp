@@ -99,6 +99,13 @@ SerialSetpointDialog::SerialSetpointDialog(UiContext& ui, QWidget* parent)
     layout->addLayout(bottom);
 
     enablingTimer_ = startDialogTimer(this, "enablingTimer", kEnablingMs, [this] { applyEnabling(); });
+    offRetry_ = new QTimer(this);
+    offRetry_->setObjectName("offRetryTimer");
+    offRetry_->setSingleShot(true);
+    offRetry_->setInterval(kOffRetryMs);
+    connect(offRetry_, &QTimer::timeout, this, [this] {
+        if (offWaiting_) switchOff();
+    });
 
     refresh();
 }
@@ -146,6 +153,7 @@ void SerialSetpointDialog::transmit()
     field_->readText();
     ws.operatingValues.SerialSetpointActive = 1;
     switchOff_ = SwitchOff::None;
+    offWaiting_ = false;  // the last click counts
     context().session().request(session::ReqSerialSetpoint);
     on_->setChecked(true);
     off_->setChecked(false);
@@ -157,7 +165,19 @@ void SerialSetpointDialog::switchOff()
 {
     Workspace& ws = context().workspace();
     const bool active = ws.operatingValues.SerialSetpointActive == 1;
-    if (!context().session().idle() || !(active || switchOff_ == SwitchOff::Unconfirmed)) return;
+    offWaiting_ = false;
+    if (!(active || switchOff_ == SwitchOff::Unconfirmed)) return;
+    if (!context().session().idle()) {
+        // The button may still show the last tick's enabling while the engine has taken up
+        // another request (a status read for another window). Off is never dropped: it goes
+        // out as soon as the engine is free, and until then the window cannot be closed.
+        offWaiting_ = true;
+        off_->setChecked(true);
+        on_->setChecked(false);
+        offRetry_->start();
+        applyEnabling();
+        return;
+    }
     field_->readText();
     ws.operatingValues.SerialSetpointActive = 0;
     switchOff_ = switchOff_ == SwitchOff::None || switchOff_ == SwitchOff::Requested ? SwitchOff::Requested
@@ -193,6 +213,7 @@ void SerialSetpointDialog::engineNotification(const session::EngineEvent& event)
             if (context().session().idle()) {
                 context().session().request(session::ReqSerialSetpoint);
                 switchOff_ = SwitchOff::AfterError;
+                offWaiting_ = false;
             } else {
                 switchOff_ = SwitchOff::Unconfirmed;
             }

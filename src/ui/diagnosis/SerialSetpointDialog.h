@@ -20,6 +20,8 @@ public:
     // The enabling is re-applied on every notification; this tick only guards against a
     // request word that changed without one.
     static constexpr int kEnablingMs = 1000;
+    // How often an Off that found the engine busy looks again whether it can go out.
+    static constexpr int kOffRetryMs = 20;
 
     explicit SerialSetpointDialog(UiContext& ui, QWidget* parent = nullptr);
 
@@ -32,6 +34,9 @@ public:
         Unconfirmed,  // a switch-off failed: the valve may still follow the setpoint
     };
     SwitchOff switchOffAfterError() const { return switchOff_; }
+    // Off was clicked while the engine was busy with another request: it goes out once the
+    // engine is free.
+    bool offWaiting() const { return offWaiting_; }
 
     void refresh();
     void applyEnabling();
@@ -53,6 +58,7 @@ private:
 
     float openedSetpoint_ = 0.0f;
     SwitchOff switchOff_ = SwitchOff::None;
+    bool offWaiting_ = false;
     DecimalField* field_ = nullptr;
     QRadioButton* on_ = nullptr;
     QRadioButton* off_ = nullptr;
@@ -61,6 +67,7 @@ private:
     QPushButton* close_ = nullptr;
     QLabel* note_ = nullptr;
     QTimer* enablingTimer_ = nullptr;
+    QTimer* offRetry_ = nullptr;
 };
 
 }  // namespace pl::ui

@@ -133,7 +133,9 @@ TEST_F(DiagnosisEmulatorTest, SerialSetpointDrivesTheValveAndLetsGo)
             EXPECT_FALSE(d.findChild<QPushButton*>("close")->isEnabled());
             // The valve shows it follows the line: its yellow LED is lit.
             whileOn = yellowLedNow();
-            QCoreApplication::processEvents();
+            // The status read kept the engine busy; a tick of the window may have disabled Off
+            // meanwhile, and the next one enables it again.
+            ASSERT_TRUE(test::waitFor([&] { return off->isEnabled(); }, kHangMs));
             off->click();
             ASSERT_TRUE(test::waitFor(
                 [&] { return ws().control.idle() && valveLog().contains("RTS value 0"); }, kHangMs));

@@ -177,6 +177,38 @@ TEST_F(SerialSetpointDialogTest, CloseOnlyWhileOffAndTheEngineDecidesWhatIsEnabl
     router.setSlot(DialogSlotId::SerialSetpoint, nullptr);
 }
 
+TEST_F(SerialSetpointDialogTest, OffClickedWhileTheEngineIsBusyGoesOutOnceItIsFree)
+{
+    SerialSetpointDialog dialog(ctx.context);
+    router.setSlot(DialogSlotId::SerialSetpoint, &dialog);
+    dialog.show();
+    Controls c(dialog);
+    c.edit->setText("20");
+    c.transmit->click();
+    sent();
+    ASSERT_TRUE(c.switchOff->isEnabled());
+
+    // Another window's status read: the button still shows the last enabling.
+    ws().control.request(engine::ReqReadStatus);
+    c.switchOff->click();
+    EXPECT_TRUE(dialog.offWaiting());
+    EXPECT_TRUE(c.off->isChecked());
+    EXPECT_FALSE(c.switchOff->isEnabled());
+    EXPECT_FALSE(c.close->isEnabled());
+    // Nothing is slipped in beside the running read.
+    EXPECT_EQ(ws().control.requests(), engine::ReqReadStatus);
+    EXPECT_EQ(values().SerialSetpointActive, 1);
+
+    ws().control.withdraw(engine::ReqReadStatus);
+    ASSERT_TRUE(test::waitFor([&] { return ws().control.pending(engine::ReqSerialSetpoint); }, 60000));
+    EXPECT_FALSE(dialog.offWaiting());
+    EXPECT_EQ(values().SerialSetpointActive, 0);
+    sent();
+    EXPECT_TRUE(c.close->isEnabled());
+    EXPECT_TRUE(ctx.messages.shown.empty());
+    router.setSlot(DialogSlotId::SerialSetpoint, nullptr);
+}
+
 TEST_F(SerialSetpointDialogTest, UnchangedSetpointLeavesTheProjectAlone)
 {
     values().SerialSetpoint = 20.0f;
