@@ -44,9 +44,15 @@ std::string nameOf(const std::string& path)
 
 std::string temporaryName(const std::string& dir, const std::string& base)
 {
-    std::random_device rd;
+    // Seeded once per thread: opening the system's source for every save costs more than the
+    // save's own writes. A name taken already only means one more attempt (O_EXCL, linkat).
+    thread_local std::mt19937_64 random = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%08x%08x", rd(), rd());
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random()));
     return dir + "/." + base.substr(0, kMaxNameInTemp) + "." + hex + std::string(kTempSuffix);
 }
 

@@ -76,9 +76,22 @@ std::string_view skipBlanks(std::string_view s)
     return s.substr(i);
 }
 
+// "VALUE_<name>", the key of a parameter's default value: made once, since every read and
+// write of the profile asks for each of them.
+std::string_view valueKey(const ParameterField& p)
+{
+    static const auto keys = [] {
+        std::array<std::string, blocks::kParameterCatalog.size()> k;
+        for (std::size_t i = 0; i < k.size(); ++i)
+            k[i] = std::string("VALUE_") + blocks::kParameterCatalog[i].name;
+        return k;
+    }();
+    return keys[static_cast<std::size_t>(&p - blocks::kParameterCatalog.data())];
+}
+
 void readValue(const ProfileFile& file, const ParameterField& p, ParameterSet& defaults)
 {
-    const std::optional<std::string> stored = file.value(p.profile.section, std::string("VALUE_") + p.name);
+    const std::optional<std::string> stored = file.value(p.profile.section, valueKey(p));
     if (!stored) {
         if (p.isFloat()) {
             defaults.*p.floatField = static_cast<float>(p.defaultValue);
@@ -160,7 +173,7 @@ bool parameter_profile::write(const std::string& directory, const blocks::ShowFl
     for (const ParameterField* p : kWritingOrder) {
         const int flag = p->profile.flag;
         ok = file.set(p->profile.section, p->name, flags.Flags[flag] == 1 ? kShow : kHide) && ok;
-        ok = file.set(p->profile.section, std::string("VALUE_") + p->name, valueText(*p, defaults)) && ok;
+        ok = file.set(p->profile.section, valueKey(*p), valueText(*p, defaults)) && ok;
     }
     return file.save() && ok;
 }

@@ -1,5 +1,7 @@
 #include "files/ProfileFile.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "files/FileReplacer.h"
@@ -19,9 +21,18 @@ std::string_view trim(std::string_view s)
     return s.substr(first, last - first + 1);
 }
 
+// By table, without a comparison: every lookup folds the names it compares.
+constexpr std::array<char, 256> kLowerAscii = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[static_cast<std::size_t>(c)] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return table;
+}();
+
 char lowerAscii(char c)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return kLowerAscii[static_cast<unsigned char>(c)];
 }
 
 bool equalNoCase(std::string_view a, std::string_view b)
@@ -158,10 +169,22 @@ ProfileFile::Line::Line(std::string_view t) : text(t)
     nameHash = nameHashNoCase(name);
 }
 
-ProfileFile::Line ProfileFile::writtenLine(std::string text)
+ProfileFile::Line ProfileFile::writtenLine(std::initializer_list<std::string_view> pieces)
 {
-    written_.push_back(std::move(text));
-    return Line(written_.back());
+    constexpr std::size_t kBlockSize = 4096;
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) size += piece.size();
+    if (size > writtenLeft_) {
+        const std::size_t block = std::max(size, kBlockSize);
+        written_.push_back(std::make_unique_for_overwrite<char[]>(block));
+        writtenAt_ = written_.back().get();
+        writtenLeft_ = block;
+    }
+    char* const begin = writtenAt_;
+    for (const std::string_view piece : pieces)
+        writtenAt_ = std::copy(piece.begin(), piece.end(), writtenAt_);
+    writtenLeft_ -= size;
+    return Line(std::string_view(begin, size));
 }
 
 bool ProfileFile::Line::named(std::string_view other, std::uint64_t hash) const
@@ -175,6 +198,8 @@ bool ProfileFile::load()
     headers_.clear();
     content_.clear();
     written_.clear();
+    writtenAt_ = nullptr;
+    writtenLeft_ = 0;
     lastSection_.reset();
     crlf_ = true;
     encoding_ = Encoding::Bytes;
@@ -225,6 +250,7 @@ bool ProfileFile::load()
     finalNewline_ = content.empty() || content.back() == '\n';
     content_ = std::move(content);
     const std::string_view text = content_;
+    lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t pos = 0;
     while (pos < text.size()) {
         auto end = text.find('\n', pos);
@@ -288,25 +314,28 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
         key.front() == '[' || key.front() == ';') {
         return false;
     }
-    const std::string newValue(trim(value));
+    const std::string_view newValue = trim(value);
     const auto s = findSection(section);
     if (!s) {
         headers_.push_back(lines_.size());
-        lines_.push_back(writtenLine("[" + std::string(section) + "]"));
-        lines_.push_back(writtenLine(std::string(key) + "=" + newValue));
+        lines_.push_back(writtenLine({"[", section, "]"}));
+        lines_.push_back(writtenLine({key, "=", newValue}));
         return true;
     }
     if (const auto k = findKey(*s, key)) {
-        // Keep the key as the file spells it; only the value changes.
-        std::string line = std::string(lines_[*k].name()) + "=" + newValue;
-        if (line != lines_[*k].text) lines_[*k] = writtenLine(std::move(line));
+        // Keep the key as the file spells it; only the value changes. A line that already
+        // reads so stays as it is.
+        const std::string_view name = lines_[*k].name();
+        const std::string_view text = lines_[*k].text;
+        const bool same = text.size() == name.size() + 1 + newValue.size() && text.starts_with(name) &&
+                          text[name.size()] == '=' && text.ends_with(newValue);
+        if (!same) lines_[*k] = writtenLine({name, "=", newValue});
         return true;
     }
     // After the section's last non-blank line, so blank lines between sections stay there.
     std::size_t at = s->end;
     while (at > s->sectionLine + 1 && trim(lines_[at - 1].text).empty()) --at;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                  writtenLine(std::string(key) + "=" + newValue));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), writtenLine({key, "=", newValue}));
     for (std::size_t& h : headers_) {
         if (h >= at) ++h;
     }
@@ -315,8 +344,11 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
 
 std::string ProfileFile::text() const
 {
-    const char* eol = crlf_ ? "\r\n" : "\n";
+    const std::string_view eol = crlf_ ? "\r\n" : "\n";
+    std::size_t size = 0;
+    for (const Line& line : lines_) size += line.text.size() + eol.size();
     std::string out;
+    out.reserve(size);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         out += lines_[i].text;
         if (i + 1 < lines_.size() || finalNewline_) out += eol;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <deque>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,12 +105,16 @@ private:
 
     enum class Encoding { Bytes, Utf8Bom, Utf16Le, Utf16Be };
 
-    // A line of its own for `text`, kept as long as the file.
-    Line writtenLine(std::string text);
+    // A line of its own holding `pieces` one after the other, kept as long as the file.
+    Line writtenLine(std::initializer_list<std::string_view> pieces);
 
     std::string path_;
     std::string content_;
-    std::deque<std::string> written_;  // its elements never move
+    // The text of the lines set since the load, in blocks that never move: a rewrite sets
+    // every key, and one allocation then serves many lines.
+    std::vector<std::unique_ptr<char[]>> written_;
+    char* writtenAt_ = nullptr;  // where the next line goes in the last block
+    std::size_t writtenLeft_ = 0;
     std::vector<Line> lines_;
     // The section header lines, in order: a lookup walks these, not every line (a profile is
     // read and written key by key).
