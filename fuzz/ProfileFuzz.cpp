@@ -76,6 +76,13 @@ Profile readProfile(const std::string& dir)
     return p;
 }
 
+Profile readProfile(const files::ProfileFile& file)
+{
+    Profile p;
+    files::parameter_profile::read(file, p.flags, p.defaults);
+    return p;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -104,13 +111,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(sameSettings(first, second));
 
     // The parameter profile: the first rewrite puts every value in its written format, after
-    // which reading and rewriting change nothing.
+    // which reading and rewriting change nothing. The first round goes through the file; the
+    // second reads and rewrites the bytes the first saved, and reads back the bytes a save of
+    // the second would write, without the file system in between.
     const Profile read1 = readProfile(dir);
     files::parameter_profile::write(dir, read1.flags, read1.defaults);
-    if (!readable) require(readFile(para) == input);
-    const Profile read2 = readProfile(dir);
-    files::parameter_profile::write(dir, read2.flags, read2.defaults);
-    const Profile read3 = readProfile(dir);
+    const std::string rewritten = readFile(para);
+    if (!readable) require(rewritten == input);
+    files::ProfileFile inMemory(para);
+    inMemory.loadBytes(rewritten);
+    const Profile read2 = readProfile(inMemory);
+    files::parameter_profile::write(inMemory, read2.flags, read2.defaults);
+    files::ProfileFile reread(para);
+    reread.loadBytes(inMemory.bytes());
+    const Profile read3 = readProfile(reread);
     require(sameProfile(read2, read3));
 
     // The profile file itself: a value set survives the save, and the rest reads as before.

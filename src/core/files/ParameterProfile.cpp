@@ -153,13 +153,18 @@ ProfileProblem parameter_profile::read(const std::string& directory, blocks::Sho
     const auto path = filePath(directory);
     ProfileFile file(path.value_or(std::string()));
     if (path) file.load();  // a refused path reads as a missing file
+    read(file, flags, defaults);
+    return file.problem();
+}
+
+void parameter_profile::read(const ProfileFile& file, blocks::ShowFlags& flags, ParameterSet& defaults)
+{
     for (int i = 0; i < kParameterCount; ++i) {
         const ParameterField& p = *kParameters[static_cast<std::size_t>(i)];
         flags.Flags[i] = file.get(p.profile.section, p.name, kShow) == kShow ? 1 : 0;
         readValue(file, p, defaults);
     }
     defaults.PARAMETER_SETTING = 0;
-    return file.problem();
 }
 
 bool parameter_profile::write(const std::string& directory, const blocks::ShowFlags& flags,
@@ -169,13 +174,19 @@ bool parameter_profile::write(const std::string& directory, const blocks::ShowFl
     if (!path) return false;
     ProfileFile file(*path);
     file.load();
+    const bool ok = write(file, flags, defaults);
+    return file.save() && ok;
+}
+
+bool parameter_profile::write(ProfileFile& file, const blocks::ShowFlags& flags, const ParameterSet& defaults)
+{
     bool ok = true;
     for (const ParameterField* p : kWritingOrder) {
         const int flag = p->profile.flag;
         ok = file.set(p->profile.section, p->name, flags.Flags[flag] == 1 ? kShow : kHide) && ok;
         ok = file.set(p->profile.section, valueKey(*p), valueText(*p, defaults)) && ok;
     }
-    return file.save() && ok;
+    return ok;
 }
 
 std::string_view parameter_profile::key(int index)

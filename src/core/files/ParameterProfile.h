@@ -30,6 +30,11 @@ ProfileProblem read(const std::string& directory, blocks::ShowFlags& flags, bloc
 bool write(const std::string& directory, const blocks::ShowFlags& flags,
            const blocks::ParameterSet& defaults);
 
+// The same on a profile held in memory: read() leaves the fields as above, write() sets the
+// 106 keys without saving (false when one was refused). The two above load and save around these.
+void read(const ProfileFile& file, blocks::ShowFlags& flags, blocks::ParameterSet& defaults);
+bool write(ProfileFile& file, const blocks::ShowFlags& flags, const blocks::ParameterSet& defaults);
+
 // The parameter key of a ShowFlags index ("" outside 0..52), and the index of a key (-1
 // for none), for the pages that enable fields by their flag.
 std::string_view key(int flagIndex);

@@ -56,21 +56,6 @@ std::uint64_t nameHashNoCase(std::string_view name)
     return h;
 }
 
-// The name of a section header line, or nothing for other lines.
-std::optional<std::string_view> sectionName(std::string_view line)
-{
-    const auto t = trim(line);
-    if (t.empty() || t.front() != '[') return std::nullopt;
-    const auto close = t.find(']');
-    return trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-}
-
-bool isComment(std::string_view line)
-{
-    const auto t = trim(line);
-    return !t.empty() && t.front() == ';';
-}
-
 bool hasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -151,12 +136,16 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 ProfileFile::Line::Line(std::string_view t) : text(t)
 {
+    // Trimmed once: a header starts with '[', a comment with ';', a key line holds '='.
     const std::string_view line = text;
+    const std::string_view trimmed = trim(line);
+    const char first = trimmed.empty() ? '\0' : trimmed.front();
     std::string_view name;
-    if (const auto section = sectionName(line)) {
+    if (first == '[') {
         kind = Kind::Section;
-        name = *section;
-    } else if (!isComment(line)) {
+        const auto close = trimmed.find(']');
+        name = trim(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    } else if (first != ';') {
         const auto eq = line.find('=');
         if (eq == std::string_view::npos) return;
         kind = Kind::Key;
@@ -192,7 +181,7 @@ bool ProfileFile::Line::named(std::string_view other, std::uint64_t hash) const
     return nameHash == hash && equalNoCase(name(), other);
 }
 
-bool ProfileFile::load()
+void ProfileFile::reset()
 {
     lines_.clear();
     headers_.clear();
@@ -205,7 +194,11 @@ bool ProfileFile::load()
     encoding_ = Encoding::Bytes;
     finalNewline_ = true;
     problem_ = ProfileProblem{};
+}
 
+bool ProfileFile::load()
+{
+    reset();
     using Status = io::FileReadResult::Status;
     using Kind = ProfileProblem::Kind;
     io::FileReadResult read = io::regular_file_reader::read(path_, kMaxFileSize);
@@ -225,22 +218,35 @@ bool ProfileFile::load()
         case Status::ReadError:
             return unusable(Kind::Unreadable, read.error);
     }
+    return parse(std::move(read.bytes));
+}
 
-    std::string content = std::move(read.bytes);
+bool ProfileFile::loadBytes(std::string bytes)
+{
+    reset();
+    return parse(std::move(bytes));
+}
+
+bool ProfileFile::parse(std::string content)
+{
+    const auto unusable = [this] {
+        problem_ = ProfileProblem{ProfileProblem::Kind::BadEncoding, 0, path_};
+        return false;
+    };
     const auto startsWith = [&content](std::string_view prefix) {
         return content.size() >= prefix.size() &&
                std::memcmp(content.data(), prefix.data(), prefix.size()) == 0;
     };
-    if (startsWith(std::string_view("\xFF\xFE\0\0", 4))) return unusable(Kind::BadEncoding, 0);  // UTF-32
+    if (startsWith(std::string_view("\xFF\xFE\0\0", 4))) return unusable();  // UTF-32
     if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
         const bool bigEndian = content[0] == '\xFE';
         std::optional<std::string> decoded = decodeUtf16(std::string_view(content).substr(2), bigEndian);
-        if (!decoded) return unusable(Kind::BadEncoding, 0);
+        if (!decoded) return unusable();
         content = std::move(*decoded);
         encoding_ = bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le;
     } else if (content.find('\0') != std::string::npos) {
         // UTF-16 without a byte-order mark, or no text at all: lines added to it would not match.
-        return unusable(Kind::BadEncoding, 0);
+        return unusable();
     } else if (startsWith("\xEF\xBB\xBF")) {
         encoding_ = Encoding::Utf8Bom;
         content.erase(0, 3);

@@ -56,6 +56,9 @@ public:
     // Reads the file; returns whether it was read. A missing file reads as empty. A file that
     // cannot be used (problem() says why) reads as empty too, and save() then leaves it alone.
     bool load();
+    // Reads `bytes` as the file's content, as load() does once it has read the file: a rewrite
+    // can be read back without the file system in between.
+    bool loadBytes(std::string bytes);
     const ProfileProblem& problem() const { return problem_; }
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
@@ -104,6 +107,9 @@ private:
     };
 
     enum class Encoding { Bytes, Utf8Bom, Utf16Le, Utf16Be };
+
+    void reset();
+    bool parse(std::string content);
 
     // A line of its own holding `pieces` one after the other, kept as long as the file.
     Line writtenLine(std::initializer_list<std::string_view> pieces);

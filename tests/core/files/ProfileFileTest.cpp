@@ -247,6 +247,31 @@ TEST_F(ProfileFileTest, Utf16FilesAreReadAndWrittenBackInTheirOwnEncoding)
     }
 }
 
+TEST_F(ProfileFileTest, BytesHeldInMemoryReadAsTheSameFileWould)
+{
+    const std::string contents[] = {
+        "[A]\nk = v\n",
+        "[A]\r\nk=v\r\n; note\r\n[B]\r\nk=w",
+        "\xEF\xBB\xBF[A]\nk=v\n",
+        std::string("\xFF\xFE[\0A\0]\0\n\0k\0=\0v\0", 18),
+        std::string("[A]\nk=\0v\n", 10),  // refused: NUL
+        "",
+    };
+    for (const std::string& bytes : contents) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        put(bytes);
+        ProfileFile fromFile(path);
+        const bool read = fromFile.load();
+        ProfileFile inMemory(path);
+        ASSERT_TRUE(inMemory.set("Z", "left", "over"));  // gone with the next load
+        EXPECT_EQ(inMemory.loadBytes(bytes), read);
+        EXPECT_EQ(inMemory.problem().kind, fromFile.problem().kind);
+        EXPECT_EQ(inMemory.bytes(), fromFile.bytes());
+        EXPECT_EQ(inMemory.get("A", "k", "none"), fromFile.get("A", "k", "none"));
+        EXPECT_EQ(inMemory.get("Z", "left", "none"), "none");
+    }
+}
+
 TEST(ProfileFilePath, JoinsWithOneSlashAndRefusesOverlongPaths)
 {
     EXPECT_EQ(ProfileFile::pathIn("", "RGL_com.ini"), "RGL_com.ini");
