@@ -39,9 +39,10 @@ void runAction(benchmark::State& state, std::uint32_t bit, int expectedCode, int
         return;
     }
     Workspace ws;
+    engine::Device dev{ws.flags.testMode};
     link::SteadyClock clock;
     test::NotificationRecorder listener;
-    engine::EngineHost host(ws.records(), ws.device(), listener, clock);
+    engine::EngineHost host(ws.records(), dev, listener, clock);
     host.comPort().setDevicePath(0, emulator.path());
     host.start();
     // Find the rate first (19,200 is tried before 57,600), outside the measurement.

@@ -31,11 +31,12 @@ void StepRecording20s(benchmark::State& state)
             return;
         }
         auto ws = std::make_unique<Workspace>();
+        auto dev = std::make_unique<engine::Device>(ws->flags.testMode);
         link::SteadyClock clock;
-        test::NotificationRecorder listener(&ws->engine.DisplayPending);
-        engine::EngineHost host(ws->records(), ws->device(), listener, clock);
+        test::NotificationRecorder listener(&dev->engine.DisplayPending);
+        engine::EngineHost host(ws->records(), *dev, listener, clock);
         host.comPort().setDevicePath(0, valve.path());
-        ws->link.ComPortIndex.store(0);
+        dev->link.ComPortIndex.store(0);
         host.start();
         // The rate search (19,200 first, then 57,600) is not part of the measurement.
         host.control().request(engine::ReqReadStatus);
@@ -54,7 +55,7 @@ void StepRecording20s(benchmark::State& state)
         const int end = listener.next(60s);
 
         state.PauseTiming();
-        const int retries = ws->engine.AnswerErrorCount.load();
+        const int retries = dev->engine.AnswerErrorCount.load();
         host.stop();
         state.counters["samples_expected"] = kExpected;
         state.counters["samples_received"] = static_cast<double>(listener.lastSampleCount());

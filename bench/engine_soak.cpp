@@ -139,14 +139,15 @@ int main(int argc, char** argv)
         return 1;
     }
     Workspace ws;
+    engine::Device dev{ws.flags.testMode};
     link::SteadyClock clock;
-    test::NotificationRecorder recorder(&ws.engine.DisplayPending);
-    engine::EngineHost host(ws.records(), ws.device(), recorder, clock);
+    test::NotificationRecorder recorder(&dev.engine.DisplayPending);
+    engine::EngineHost host(ws.records(), dev, recorder, clock);
     host.comPort().setDevicePath(0, valve.path());
-    ws.link.ComPortIndex.store(0);
+    dev.link.ComPortIndex.store(0);
     if (traceDir) {
         ws.flags.traceEnabled = true;
-        ws.trace.open(traceDir, "soak", 0);
+        dev.trace.open(traceDir, "soak", 0);
     }
     host.start();
 
@@ -155,13 +156,13 @@ int main(int argc, char** argv)
     // Runs a request to its end, counting the engine's own retries (each passes the retry
     // pause, which lasts a second, so a 5 ms look cannot miss one).
     auto run = [&](std::uint32_t bits) {
-        ws.control.request(bits);
+        dev.control.request(bits);
         const auto deadline = Clock::now() + 120s;
         bool inPause = false;
         for (;;) {
             const int code = recorder.next(5ms);
             if (code >= 0 || Clock::now() > deadline) return code;
-            const int step = ws.engine.ActionStep.load();
+            const int step = dev.engine.ActionStep.load();
             const bool pause = step >= kRetryStep && step <= kRetryStep + 2;
             if (pause && !inPause) ++retries;
             inPause = pause;

@@ -66,7 +66,7 @@ public:
         QDir::setCurrent(dir_.path());
         std::ofstream(dir_.filePath("RGL_com.ini").toStdString())
             << "[SERIAL-PORT]\nPORT=COM1\n[PORT-DEVICES]\nCOM1=" << valve_.path() << "\n";
-        host_ = std::make_unique<engine::EngineHost>(ws().records(), ws().device(), bridge_);
+        host_ = std::make_unique<engine::EngineHost>(ws().records(), dev(), bridge_);
         frame_ = std::make_unique<ui::MainFrame>(ui_.context, host_.get(), &bridge_);
         frame_->createWindow();
         frame_->show();
@@ -80,18 +80,19 @@ public:
 
     bool ready() const { return !valve_.path().empty(); }
     Workspace& ws() { return *ui_.workspace; }
+    engine::Device& dev() { return *ui_.device; }
     ui::MainFrame& frame() { return *frame_; }
     std::size_t messagesShown() const { return ui_.messages.shown.size(); }
 
     // Runs a request to its end (the rate is found by the first one).
     bool settle(std::uint32_t bits)
     {
-        ws().control.request(bits);
-        return pumpUntil([&] { return ws().control.idle() && ws().engine.ActionStep.load() == 0; }, 30000);
+        dev().control.request(bits);
+        return pumpUntil([&] { return dev().control.idle() && dev().engine.ActionStep.load() == 0; }, 30000);
     }
     bool threadsStopped()
     {
-        for (const auto& state : ws().link.ThreadState)
+        for (const auto& state : dev().link.ThreadState)
             if (state.load() != link::ThreadStopped) return false;
         return true;
     }
@@ -106,8 +107,8 @@ public:
         if (!done) {
             std::fprintf(
                 stderr, "not closed: window visible %d, thread states %d %d %d %d, modal dialog %p\n",
-                frame_->isVisible(), ws().link.ThreadState[0].load(), ws().link.ThreadState[1].load(),
-                ws().link.ThreadState[2].load(), ws().link.ThreadState[3].load(),
+                frame_->isVisible(), dev().link.ThreadState[0].load(), dev().link.ThreadState[1].load(),
+                dev().link.ThreadState[2].load(), dev().link.ThreadState[3].load(),
                 static_cast<void*>(QApplication::activeModalWidget()));
         }
         return done ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1.0;
@@ -163,11 +164,11 @@ void ExitDuringParameterRead(benchmark::State& state)
             state.SkipWithError("no valve");
             return;
         }
-        rig.ws().control.request(engine::ReqReadParameters);
+        rig.dev().control.request(engine::ReqReadParameters);
         // Well into the read: past the first parameters.
         pumpUntil(
             [&] {
-                return rig.ws().engine.ActionStep.load() >= 40 && rig.ws().engine.ActionStep.load() < 128;
+                return rig.dev().engine.ActionStep.load() >= 40 && rig.dev().engine.ActionStep.load() < 128;
             },
             5000);
         record(state, rig.close(), worst);
@@ -191,7 +192,7 @@ void ExitRightAfterRecordingStopped(benchmark::State& state)
         ws.scopeSetup.AcquisitionTime = 8;
         rig.frame().command(ui::CmdStartAcquisition);
         // Streaming, and the view has had samples to draw.
-        pumpUntil([&] { return ws.link.StreamingMode.load() == 1; }, 10000);
+        pumpUntil([&] { return rig.dev().link.StreamingMode.load() == 1; }, 10000);
         pumpUntil([] { return false; }, 500);
         // During the recording, Exit is refused with a message and the window stays.
         const std::size_t before = rig.messagesShown();
@@ -258,7 +259,7 @@ void ExitWhileWaitingOnASilentValve(benchmark::State& state)
             state.SkipWithError("no valve");
             return;
         }
-        rig.ws().control.request(engine::ReqReadParameters);
+        rig.dev().control.request(engine::ReqReadParameters);
         pumpUntil([] { return false; }, 1500);  // the link now waits out its 10 s reply deadline
         record(state, rig.close(), worst);
     }

@@ -19,6 +19,7 @@
 
 #include "RecordingMessageService.h"
 #include "Workspace.h"
+#include "engine/Device.h"
 #include "logfile/LogColumns.h"
 #include "logfile/LogReader.h"
 #include "logfile/LogWriter.h"
@@ -150,7 +151,8 @@ int main(int argc, char** argv)
     // Redraw of the view's picture at zooms from the day to 20 samples.
     ui::test::RecordingMessageService messages;
     auto ws = std::make_unique<Workspace>();
-    ui::UiContext context(*ws, ws->texts, messages);
+    engine::Device dev(ws->flags.testMode);
+    ui::UiContext context(*ws, dev, ws->texts, messages);
     QString problem;
     auto reader = ui::LongTermView::openLog(QString::fromStdString(path), problem);
     if (!reader) return 1;

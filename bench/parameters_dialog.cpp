@@ -11,6 +11,7 @@
 
 #include "Workspace.h"
 #include "blocks/ParameterField.h"
+#include "engine/Device.h"
 #include "engine/EngineListener.h"
 #include "parameters/ParameterSheet.h"
 #include "parameters/ParametersDialog.h"
@@ -30,8 +31,9 @@ protected:
 // marking has work to do.
 struct Setup {
     std::unique_ptr<Workspace> ws = std::make_unique<Workspace>();
+    std::unique_ptr<engine::Device> dev = std::make_unique<engine::Device>(ws->flags.testMode);
     NoBoxes boxes;
-    ui::UiContext context{*ws, ws->texts, boxes};
+    ui::UiContext context{*ws, *dev, ws->texts, boxes};
 
     Setup()
     {

@@ -85,6 +85,7 @@ void fillRecording(Workspace& ws)
 void paintBenchmark()
 {
     Workspace ws;
+    engine::Device dev{ws.flags.testMode};
     fillRecording(ws);
     ScopeViewState state;
     state.samplePeriod = blocks::samplePeriod(ws.scopeSetup);
@@ -127,7 +128,7 @@ void paintBenchmark()
 
     // The widget: picture, copy to the window and the two controls.
     state.fullTime = state.windowEnd = 20.0f;
-    session::ValveSession session(ws);
+    session::ValveSession session(ws.records(), dev, ws.flags);
     ScopeView view(ws, session);
     ws.scopeSetup.AcquisitionTime = 20;
     view.resize(1280, 960);
@@ -159,15 +160,16 @@ void recordingBenchmark(const char* name, const std::string& emulatorPath)
 {
     ui::test::RecordingMessageService messages;
     Workspace ws;
-    UiContext context(ws, ws.texts, messages);
+    engine::Device dev{ws.flags.testMode};
+    UiContext context(ws, dev, ws.texts, messages);
     EngineBridge bridge;
-    engine::EngineHost host(ws.records(), ws.device(), bridge);
+    engine::EngineHost host(ws.records(), dev, bridge);
     if (emulatorPath.empty()) ws.flags.testMode.fetch_or(1);
     MainFrame frame(context, &host, &bridge);
     frame.createWindow();
     if (!emulatorPath.empty()) {
-        ws.port.setDevicePath(0, emulatorPath);
-        ws.link.ComPortIndex.store(0);
+        dev.port.setDevicePath(0, emulatorPath);
+        dev.link.ComPortIndex.store(0);
     }
     frame.resize(1400, 1100);
     frame.show();
@@ -204,7 +206,7 @@ void recordingBenchmark(const char* name, const std::string& emulatorPath)
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         // While the samples stream: the set-up exchanges before are no work of the view.
-        if (ws.engine.AcquisitionRunning.load() != 0)
+        if (dev.engine.AcquisitionRunning.load() != 0)
             gaps.push_back(static_cast<double>(now - previous) / 1e6);
         previous = now;
     });
@@ -213,8 +215,8 @@ void recordingBenchmark(const char* name, const std::string& emulatorPath)
     bool started = false;
     while (clock.elapsed() < 60000) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-        started = started || ws.engine.AcquisitionRunning.load() != 0;
-        if (started && ws.control.idle()) break;
+        started = started || dev.engine.AcquisitionRunning.load() != 0;
+        if (started && dev.control.idle()) break;
     }
     const double took = static_cast<double>(clock.elapsed()) / 1000.0;
     tick.stop();
@@ -225,7 +227,7 @@ void recordingBenchmark(const char* name, const std::string& emulatorPath)
         "%s: 20 s step recording in %.1f s, %d display updates, samples %ld of 5000, answer errors %d; "
         "event loop gap while streaming median %.2f ms, worst %.2f ms; sample update (strip repaint) wall "
         "median %.2f ms, worst %.2f ms, CPU median %.2f ms, worst %.2f ms\n",
-        name, took, updates, static_cast<long>(lastCount), ws.engine.AnswerErrorCount.load(), f.median,
+        name, took, updates, static_cast<long>(lastCount), dev.engine.AnswerErrorCount.load(), f.median,
         f.worst, hw.median, hw.worst, hc.median, hc.worst);
 }
 

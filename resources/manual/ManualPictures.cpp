@@ -16,6 +16,7 @@
 #include "diagnosis/StatusInfoDialog.h"
 #include "diagnosis/TestFunctionDialog.h"
 #include "diagnosis/ValveInfoDialog.h"
+#include "engine/Device.h"
 #include "files/ProjectFileHooks.h"
 #include "history/HistoryStore.h"
 #include "history/ValveHistoryDialog.h"
@@ -66,8 +67,10 @@ int main(int argc, char** argv)
     if (!QDir().mkpath(out)) return 1;
 
     auto ws = std::make_unique<pl::Workspace>();
+    // A device of its own that no engine works on: the windows are drawn, never run.
+    pl::engine::Device device(ws->flags.testMode);
     SilentMessages messages;
-    pl::ui::UiContext ui(*ws, ws->texts, messages);
+    pl::ui::UiContext ui(*ws, device, ws->texts, messages);
     pl::files::ProjectFileHooks quiet;
     pl::session::startNewProject(*ws, "UNKNOWN", quiet);
     // The built-in profile (a folder without RGL_para.ini): its defaults, nothing locked.

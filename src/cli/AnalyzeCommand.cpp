@@ -304,12 +304,12 @@ Outcome analyze_command::run(CliContext& ctx, const Options& options)
     if (!options.reference.empty()) {
         if (Outcome o = project_store::check(command, options.reference); !o.ok()) return o;
     }
-    if (Outcome o = project_store::load(ctx.ws, command, options.path); !o.ok()) return o;
+    if (Outcome o = project_store::load(ctx, ctx.ws, command, options.path); !o.ok()) return o;
     std::vector<Analysed> recordings(1);
     if (Outcome o = analyse(ctx.ws, options, command, options.path, recordings[0]); !o.ok()) return o;
     if (!options.reference.empty()) {
         auto other = std::make_unique<Workspace>();
-        if (Outcome o = project_store::load(*other, command, options.reference); !o.ok()) return o;
+        if (Outcome o = project_store::load(ctx, *other, command, options.reference); !o.ok()) return o;
         recordings.emplace_back();
         if (Outcome o = analyse(*other, options, command, options.reference, recordings[1]); !o.ok())
             return o;

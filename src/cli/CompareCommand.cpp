@@ -66,12 +66,12 @@ Outcome compare_command::run(CliContext& ctx, const std::string& first, const st
     if (!second.empty()) {
         if (Outcome o = project_store::check(command, second); !o.ok()) return o;
     }
-    if (Outcome o = project_store::load(ws, command, first); !o.ok()) return o;
+    if (Outcome o = project_store::load(ctx, ws, command, first); !o.ok()) return o;
     const blocks::ParameterSet a = ws.parameterSet;
     blocks::ParameterSet b;
     std::string secondName = second;
     if (second.empty()) {
-        DeviceSession session(ws, command);
+        DeviceSession session(ctx, command);
         if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
         if (Outcome o = session.perform(session::ReqReadParameters, session::NotifyParametersRead); !o.ok())
             return o;
@@ -81,7 +81,7 @@ Outcome compare_command::run(CliContext& ctx, const std::string& first, const st
         ctx.report.addText("Second", secondName);
         ctx.report.addText("Port", session.portName());
     } else {
-        if (Outcome o = project_store::load(ws, command, second); !o.ok()) return o;
+        if (Outcome o = project_store::load(ctx, ws, command, second); !o.ok()) return o;
         b = ws.parameterSet;
         ctx.report.addText("First", first);
         ctx.report.addText("Second", secondName);

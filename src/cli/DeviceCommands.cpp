@@ -43,9 +43,9 @@ Outcome device_commands::readParameters(CliContext& ctx, const std::string& into
     const std::string command = "read-parameters";
     Workspace& ws = ctx.ws;
     if (!into.empty()) {
-        if (Outcome loaded = project_store::load(ws, command, into); !loaded.ok()) return loaded;
+        if (Outcome loaded = project_store::load(ctx, ws, command, into); !loaded.ok()) return loaded;
     }
-    DeviceSession session(ws, command);
+    DeviceSession session(ctx, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     if (Outcome o = session.perform(session::ReqReadParameters, session::NotifyParametersRead); !o.ok())
         return o;
@@ -54,7 +54,7 @@ Outcome device_commands::readParameters(CliContext& ctx, const std::string& into
     if (!into.empty()) {
         blocks::ParameterSet working;
         blocks::copyFromDevice(ws.deviceParameterSet, ws.parameterSet, working);
-        if (Outcome saved = project_store::save(ws, command, into); !saved.ok()) return saved;
+        if (Outcome saved = project_store::save(ctx, ws, command, into); !saved.ok()) return saved;
     }
     return Outcome::done();
 }
@@ -63,11 +63,11 @@ Outcome device_commands::writeParameters(CliContext& ctx, const std::string& pat
 {
     const std::string command = "write-parameters";
     Workspace& ws = ctx.ws;
-    if (Outcome loaded = project_store::load(ws, command, path); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ctx, ws, command, path); !loaded.ok()) return loaded;
     // A damaged value would reach the valve as 0 or a wrapped byte, and the read-back would
     // compare only what was sent: refuse before the port is even opened.
     if (const auto bad = values::firstOutOfRange(ws.parameterSet)) return refused(command, path, *bad);
-    DeviceSession session(ws, command);
+    DeviceSession session(ctx, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
 
     const auto markUntaken = [&ws] { session::transfer_report::markUntaken(ws.deviceParameterSet); };
@@ -110,7 +110,7 @@ Outcome device_commands::selectSet(CliContext& ctx, bool factory)
 {
     const std::string command = "select-set";
     Workspace& ws = ctx.ws;
-    DeviceSession session(ws, command);
+    DeviceSession session(ctx, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     // The send builds its whole CA byte from the current set; start from the valve's own
     // values so only the choice changes.
@@ -137,7 +137,7 @@ Outcome device_commands::selectSet(CliContext& ctx, bool factory)
 
 Outcome device_commands::deviceInfo(CliContext& ctx)
 {
-    DeviceSession session(ctx.ws, "device-info");
+    DeviceSession session(ctx, "device-info");
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     if (Outcome o = session.perform(session::ReqReadDeviceInfo, session::NotifyDeviceInfoRead); !o.ok())
         return o;
@@ -147,7 +147,7 @@ Outcome device_commands::deviceInfo(CliContext& ctx)
 
 Outcome device_commands::status(CliContext& ctx)
 {
-    DeviceSession session(ctx.ws, "status");
+    DeviceSession session(ctx, "status");
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     ctx.ws.statusInfo.clear();
     if (Outcome o = session.perform(session::ReqReadStatus, session::NotifyStatusRead); !o.ok()) return o;
@@ -175,7 +175,7 @@ Outcome device_commands::setpoint(CliContext& ctx, const std::string& value)
                       << values::format("%1.1f", ov.SerialSetpoint) << '\n';
         }
     }
-    DeviceSession session(ws, command);
+    DeviceSession session(ctx, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     if (Outcome o = session.perform(session::ReqSerialSetpoint, session::NotifySetpointSent); !o.ok())
         return o;
@@ -185,8 +185,7 @@ Outcome device_commands::setpoint(CliContext& ctx, const std::string& value)
 
 Outcome device_commands::testFunctionRead(CliContext& ctx)
 {
-    Workspace& ws = ctx.ws;
-    DeviceSession session(ws, "test-function read");
+    DeviceSession session(ctx, "test-function read");
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     if (Outcome o = session.perform(session::ReqReadTestFunction, session::NotifyTestFunctionRead); !o.ok())
         return o;
@@ -213,7 +212,7 @@ Outcome device_commands::testFunctionWrite(CliContext& ctx, int mode, const std:
                       << values::format("%1.1f", double{value}) << " s (0.0 .. 20.0)\n";
         }
     }
-    DeviceSession session(ws, command);
+    DeviceSession session(ctx, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     // The write carries the controller structure, range detection and auto zero bits in the
     // same byte as the mode: take them from the valve so that only the mode changes.
@@ -245,7 +244,7 @@ Outcome device_commands::calibration(CliContext& ctx, bool write, const std::str
 {
     const std::string command = write ? "calibration write" : "calibration read";
     Workspace& ws = ctx.ws;
-    if (Outcome loaded = project_store::load(ws, command, path); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ctx, ws, command, path); !loaded.ok()) return loaded;
     const blocks::CalibrationData& c = ws.calibrationData;
     if (write) {
         // The same guard as the Calibration dialog's Write: only a project that allows it
@@ -258,7 +257,7 @@ Outcome device_commands::calibration(CliContext& ctx, bool write, const std::str
         }
         if (const auto bad = values::firstOutOfRange(c)) return refused(command, path, *bad);
     }
-    DeviceSession session(ws, command);
+    DeviceSession session(ctx, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     if (write) {
         const std::vector<int> rows = session::transfer_report::calibrationRows();
@@ -280,7 +279,7 @@ Outcome device_commands::calibration(CliContext& ctx, bool write, const std::str
         return Outcome::done();
     }
     if (Outcome o = session.perform(session::ReqReadMatrix, session::NotifyMatrixRead); !o.ok()) return o;
-    if (Outcome saved = project_store::save(ws, command, path); !saved.ok()) return saved;
+    if (Outcome saved = project_store::save(ctx, ws, command, path); !saved.ok()) return saved;
     int validRows = 0;
     for (std::size_t row = 0; row < blocks::CalibrationData::Rows; ++row)
         validRows += c.echoRowValid(row) ? 1 : 0;

@@ -33,8 +33,12 @@ sigset_t stopSignals()
 
 namespace pl::cli {
 
-DeviceSession::DeviceSession(Workspace& ws, std::string command)
-    : ws_(ws), valve_(ws), command_(std::move(command)), listener_(valve_)
+DeviceSession::DeviceSession(CliContext& ctx, std::string command)
+    : ws_(ctx.ws),
+      device_(ctx.device),
+      valve_(ctx.ws.records(), ctx.device, ctx.ws.flags),
+      command_(std::move(command)),
+      listener_(valve_)
 {
 }
 
@@ -69,7 +73,7 @@ Outcome DeviceSession::open(const CliOptions& options, const std::string& direct
     valve_.setRecorder(recorder_.get());
     valve_.setBackup(!options.noBackup);
 
-    host_ = std::make_unique<engine::EngineHost>(ws_.records(), ws_.device(), listener_);
+    host_ = std::make_unique<engine::EngineHost>(ws_.records(), device_, listener_);
     settings.comPortIndex = slot;
     settings.portDevices[static_cast<std::size_t>(slot)] = device;
     valve_.link().apply(settings);

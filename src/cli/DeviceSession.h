@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "CliContext.h"
 #include "CliListener.h"
 #include "CliOptions.h"
 #include "ExitCode.h"
@@ -14,7 +15,8 @@
 
 namespace pl::engine {
 class EngineHost;
-}
+struct Device;
+}  // namespace pl::engine
 
 namespace pl::cli {
 
@@ -25,7 +27,7 @@ class DeviceSession {
 public:
     static constexpr std::chrono::seconds kDefaultTimeout{180};
 
-    DeviceSession(Workspace& ws, std::string command);
+    DeviceSession(CliContext& ctx, std::string command);
     ~DeviceSession();
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
@@ -69,6 +71,7 @@ public:
 
 private:
     Workspace& ws_;
+    engine::Device& device_;
     session::ValveSession valve_;
     std::string command_;
     std::string portName_;

@@ -365,7 +365,7 @@ Outcome historyExport(CliContext& ctx, const HistoryArgs& args)
     const auto set = historySetOf(e, args.written);
     if (!set) return historyNoSet(command, e, args.written);
     if (Outcome o = historyIntoProject(ctx, command, e, *set); !o.ok()) return o;
-    if (Outcome o = project_store::save(ctx.ws, command, args.project); !o.ok()) return o;
+    if (Outcome o = project_store::save(ctx, ctx.ws, command, args.project); !o.ok()) return o;
     ctx.report.addInt("Event", args.first);
     ctx.report.addText("Project", args.project);
     return Outcome::done();
@@ -390,7 +390,7 @@ Outcome historyRestore(CliContext& ctx, const HistoryArgs& args)
     }
     const std::string project = folder + "/history-" + std::to_string(args.first) + ".RGL";
     Outcome o = historyIntoProject(ctx, command, e, *set);
-    if (o.ok()) o = project_store::save(ctx.ws, command, project);
+    if (o.ok()) o = project_store::save(ctx, ctx.ws, command, project);
     ctx.report.addInt("Event", args.first);
     if (o.ok()) o = device_commands::writeParameters(ctx, project);
     std::error_code ec;

@@ -97,7 +97,7 @@ class LogStream {
 public:
     // The tap is set before any request, so the engine sees it from the first frame on; the
     // recorder outlives the session's threads.
-    LogStream(Workspace& ws, logfile::StreamRecorder& recorder) : session_(ws, "log")
+    LogStream(CliContext& ctx, logfile::StreamRecorder& recorder) : session_(ctx, "log")
     {
         session_.valve().setSampleTap(&recorder);
     }
@@ -207,7 +207,7 @@ Outcome log_command::run(CliContext& ctx, const Options& options)
     logfile::StreamRecorder recorder;
     // On a terminal only; declared before the stream so that it outlives the engine's threads.
     ProgressLine progress(STDERR_FILENO, !ctx.options.quiet);
-    LogStream stream(ws, recorder);
+    LogStream stream(ctx, recorder);
     if (Outcome o = stream.open(ctx); !o.ok()) return o;
 
     logfile::LogWriter writer;

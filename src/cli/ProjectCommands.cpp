@@ -75,14 +75,14 @@ Outcome project_commands::create(CliContext& ctx, const std::string& path, const
                       << "': a project keeps Windows-1252 characters only\n";
     }
 
-    if (Outcome saved = project_store::save(ws, command, path); !saved.ok()) return saved;
+    if (Outcome saved = project_store::save(ctx, ws, command, path); !saved.ok()) return saved;
     reportAllBlocks(ctx);
     return Outcome::done();
 }
 
 Outcome project_commands::show(CliContext& ctx, const std::string& path)
 {
-    if (Outcome loaded = project_store::load(ctx.ws, "project show", path); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ctx, ctx.ws, "project show", path); !loaded.ok()) return loaded;
     reportAllBlocks(ctx);
     return Outcome::done();
 }
@@ -92,7 +92,7 @@ Outcome project_commands::set(CliContext& ctx, const std::string& path,
 {
     const std::string command = "project set";
     Workspace& ws = ctx.ws;
-    if (Outcome loaded = project_store::load(ws, command, path); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ctx, ws, command, path); !loaded.ok()) return loaded;
 
     const blocks::ScopeSetup before = ws.scopeSetup;
     bool masterSlaveNamed = false;
@@ -128,7 +128,7 @@ Outcome project_commands::set(CliContext& ctx, const std::string& path,
         ws.scopeSignalNames.select(ws.scopeSetup.MasterSlave);
     }
 
-    if (Outcome saved = project_store::save(ws, command, path); !saved.ok()) return saved;
+    if (Outcome saved = project_store::save(ctx, ws, command, path); !saved.ok()) return saved;
     for (const field_catalog::Assigned& r : results) {
         if (r.corrected)
             std::cerr << command << ": " << r.name << " " << r.typed << " stored as " << r.stored << '\n';

@@ -32,14 +32,14 @@ constexpr float kHighestVersionMark = 2.0f;
 // here, and the link settings file is left as the user wrote it.
 class TraceHooks final : public files::ProjectFileHooks {
 public:
-    explicit TraceHooks(Workspace& ws) : ws_(ws) {}
+    explicit TraceHooks(engine::Device& device) : device_(device) {}
     void traceInfo(const std::string& text) override
     {
-        session::trace_record::info(ws_, text, __FILE__, static_cast<unsigned>(__LINE__));
+        session::trace_record::info(device_, text, __FILE__, static_cast<unsigned>(__LINE__));
     }
 
 private:
-    Workspace& ws_;
+    engine::Device& device_;
 };
 
 // Full paths, as the desktop's file dialogs give them: FilePath then says where the project
@@ -134,10 +134,11 @@ Outcome project_store::check(const std::string& command, const std::string& path
     return Outcome::done();
 }
 
-Outcome project_store::load(Workspace& ws, const std::string& command, const std::string& path)
+Outcome project_store::load(CliContext& ctx, Workspace& ws, const std::string& command,
+                            const std::string& path)
 {
     if (Outcome checked = check(command, path); !checked.ok()) return checked;
-    TraceHooks hooks(ws);
+    TraceHooks hooks(ctx.device);
     files::ProjectData data = session::projectDataOf(ws);
     const files::ProjectFileResult r = files::readProjectFile(data, fullPath(path), hooks);
     if (!r.ok())
@@ -166,9 +167,10 @@ Outcome project_store::checkOutput(const std::string& command, const std::string
                                         " is the project file itself; nothing written");
 }
 
-Outcome project_store::save(Workspace& ws, const std::string& command, const std::string& path)
+Outcome project_store::save(CliContext& ctx, Workspace& ws, const std::string& command,
+                            const std::string& path)
 {
-    TraceHooks hooks(ws);
+    TraceHooks hooks(ctx.device);
     files::ProjectData data = session::projectDataOf(ws);
     const std::string nameBefore = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
     const files::ProjectFileResult r = files::writeProjectFile(data, fullPath(path), hooks);

@@ -59,7 +59,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
 {
     const std::string command = "record";
     Workspace& ws = ctx.ws;
-    if (Outcome loaded = project_store::load(ws, command, options.path); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ctx, ws, command, options.path); !loaded.ok()) return loaded;
     if (!options.csv.empty()) {
         if (Outcome o = project_store::checkOutput(command, "--csv", options.csv, options.path); !o.ok())
             return o;
@@ -111,7 +111,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
     // On a terminal only: logs and pipes get no carriage returns. Declared before the session,
     // so it outlives the threads that report samples.
     ProgressLine progress(STDERR_FILENO, !ctx.options.quiet);
-    DeviceSession session(ws, command);
+    DeviceSession session(ctx, command);
     if (Outcome o = session.open(ctx.options, ctx.directory); !o.ok()) return o;
     session.setInterruptible(false);  // a signal stops the stream here, it does not cancel
     // A trigger recording's length is known only once it has triggered.
@@ -228,7 +228,7 @@ Outcome record_command::run(CliContext& ctx, const Options& options)
                   << session.portName() << "; they are gaps in the recording\n";
     }
 
-    if (Outcome saved = project_store::save(ws, command, options.path); !saved.ok()) {
+    if (Outcome saved = project_store::save(ctx, ws, command, options.path); !saved.ok()) {
         if (!options.csv.empty())
             saved.message += "; " + shown_text::value(options.csv) + " not written either";
         return saved;

@@ -89,7 +89,8 @@ Outcome report_command::report(CliContext& ctx, const Options& options)
                                                                         : report::PrintSelection::All;
     if (Outcome o = project_store::checkOutput(command, "--pdf", options.pdf, options.project); !o.ok())
         return o;
-    if (Outcome loaded = project_store::load(ctx.ws, command, options.project); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ctx, ctx.ws, command, options.project); !loaded.ok())
+        return loaded;
     if (selection != report::PrintSelection::Parameters) {
         if (Outcome o = reportCheckSetup(ctx.ws, command, options.project); !o.ok()) return o;
     }
@@ -110,7 +111,7 @@ Outcome report_command::plot(CliContext& ctx, const std::string& project, const 
 {
     const std::string command = "plot";
     if (Outcome o = project_store::checkOutput(command, "--png", png, project); !o.ok()) return o;
-    if (Outcome loaded = project_store::load(ctx.ws, command, project); !loaded.ok()) return loaded;
+    if (Outcome loaded = project_store::load(ctx, ctx.ws, command, project); !loaded.ok()) return loaded;
     if (Outcome o = reportCheckSetup(ctx.ws, command, project); !o.ok()) return o;
     const auto cannotWrite = [&](const std::string& why) {
         return Outcome::fail(ExitFile, command + ": cannot write " + shown_text::value(png) + ": " + why);

@@ -24,6 +24,7 @@
 #endif
 #include "ShownText.h"
 #include "Workspace.h"
+#include "engine/Device.h"
 #include "session/TraceRecord.h"
 #include "text/TextIds.h"
 
@@ -102,8 +103,9 @@ int finish(const CliContext& ctx, Outcome outcome)
 int main(int argc, char** argv)
 {
     auto ws = std::make_unique<pl::Workspace>();
+    auto device = std::make_unique<pl::engine::Device>(ws->flags.testMode);
     std::error_code ec;
-    CliContext ctx{*ws, {}, std::filesystem::current_path(ec).string(), {}};
+    CliContext ctx{*ws, *device, {}, std::filesystem::current_path(ec).string(), {}};
     CliOptions& opt = ctx.options;
 
     CLI::App app{"Configures and diagnoses a pressure regulator valve on a serial line.", "pneumalink-cli"};
@@ -393,12 +395,12 @@ int main(int argc, char** argv)
         std::string title = pl::text::Texts::builtIn(pl::text::id::ProgramTitle);
         if (opt.testsio) title += " TESTMODE ";
         ws->flags.traceEnabled = true;
-        if (!pl::session::trace_record::open(*ws, ctx.directory, title)) {
+        if (!pl::session::trace_record::open(*device, ws->flags, ctx.directory, title)) {
             std::cerr << "pneumalink-cli: cannot open debug.txt in " << ctx.directory
                       << "; continuing without it\n";
         }
     }
     const int code = finish(ctx, action());
-    pl::session::trace_record::close(*ws);
+    pl::session::trace_record::close(*device);
     return code;
 }

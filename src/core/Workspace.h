@@ -1,18 +1,9 @@
 #pragma once
-#include <atomic>
-
+#include "StartupFlags.h"
 #include "blocks/ProjectRecords.h"
-#include "engine/Device.h"
 #include "text/Texts.h"
 
 namespace pl {
-
-// Options found on the command line, set once at start-up.
-struct StartupFlags {
-    bool traceEnabled = false;        // -LOG
-    bool calibrationEnabled = false;  // -CAL
-    std::atomic<int> testMode{0};     // bit 0: -TESTSIO, the built-in device simulator
-};
 
 // The desktop's own state between its windows: neither stored nor seen by the engine.
 struct DesktopState {
@@ -23,24 +14,16 @@ struct DesktopState {
     bool projectModified = false;  // "*" in the title; cleared by a successful save or a load
 };
 
-// The start-up flags come first, so that the device part can refer to them.
-struct StartupPart {
-    StartupFlags flags;
-};
-
-// One program's state, put together from its owners' parts: the project's records (files,
-// pages, report, actions), the device (the engine host's threads) and the desktop's flags.
-// main() creates one and passes it by reference; tests create as many as they like. Below the
-// front ends nothing takes the whole: the engine gets the records and the device, the files
-// the records.
-struct Workspace : StartupPart, blocks::ProjectRecords, engine::Device, DesktopState {
-    Workspace() : engine::Device(flags.testMode) {}
-
+// The program's own state, put together from its owners' parts: the project's records (files,
+// pages, report, actions), the start-up flags, the desktop's flags and the texts. main() creates
+// one and passes it by reference; tests create as many as they like. The device (the link, the
+// engine's words, the port, the simulator, the trace) is not part of it: the composition root
+// creates it next to the engine host, and the front ends reach it only through the session.
+struct Workspace : blocks::ProjectRecords, DesktopState {
     blocks::ProjectRecords& records() { return *this; }
     const blocks::ProjectRecords& records() const { return *this; }
-    engine::Device& device() { return *this; }
-    const engine::Device& device() const { return *this; }
 
+    StartupFlags flags;
     // Numbered texts and the loaded language library (user-interface thread only).
     text::Texts texts;
 };

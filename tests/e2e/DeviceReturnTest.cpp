@@ -75,6 +75,7 @@ protected:
     fs::path dir_;
     fs::path link_;
     Workspace ws;
+    engine::Device dev{ws.flags.testMode};
     link::SteadyClock clock;
     test::NotificationRecorder recorder;
     std::unique_ptr<EngineHost> host_;
@@ -85,11 +86,11 @@ TEST_F(DeviceReturnTest, LossIsReportedOnceAndTheNextRequestReopensThePort)
     auto first = std::make_unique<ValveEmulatorProcess>(std::vector<std::string>{});
     ASSERT_FALSE(first->path().empty());
     plugIn(*first);
-    host_ = std::make_unique<EngineHost>(ws.records(), ws.device(), recorder, clock);
+    host_ = std::make_unique<EngineHost>(ws.records(), dev, recorder, clock);
     host_->comPort().setDevicePath(0, link_.string());
-    ws.link.ComPortIndex.store(0);
+    dev.link.ComPortIndex.store(0);
     host_->start();
-    ws.control.request(ReqReadStatus);
+    dev.control.request(ReqReadStatus);
     ASSERT_EQ(recorder.next(30s), NotifyStatusRead);
 
     // Unplugged: the terminal and its name vanish while the port is open.
@@ -98,11 +99,11 @@ TEST_F(DeviceReturnTest, LossIsReportedOnceAndTheNextRequestReopensThePort)
 
     int failure = -1;
     const double whileFailing = coreShare([&] {
-        ws.control.request(ReqReadStatus);
+        dev.control.request(ReqReadStatus);
         failure = recorder.next(60s);
     });
     EXPECT_TRUE(isCommunicationFailure(failure)) << "ended with " << failure;
-    EXPECT_TRUE(ws.control.idle());
+    EXPECT_TRUE(dev.control.idle());
 
     // Gone for a while: nothing more is reported, and the threads do not spin.
     const double whileGone = coreShare([] { std::this_thread::sleep_for(3s); });
@@ -117,9 +118,9 @@ TEST_F(DeviceReturnTest, LossIsReportedOnceAndTheNextRequestReopensThePort)
     ValveEmulatorProcess second({});
     ASSERT_FALSE(second.path().empty());
     plugIn(second);
-    ws.control.request(ReqReadStatus);
+    dev.control.request(ReqReadStatus);
     EXPECT_EQ(recorder.next(30s), NotifyStatusRead) << "the port was not opened again";
-    ws.control.request(ReqReadParameters);
+    dev.control.request(ReqReadParameters);
     EXPECT_EQ(recorder.next(30s), NotifyParametersRead);
 }
 

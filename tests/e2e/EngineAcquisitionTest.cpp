@@ -30,9 +30,9 @@ protected:
         ASSERT_FALSE(valve_->path().empty()) << "valve-emulator did not start: " << valveEmulatorPath();
         blocks::resetToDefaults(ws.scopeSetup);
         ws.sampleStore.clear();
-        host_ = std::make_unique<EngineHost>(ws.records(), ws.device(), listener, clock);
+        host_ = std::make_unique<EngineHost>(ws.records(), dev, listener, clock);
         host_->comPort().setDevicePath(0, valve_->path());
-        ws.link.ComPortIndex.store(0);
+        dev.link.ComPortIndex.store(0);
         host_->start();
     }
     void TearDown() override
@@ -45,8 +45,9 @@ protected:
     }
 
     Workspace ws;
+    engine::Device dev{ws.flags.testMode};
     link::SteadyClock clock;
-    test::NotificationRecorder listener{&ws.engine.DisplayPending};
+    test::NotificationRecorder listener{&dev.engine.DisplayPending};
     std::unique_ptr<ValveEmulatorProcess> valve_;
     std::unique_ptr<EngineHost> host_;
 };
@@ -70,8 +71,8 @@ TEST_F(EngineAcquisitionTest, StepRecordingReceivesEverySample)
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), 1000);
     EXPECT_GE(counts.size(), 2u);
-    EXPECT_EQ(ws.engine.AnswerErrorCount.load(), 0);
-    EXPECT_EQ(ws.link.BaudRateIndex.load(), 2);
+    EXPECT_EQ(dev.engine.AnswerErrorCount.load(), 0);
+    EXPECT_EQ(dev.link.BaudRateIndex.load(), 2);
     // The stream comes at the sample rate. A stall or restart shows in the counts above, not in
     // the time, which depends on the machine's load.
     EXPECT_GE(took, 4s);
@@ -104,8 +105,8 @@ TEST_F(EngineAcquisitionTest, RollRecordingEndsAfterTheTrigger)
     host_->control().request(ReqRollTrigger);
     ASSERT_EQ(listener.next(30s), NotifyAcquisitionStopped);
 
-    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
-    EXPECT_EQ(ws.engine.AcquisitionRunning.load(), 0);
+    EXPECT_EQ(dev.engine.ActionRequest.load(), 0u);
+    EXPECT_EQ(dev.engine.AcquisitionRunning.load(), 0);
     // 899 samples from the trigger on end the record, so the rise sits at 1000 - 899.
     EXPECT_EQ(ws.sampleStore.binary(3, 100), 0);
     EXPECT_EQ(ws.sampleStore.binary(3, 101), 1);

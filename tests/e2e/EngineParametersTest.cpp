@@ -28,9 +28,9 @@ protected:
     {
         emulator_ = std::make_unique<ValveEmulatorProcess>(std::move(emulatorArgs));
         ASSERT_FALSE(emulator_->path().empty()) << "valve-emulator did not start: " << valveEmulatorPath();
-        host_ = std::make_unique<EngineHost>(ws.records(), ws.device(), listener, clock);
+        host_ = std::make_unique<EngineHost>(ws.records(), dev, listener, clock);
         host_->comPort().setDevicePath(0, emulator_->path());
-        ws.link.ComPortIndex.store(0);
+        dev.link.ComPortIndex.store(0);
         host_->start();
     }
     void TearDown() override
@@ -48,6 +48,7 @@ protected:
     }
 
     Workspace ws;
+    engine::Device dev{ws.flags.testMode};
     link::SteadyClock clock;
     test::NotificationRecorder listener;
     std::unique_ptr<ValveEmulatorProcess> emulator_;
@@ -58,7 +59,7 @@ TEST_F(EngineParametersTest, ReadWriteAndReadBack)
 {
     startWith({"--baud", "19200"});
     ASSERT_EQ(run(ReqReadParameters), NotifyParametersRead);
-    EXPECT_EQ(ws.link.BaudRateIndex.load(), 2);
+    EXPECT_EQ(dev.link.BaudRateIndex.load(), 2);
     EXPECT_EQ(ws.deviceParameterSet.READ_VALID, 1);
 
     // New values for every parameter, all within their ranges; the custom set stays active.
@@ -130,7 +131,7 @@ TEST_F(EngineParametersTest, ValveAt57600IsFoundAfterOneReceiveTimeout)
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(run(ReqReadStatus, 30s), NotifyStatusRead);
     const auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_EQ(ws.link.BaudRateIndex.load(), 3);
+    EXPECT_EQ(dev.link.BaudRateIndex.load(), 3);
     // One reply deadline (10 s) at 19,200, not two.
     EXPECT_GE(took, 10s);
     EXPECT_LT(took, 20s);
@@ -143,8 +144,8 @@ TEST_F(EngineParametersTest, OldFirmwareEndsTheTestOnce)
     ASSERT_EQ(run(ReqReadParameters), NotifyBaudRateError);
     EXPECT_EQ(listener.next(300ms), -1);  // no read followed
     EXPECT_EQ(listener.messages(), std::vector<EngineMessage>{EngineMessage::FirmwareTooOld});
-    EXPECT_EQ(ws.link.BaudRateIndex.load(), 0);
-    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+    EXPECT_EQ(dev.link.BaudRateIndex.load(), 0);
+    EXPECT_EQ(dev.engine.ActionRequest.load(), 0u);
 }
 
 }  // namespace

@@ -82,6 +82,12 @@ std::string seconds(Ms t)
     return buf;
 }
 
+// What an action case works on: the records, and the device for the few words a dialog sets or
+// reads through the session (the test function's).
+struct RigState : Workspace {
+    engine::Device dev{flags.testMode};
+};
+
 // A device action as a dialog runs it, with what it must leave behind when it reports done.
 struct ActionCase {
     const char* name;
@@ -89,15 +95,15 @@ struct ActionCase {
     int done;
     bool streams = false;
     // Puts what the action sends in place; `device` is the valve's set as just read.
-    std::function<void(Workspace&)> prepare = [](Workspace&) {};
+    std::function<void(RigState&)> prepare = [](Workspace&) {};
     // A read: what it filled, comparable between runs (timers and live signals left out).
-    std::function<Bytes(Workspace&)> data = {};
+    std::function<Bytes(RigState&)> data = {};
     // A read's valid mark, which must be 0 after a failed read (-1: none to check).
-    std::function<int(Workspace&)> validMark = {};
+    std::function<int(RigState&)> validMark = {};
     // A write: the read that shows what the valve holds, and the check of it ("" holds).
     std::uint32_t verifyBits = 0;
     int verifyDone = 0;
-    std::function<std::string(Workspace&)> verify = {};
+    std::function<std::string(RigState&)> verify = {};
 };
 
 // The valve's own set, with other values in every field a write sends.
@@ -217,25 +223,25 @@ std::vector<ActionCase> actions()
                     .bits = ReqWriteTestFunction,
                     .done = NotifyTestFunctionWritten,
                     .prepare =
-                        [](Workspace& ws) {
+                        [](RigState& ws) {
                             ws.parameterSet = ws.deviceParameterSet;
-                            ws.engine.TestFunctionMode.store(2);
-                            ws.engine.TestFunctionValue.store(2.5f);
+                            ws.dev.engine.TestFunctionMode.store(2);
+                            ws.dev.engine.TestFunctionValue.store(2.5f);
                         },
                     .verifyBits = ReqReadTestFunction,
                     .verifyDone = NotifyTestFunctionRead,
-                    .verify = [](Workspace& ws) -> std::string {
-                        return ws.engine.TestFunctionModeEcho.load() == 2 ? ""
-                                                                          : "the test function is not on";
+                    .verify = [](RigState& ws) -> std::string {
+                        return ws.dev.engine.TestFunctionModeEcho.load() == 2 ? ""
+                                                                              : "the test function is not on";
                     }});
     list.push_back({.name = "test function read",
                     .bits = ReqReadTestFunction,
                     .done = NotifyTestFunctionRead,
-                    .prepare = [](Workspace& ws) { ws.engine.TestFunctionModeEcho.store(-1); },
+                    .prepare = [](RigState& ws) { ws.dev.engine.TestFunctionModeEcho.store(-1); },
                     .data =
-                        [](Workspace& ws) {
+                        [](RigState& ws) {
                             Bytes b;
-                            append(b, ws.engine.TestFunctionModeEcho.load());
+                            append(b, ws.dev.engine.TestFunctionModeEcho.load());
                             append(b, ws.deviceParameterSet.CONTROLLER_STRUCTURE);
                             append(b, ws.deviceParameterSet.SETPOINT_RANGE_DETECTION);
                             append(b, ws.deviceParameterSet.AUTO_ZERO_FEEDBACK);
@@ -456,22 +462,22 @@ struct Rig {
     explicit Rig(const fs::path& device)
     {
         host.comPort().setDevicePath(0, device.string());
-        ws.link.ComPortIndex.store(0);
+        ws.dev.link.ComPortIndex.store(0);
         host.start();
     }
     // Requests and waits for the next notification; returns it (-1: none in time) and the time.
     std::pair<int, Ms> run(std::uint32_t bits, Ms timeout)
     {
         const auto t0 = std::chrono::steady_clock::now();
-        ws.control.request(bits);
+        ws.dev.control.request(bits);
         const int code = recorder.next(timeout);
         return {code, std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - t0)};
     }
 
-    Workspace ws;
+    RigState ws;
     link::SteadyClock clock;
-    NotificationRecorder recorder{&ws.engine.DisplayPending};
-    EngineHost host{ws.records(), ws.device(), recorder, clock};
+    NotificationRecorder recorder{&ws.dev.engine.DisplayPending};
+    EngineHost host{ws.records(), ws.dev, recorder, clock};
 };
 
 constexpr Ms kWarmupTimeout{30000};
@@ -609,7 +615,7 @@ PairResult runPairOnce(const Fault& fault, const ActionCase& action, const Basel
     Rig rig(device.path());
     if (!traceDir.empty()) {
         rig.ws.flags.traceEnabled = true;
-        rig.ws.trace.open(traceDir, "fault matrix", 0);
+        rig.ws.dev.trace.open(traceDir, "fault matrix", 0);
     }
     if (const int warm = rig.run(ReqReadParameters, kWarmupTimeout).first; warm != NotifyParametersRead) {
         problem("warm-up read ended with " + codeText(warm));
@@ -636,7 +642,7 @@ PairResult runPairOnce(const Fault& fault, const ActionCase& action, const Basel
     std::this_thread::sleep_for(300ms);
     if (const auto more = rig.recorder.pending(); !more.empty())
         problem("a further notification " + codeText(more.front()) + " came after the end");
-    if (!rig.ws.control.idle()) problem("requests left pending after the end");
+    if (!rig.ws.dev.control.idle()) problem("requests left pending after the end");
     if (done) {
         checkDone(action, base, rig, updates, "under the fault", r.problems, fault.spoilsSamples);
     } else if (action.validMark && action.validMark(rig.ws) != 0) {

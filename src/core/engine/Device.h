@@ -11,8 +11,10 @@
 namespace pl::engine {
 
 // The device side's state: the link's words, the serial port with its passes, the built-in
-// simulator, the trace and the engine's words. The engine host's threads work on it; the
-// windows and the CLI reach it only through session::ValveSession.
+// simulator, the trace and the engine's words. The composition root (the desktop's application,
+// the command-line tool's main) creates it next to the engine host, whose threads work on it, and
+// the session, through which alone the windows and the command-line commands reach it; it
+// outlives both.
 struct Device {
     explicit Device(const std::atomic<int>& testModeWord) : testMode(testModeWord) {}
     Device(const Device&) = delete;

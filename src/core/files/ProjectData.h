@@ -1,6 +1,4 @@
 #pragma once
-#include <atomic>
-
 #include "blocks/CalibrationData.h"
 #include "blocks/DeviceInfo.h"
 #include "blocks/OperatingValues.h"
@@ -28,8 +26,6 @@ struct ProjectData {
     // Further state a project reset clears.
     blocks::ParameterSet& deviceParameterSet;
     blocks::StatusInfo& statusInfo;
-    std::atomic<int>& comPortIndex;
-    std::atomic<int>& baudRateIndex;
     bool& projectModified;
 };
 

@@ -112,15 +112,11 @@ void resetProjectData(ProjectData& d, ProjectFileHooks& hooks)
     d.sampleStore.clear();
     d.calibrationData = blocks::CalibrationData{};
     d.operatingValues = blocks::OperatingValues{};
-    d.comPortIndex.store(0);
-    d.baudRateIndex.store(0);
     blocks::resetToDefaults(d.scopeSetup);
 }
 
 void setDefaultProjectNames(ProjectData& d, std::string_view name)
 {
-    d.comPortIndex.store(0);
-    d.baudRateIndex.store(0);
     ProjectInfo probe;
     std::string chosen(name);
     // The name must fit ProjectName, and name + ".RGL" FileName.

@@ -47,11 +47,11 @@ struct ProjectFileResult {
 
 // Zeroes the project data and sets the block defaults: both parameter sets, device info,
 // status info, the status bar snapshot, project info, samples, calibration data and operating
-// values become 0, the port and rate indexes 0, and the scope set-up its defaults. The profile
-// defaults and the link settings file are not touched.
+// values become 0, and the scope set-up gets its defaults. The profile defaults, the link
+// selection and its settings file are not touched.
 void resetProjectData(ProjectData& data, ProjectFileHooks& hooks);
 
-// Default names: the port and rate indexes 0; ProjectName := name, FileName and FilePath :=
+// Default names: ProjectName := name, FileName and FilePath :=
 // name + ".RGL". A name too long for the fields (a long translation of "UNKNOWN") or not
 // storable in 8 bits falls back to "UNKNOWN".
 void setDefaultProjectNames(ProjectData& data, std::string_view name);

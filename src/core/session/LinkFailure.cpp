@@ -4,8 +4,9 @@
 
 #include <cerrno>
 
-#include "Workspace.h"
+#include "blocks/DeviceInfo.h"
 #include "engine/CommandTable.h"
+#include "engine/Device.h"
 #include "engine/EngineListener.h"
 #include "text/TextArgs.h"
 #include "text/TextIds.h"
@@ -23,19 +24,19 @@ bool linkDeviceGone(const std::string& device)
 
 }  // namespace
 
-LinkFailure LinkFailure::of(const Workspace& ws, int code, std::string port, const std::string& device,
-                            std::string refusal)
+LinkFailure LinkFailure::of(const engine::Device& device, const blocks::DeviceInfo& info, int code,
+                            std::string port, const std::string& devicePath, std::string refusal)
 {
     LinkFailure f;
     f.code = code;
     f.port = std::move(port);
     f.telegram = std::string(
-        engine::command_table::mnemonic(static_cast<std::uint8_t>(ws.engine.CurrentCommand.load())));
+        engine::command_table::mnemonic(static_cast<std::uint8_t>(device.engine.CurrentCommand.load())));
     f.refusal = std::move(refusal);
     // Only a refusal names the version; it comes with the failure the engine waits on, so the
     // record is not being filled meanwhile.
-    if (!f.refusal.empty()) f.firmware = ws.deviceInfo.FirmwareVersion;
-    f.deviceGone = engine::isCommunicationFailure(code) && linkDeviceGone(device);
+    if (!f.refusal.empty()) f.firmware = info.FirmwareVersion;
+    f.deviceGone = engine::isCommunicationFailure(code) && linkDeviceGone(devicePath);
     return f;
 }
 

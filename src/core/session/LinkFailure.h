@@ -3,8 +3,11 @@
 #include <functional>
 #include <string>
 
-namespace pl {
-struct Workspace;
+namespace pl::blocks {
+struct DeviceInfo;
+}
+namespace pl::engine {
+struct Device;
 }
 
 namespace pl::session {
@@ -21,10 +24,11 @@ struct LinkFailure {
     // telegram, is why the exchange failed.
     bool deviceGone = false;
 
-    // Reads the telegram from the engine's state. `device` is the path to look at for a
-    // vanished device; empty (the simulator) looks at none.
-    static LinkFailure of(const Workspace& ws, int code, std::string port, const std::string& device,
-                          std::string refusal = {});
+    // Reads the telegram from the engine's state and a refusing valve's firmware from `info`.
+    // `devicePath` is the path to look at for a vanished device; empty (the simulator) looks
+    // at none.
+    static LinkFailure of(const engine::Device& device, const blocks::DeviceInfo& info, int code,
+                          std::string port, const std::string& devicePath, std::string refusal = {});
 
     // The sentence, starting in lower case as it follows a command's name; empty for a code
     // that is no failure.

@@ -69,6 +69,12 @@ bool LinkSelection::choose(int slot, const Devices& devices)
     return changed;
 }
 
+void LinkSelection::startOver()
+{
+    link_.ComPortIndex.store(0);
+    link_.BaudRateIndex.store(0);
+}
+
 LinkSelection::Stamp LinkSelection::stampOf(const std::string& directory)
 {
     Stamp stamp;

@@ -54,6 +54,10 @@ public:
         return choose(settings.comPortIndex, settings.portDevices);
     }
 
+    // Back to the first slot with the rate unknown, as a new or loaded project starts (a load
+    // then applies RGL_com.ini). Change only while the engine is idle.
+    void startOver();
+
     // Reads RGL_com.ini in `directory` and applies it. Remembers the file's stamp for follow().
     files::ProfileProblem load(const std::string& directory);
     // Applies RGL_com.ini again when it changed since it was last loaded or followed (another

@@ -6,10 +6,17 @@
 
 namespace pl::session {
 
-void startNewProject(Workspace& ws, std::string_view unknownName, files::ProjectFileHooks& hooks)
+void startNewProject(Workspace& ws, ValveSession& session, std::string_view unknownName,
+                     files::ProjectFileHooks& hooks)
 {
     // Every record is reset below: the engine must have left its last step first.
-    ws.control.cancelAndWait();
+    session.cancelAndWait();
+    startNewProject(ws, unknownName, hooks);
+    session.link().startOver();
+}
+
+void startNewProject(Workspace& ws, std::string_view unknownName, files::ProjectFileHooks& hooks)
+{
     files::ProjectData data = projectDataOf(ws);
     files::resetProjectData(data, hooks);
     files::setDefaultProjectNames(data, unknownName);
@@ -29,14 +36,15 @@ files::ProfileProblem loadLinkSettings(ValveSession& session, const std::string&
     return settings.problem;
 }
 
-files::ProfileProblem loadParameterProfile(Workspace& ws, const std::string& directory, bool writeBack)
+files::ProfileProblem loadParameterProfile(blocks::ProjectRecords& records, const std::string& directory,
+                                           bool writeBack)
 {
-    ws.showFlags = blocks::ShowFlags{};
-    ws.profileDefaults = blocks::ParameterSet{};
+    records.showFlags = blocks::ShowFlags{};
+    records.profileDefaults = blocks::ParameterSet{};
     files::ProfileProblem problem =
-        files::parameter_profile::read(directory, ws.showFlags, ws.profileDefaults);
-    if (writeBack) files::parameter_profile::write(directory, ws.showFlags, ws.profileDefaults);
-    ws.parameterSet = ws.profileDefaults;
+        files::parameter_profile::read(directory, records.showFlags, records.profileDefaults);
+    if (writeBack) files::parameter_profile::write(directory, records.showFlags, records.profileDefaults);
+    records.parameterSet = records.profileDefaults;
     return problem;
 }
 

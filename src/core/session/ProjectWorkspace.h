@@ -4,13 +4,12 @@
 
 namespace pl::session {
 
-// The project records of a workspace, for the project file functions.
+// The project records of a workspace and its modified flag, for the project file functions.
 inline files::ProjectData projectDataOf(Workspace& ws)
 {
-    return files::ProjectData{ws.projectInfo,       ws.operatingValues,    ws.parameterSet,
-                              ws.scopeSetup,        ws.calibrationData,    ws.deviceInfo,
-                              ws.sampleStore,       ws.deviceParameterSet, ws.statusInfo,
-                              ws.link.ComPortIndex, ws.link.BaudRateIndex, ws.projectModified};
+    return files::ProjectData{ws.projectInfo,     ws.operatingValues, ws.parameterSet, ws.scopeSetup,
+                              ws.calibrationData, ws.deviceInfo,      ws.sampleStore,  ws.deviceParameterSet,
+                              ws.statusInfo,      ws.projectModified};
 }
 
 }  // namespace pl::session

@@ -1,23 +1,25 @@
 #include "session/TraceRecord.h"
 
-#include "Workspace.h"
+#include "StartupFlags.h"
+#include "engine/Device.h"
 
 namespace pl::session::trace_record {
 
-bool open(Workspace& ws, const std::string& directory, const std::string& windowTitle)
+bool open(engine::Device& device, const StartupFlags& flags, const std::string& directory,
+          const std::string& windowTitle)
 {
-    if (!ws.flags.traceEnabled) return true;
-    return ws.trace.open(directory, windowTitle, ws.flags.testMode.load());
+    if (!flags.traceEnabled) return true;
+    return device.trace.open(directory, windowTitle, flags.testMode.load());
 }
 
-void info(Workspace& ws, std::string_view text, const char* source, unsigned line)
+void info(engine::Device& device, std::string_view text, const char* source, unsigned line)
 {
-    ws.trace.write(text, link::TraceInfo, source, line);
+    device.trace.write(text, link::TraceInfo, source, line);
 }
 
-void close(Workspace& ws)
+void close(engine::Device& device)
 {
-    ws.trace.close();
+    device.trace.close();
 }
 
 }  // namespace pl::session::trace_record

@@ -1,6 +1,8 @@
 #include "session/ValveSession.h"
 
-#include "Workspace.h"
+#include "StartupFlags.h"
+#include "blocks/ProjectRecords.h"
+#include "engine/Device.h"
 #include "engine/EngineListener.h"
 #include "engine/EngineState.h"
 #include "session/TraceRecord.h"
@@ -14,24 +16,27 @@ constexpr std::uint32_t kReadBeforeParameterWrite = engine::ReqReadParameters | 
 constexpr std::uint32_t kReadBeforeCalibrationWrite = engine::ReqReadMatrix | engine::ReqReadDeviceInfo;
 }  // namespace
 
-ValveSession::ValveSession(Workspace& ws) : ws_(ws), selection_(ws.link, ws.port) {}
+ValveSession::ValveSession(blocks::ProjectRecords& records, engine::Device& device, const StartupFlags& flags)
+    : records_(records), device_(device), flags_(flags), selection_(device.link, device.port)
+{
+}
 
 void ValveSession::request(std::uint32_t bits)
 {
     // Another program may have given the selected slot a new device since the last request;
     // only between actions, never under a running transfer.
-    if (!linkDirectory_.empty() && ws_.control.engineIdle()) selection_.follow(linkDirectory_);
-    ws_.control.request(bits);
+    if (!linkDirectory_.empty() && device_.control.engineIdle()) selection_.follow(linkDirectory_);
+    device_.control.request(bits);
 }
 
 void ValveSession::withdraw(std::uint32_t bits)
 {
-    ws_.control.withdraw(bits);
+    device_.control.withdraw(bits);
 }
 
 void ValveSession::cancel()
 {
-    ws_.control.cancel();
+    device_.control.cancel();
     if (writing()) endWrite(false);
     phase_ = Phase::Idle;
 }
@@ -39,7 +44,7 @@ void ValveSession::cancel()
 bool ValveSession::cancelAndWait(std::chrono::milliseconds bound)
 {
     const bool wasWriting = writing();
-    const bool idle = ws_.control.cancelAndWait(bound);
+    const bool idle = device_.control.cancelAndWait(bound);
     if (wasWriting) endWrite(false);
     phase_ = Phase::Idle;
     return idle;
@@ -47,33 +52,33 @@ bool ValveSession::cancelAndWait(std::chrono::milliseconds bound)
 
 bool ValveSession::idle() const
 {
-    return ws_.control.idle();
+    return device_.control.idle();
 }
 
 bool ValveSession::engineIdle() const
 {
-    return ws_.control.engineIdle();
+    return device_.control.engineIdle();
 }
 
 bool ValveSession::pending(std::uint32_t bits) const
 {
-    return ws_.control.pending(bits);
+    return device_.control.pending(bits);
 }
 
 std::uint32_t ValveSession::requests() const
 {
-    return ws_.control.requests();
+    return device_.control.requests();
 }
 
 bool ValveSession::acquiring() const
 {
-    return ws_.control.acquiring();
+    return device_.control.acquiring();
 }
 
 std::optional<values::OutOfRange> ValveSession::writeParameters(std::uint32_t alsoRequest,
                                                                 std::function<void()> beforeWrite)
 {
-    if (std::optional<values::OutOfRange> bad = values::firstOutOfRange(ws_.parameterSet)) return bad;
+    if (std::optional<values::OutOfRange> bad = values::firstOutOfRange(records_.parameterSet)) return bad;
     alsoRequest_ = alsoRequest;
     beforeWrite_ = std::move(beforeWrite);
     if (recorder_ != nullptr && backup_) {
@@ -81,7 +86,7 @@ std::optional<values::OutOfRange> ValveSession::writeParameters(std::uint32_t al
         request(kReadBeforeParameterWrite);
         return std::nullopt;
     }
-    if (recorder_ != nullptr) recorder_->writeWithoutBackup(ws_.deviceInfo, WriteKind::Parameters);
+    if (recorder_ != nullptr) recorder_->writeWithoutBackup(records_.deviceInfo, WriteKind::Parameters);
     phase_ = Phase::WritingParameters;
     if (beforeWrite_) beforeWrite_();
     request(engine::ReqWriteParameters | alsoRequest);
@@ -92,14 +97,14 @@ std::optional<values::OutOfRange> ValveSession::writeCalibration()
 {
     // A value the fields never clamped (from a damaged file) would reach the valve as its low
     // byte: nothing goes out then.
-    if (std::optional<values::OutOfRange> bad = values::firstOutOfRange(ws_.calibrationData)) return bad;
+    if (std::optional<values::OutOfRange> bad = values::firstOutOfRange(records_.calibrationData)) return bad;
     alsoRequest_ = 0;
     if (recorder_ != nullptr && backup_) {
         phase_ = Phase::ReadingCalibration;
         request(kReadBeforeCalibrationWrite);
         return std::nullopt;
     }
-    if (recorder_ != nullptr) recorder_->writeWithoutBackup(ws_.deviceInfo, WriteKind::Calibration);
+    if (recorder_ != nullptr) recorder_->writeWithoutBackup(records_.deviceInfo, WriteKind::Calibration);
     phase_ = Phase::WritingCalibration;
     request(engine::ReqWriteMatrix);
     return std::nullopt;
@@ -114,8 +119,8 @@ void ValveSession::endWrite(bool ok)
         kind == WriteKind::Calibration ? engine::ReqWriteMatrix : engine::ReqWriteParameters;
     phase_ = Phase::Idle;
     if (recorder_ == nullptr) return;
-    const bool partly = !ok && (ws_.engine.InterruptedWrite.load() & bit) != 0;
-    recorder_->writeEnded(ws_.deviceInfo, kind, ok, partly);
+    const bool partly = !ok && (device_.engine.InterruptedWrite.load() & bit) != 0;
+    recorder_->writeEnded(records_.deviceInfo, kind, ok, partly);
 }
 
 Observed ValveSession::observe(int code)
@@ -139,9 +144,10 @@ Observed ValveSession::observe(int code)
             seen.kind = Observed::Kind::Held;
             const bool parameters = phase_ == Phase::ReadingParameters;
             const std::optional<std::string> refused =
-                parameters
-                    ? recorder_->backUpParameters(ws_.deviceInfo, ws_.deviceParameterSet, ws_.parameterSet)
-                    : recorder_->backUpCalibration(ws_.deviceInfo, ws_.calibrationData, ws_.calibrationData);
+                parameters ? recorder_->backUpParameters(records_.deviceInfo, records_.deviceParameterSet,
+                                                         records_.parameterSet)
+                           : recorder_->backUpCalibration(records_.deviceInfo, records_.calibrationData,
+                                                          records_.calibrationData);
             if (refused) {
                 phase_ = Phase::Idle;
                 seen.kind = Observed::Kind::Refused;
@@ -164,26 +170,27 @@ Observed ValveSession::observe(int code)
     if (code == NotifyParametersWritten) {
         // Written whole: the valve now holds the set that was sent, unless a read-back asked
         // for with the write is about to say what it really holds.
-        if ((alsoRequest_ & ReqReadParameters) == 0) ws_.deviceParameterSet = ws_.parameterSet;
+        if ((alsoRequest_ & ReqReadParameters) == 0) records_.deviceParameterSet = records_.parameterSet;
         if (phase_ == Phase::WritingParameters) endWrite(true);
         return seen;
     }
     if (recorder_ == nullptr) return seen;
-    if (code == NotifyParametersRead) recorder_->parametersRead(ws_.deviceInfo, ws_.deviceParameterSet);
-    if (code == NotifyMatrixRead) recorder_->calibrationRead(ws_.deviceInfo, ws_.calibrationData);
+    if (code == NotifyParametersRead)
+        recorder_->parametersRead(records_.deviceInfo, records_.deviceParameterSet);
+    if (code == NotifyMatrixRead) recorder_->calibrationRead(records_.deviceInfo, records_.calibrationData);
     return seen;
 }
 
 void ValveSession::stepAnalysed(const analysis::StepFigures& figures)
 {
-    if (recorder_ != nullptr) recorder_->stepRecorded(ws_.deviceInfo, figures);
+    if (recorder_ != nullptr) recorder_->stepRecorded(records_.deviceInfo, figures);
 }
 
 std::uint32_t ValveSession::startAcquisition()
 {
     std::uint32_t bit = 0;
     const char* record = nullptr;
-    switch (ws_.scopeSetup.AcquisitionMode) {
+    switch (records_.scopeSetup.AcquisitionMode) {
         case blocks::ScopeSetup::StepMode:
             bit = engine::ReqStep;
             record = " Acquisition Step Mode started";
@@ -199,77 +206,77 @@ std::uint32_t ValveSession::startAcquisition()
         default:
             return 0;
     }
-    ws_.trace.write(record, link::TraceInfo, PL_TRACE_AT);
+    device_.trace.write(record, link::TraceInfo, PL_TRACE_AT);
     request(bit);
     return bit;
 }
 
 engine::EngineControl::StopKind ValveSession::stopAcquisition()
 {
-    const engine::EngineControl::StopKind kind = ws_.control.stopAcquisition();
-    ws_.trace.write(kind == engine::EngineControl::StopKind::Acquisition ? " Acquisition stopped"
-                                                                         : " Acquisition hard stopped",
-                    link::TraceInfo, PL_TRACE_AT);
+    const engine::EngineControl::StopKind kind = device_.control.stopAcquisition();
+    device_.trace.write(kind == engine::EngineControl::StopKind::Acquisition ? " Acquisition stopped"
+                                                                             : " Acquisition hard stopped",
+                        link::TraceInfo, PL_TRACE_AT);
     return kind;
 }
 
 bool ValveSession::acquisitionRunning() const
 {
-    return ws_.engine.AcquisitionRunning.load() != 0;
+    return device_.engine.AcquisitionRunning.load() != 0;
 }
 
 void ValveSession::setTestFunction(int mode, float value)
 {
-    ws_.engine.TestFunctionMode.store(mode);
-    ws_.engine.TestFunctionValue.store(value);
+    device_.engine.TestFunctionMode.store(mode);
+    device_.engine.TestFunctionValue.store(value);
 }
 
 void ValveSession::setTestFunctionMode(int mode)
 {
-    ws_.engine.TestFunctionMode.store(mode);
+    device_.engine.TestFunctionMode.store(mode);
 }
 
 void ValveSession::setTestFunctionValue(float value)
 {
-    ws_.engine.TestFunctionValue.store(value);
+    device_.engine.TestFunctionValue.store(value);
 }
 
 int ValveSession::testFunctionMode() const
 {
-    return ws_.engine.TestFunctionMode.load();
+    return device_.engine.TestFunctionMode.load();
 }
 
 float ValveSession::testFunctionValue() const
 {
-    return ws_.engine.TestFunctionValue.load();
+    return device_.engine.TestFunctionValue.load();
 }
 
 TestFunctionEcho ValveSession::testFunctionEcho() const
 {
-    return TestFunctionEcho{ws_.engine.TestFunctionModeEcho.load(),
-                            ws_.engine.TestFunctionEchoValid.load() != 0};
+    return TestFunctionEcho{device_.engine.TestFunctionModeEcho.load(),
+                            device_.engine.TestFunctionEchoValid.load() != 0};
 }
 
 bool ValveSession::displayAnnounced() const
 {
-    return ws_.engine.DisplayPending.load() != 0;
+    return device_.engine.DisplayPending.load() != 0;
 }
 
 void ValveSession::displayTaken()
 {
-    ws_.engine.DisplayPending.store(0);
+    device_.engine.DisplayPending.store(0);
 }
 
 void ValveSession::setSampleTap(engine::SampleTap* tap)
 {
-    ws_.engine.StreamTap.store(tap);
+    device_.engine.StreamTap.store(tap);
 }
 
 StatusSnapshot ValveSession::status() const
 {
     StatusSnapshot s;
-    const link::LinkState& l = ws_.link;
-    const engine::EngineState& e = ws_.engine;
+    const link::LinkState& l = device_.link;
+    const engine::EngineState& e = device_.engine;
     s.linkStep = l.PublishedLinkStep.load();
     s.sendState = l.PublishedSendState.load();
     s.receiveState = l.PublishedReceiveState.load();
@@ -290,36 +297,41 @@ StatusSnapshot ValveSession::status() const
 
 bool ValveSession::openTrace(const std::string& directory, const std::string& windowTitle)
 {
-    return trace_record::open(ws_, directory, windowTitle);
+    return trace_record::open(device_, flags_, directory, windowTitle);
+}
+
+void ValveSession::traceInfo(std::string_view text, const char* source, unsigned line)
+{
+    trace_record::info(device_, text, source, line);
 }
 
 void ValveSession::close()
 {
-    ws_.port.closeComPort();
-    ws_.trace.close();
+    device_.port.closeComPort();
+    device_.trace.close();
 }
 
 bool ValveSession::simulated() const
 {
-    return ws_.device().simulated();
+    return device_.simulated();
 }
 
 LinkFailure ValveSession::failure(int code, std::string shownPort, std::string refusal) const
 {
     const std::string device = selection_.selectedDevice();
     if (shownPort.empty()) shownPort = device;
-    return LinkFailure::of(ws_, code, std::move(shownPort), simulated() ? std::string() : device,
-                           std::move(refusal));
+    return LinkFailure::of(device_, records_.deviceInfo, code, std::move(shownPort),
+                           simulated() ? std::string() : device, std::move(refusal));
 }
 
 link::PortProblem ValveSession::lastOpenProblem() const
 {
-    return ws_.port.lastOpenProblem();
+    return device_.port.lastOpenProblem();
 }
 
 std::string ValveSession::partlyWritten(const std::function<std::string(unsigned)>& text) const
 {
-    return partlyWritten(ws_.engine.InterruptedWrite.load(), text);
+    return partlyWritten(device_.engine.InterruptedWrite.load(), text);
 }
 
 std::string ValveSession::partlyWritten(std::uint32_t requestBits,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/EngineControl.h"
 #include "engine/SampleTap.h"
@@ -14,7 +15,13 @@
 #include "values/RangeCheck.h"
 
 namespace pl {
-struct Workspace;
+struct StartupFlags;
+}
+namespace pl::blocks {
+struct ProjectRecords;
+}
+namespace pl::engine {
+struct Device;
 }
 
 namespace pl::session {
@@ -62,10 +69,11 @@ inline constexpr int kNotifyWriteRefused = 1;
 
 // Everything the windows and the command-line tool ask of the valve goes through here: they
 // never write the engine's or the link's words themselves. One per front end, over the
-// process's workspace; used on the thread that drives the front end.
+// project's records the writes send and the reads fill, the device the engine host works on
+// and the start-up flags; used on the thread that drives the front end.
 class ValveSession {
 public:
-    explicit ValveSession(Workspace& ws);
+    ValveSession(blocks::ProjectRecords& records, engine::Device& device, const StartupFlags& flags);
     ValveSession(const ValveSession&) = delete;
     ValveSession& operator=(const ValveSession&) = delete;
 
@@ -138,6 +146,9 @@ public:
     // Opens debug.txt in `directory` when the program was started with -LOG; false when it
     // could not be opened.
     bool openTrace(const std::string& directory, const std::string& windowTitle);
+    // An information record of the front end's own in debug.txt, naming `source` and `line`
+    // as where it was written; nothing when the trace is closed.
+    void traceInfo(std::string_view text, const char* source, unsigned line);
     // Closes the port and the trace when the program ends (after the engine host stopped).
     void close();
 
@@ -159,7 +170,9 @@ private:
     bool writing() const { return phase_ == Phase::WritingParameters || phase_ == Phase::WritingCalibration; }
     bool simulated() const;
 
-    Workspace& ws_;
+    blocks::ProjectRecords& records_;
+    engine::Device& device_;
+    const StartupFlags& flags_;
     LinkSelection selection_;
     std::string linkDirectory_;
     ValveRecorder* recorder_ = nullptr;

@@ -1,11 +1,13 @@
 #include "session/ValveSetState.h"
 
+#include "session/ValveSession.h"
+
 namespace pl::session {
 
-std::optional<ValveSetState> valveSetState(const Workspace& ws)
+std::optional<ValveSetState> valveSetState(const ValveSession& session, const blocks::ProjectRecords& records)
 {
-    if (!ws.control.engineIdle()) return std::nullopt;
-    const blocks::ParameterSet& device = ws.deviceParameterSet;
+    if (!session.engineIdle()) return std::nullopt;
+    const blocks::ParameterSet& device = records.deviceParameterSet;
     ValveSetState state;
     if (device.READ_VALID == 0) return state;
     if (device.SETPOINT_ADJUSTMENT == 0) {

@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "Workspace.h"
+#include "blocks/ProjectRecords.h"
 
 namespace pl::session {
+
+class ValveSession;
 
 // What the status bar shows of the set last read from the valve.
 struct ValveSetState {
@@ -14,6 +16,7 @@ struct ValveSetState {
 
 // Taken from the DeviceParameterSet only while the engine is idle, so a read in progress is
 // never seen half done (nor read while the engine writes it); nothing while the engine works.
-std::optional<ValveSetState> valveSetState(const Workspace& ws);
+std::optional<ValveSetState> valveSetState(const ValveSession& session,
+                                           const blocks::ProjectRecords& records);
 
 }  // namespace pl::session

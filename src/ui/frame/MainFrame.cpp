@@ -79,7 +79,7 @@ void MainFrame::resetProject()
 {
     Workspace& ws = ui_.workspace();
     files::ProjectFileHooks quiet;
-    session::startNewProject(ws, ui_.text(text::id::UnknownName).toStdString(), quiet);
+    session::startNewProject(ws, ui_.session(), ui_.text(text::id::UnknownName).toStdString(), quiet);
     ws.projectModified = false;
 }
 
@@ -191,7 +191,7 @@ QString MainFrame::titleText() const
 {
     const Workspace& ws = ui_.workspace();
     QString title = ui_.text(text::id::ProgramTitle);
-    if (ws.simulated()) {
+    if (ws.flags.simulated()) {
         title += QStringLiteral(" TESTMODE ");
     }
     title += QStringLiteral(" - ");

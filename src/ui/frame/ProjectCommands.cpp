@@ -13,7 +13,6 @@
 #include "io/RegularFileReader.h"
 #include "session/ProjectSession.h"
 #include "session/ProjectWorkspace.h"
-#include "session/TraceRecord.h"
 #include "shell/MessageService.h"
 #include "shell/UiContext.h"
 #include "text/TextIds.h"
@@ -63,7 +62,7 @@ public:
     void traceInfo(const std::string& text) override
     {
         // The record names the main frame as its source, as every project record does.
-        session::trace_record::info(owner_.ui_.workspace(), text, "MainFrm", static_cast<unsigned>(__LINE__));
+        owner_.ui_.session().traceInfo(text, "MainFrm", static_cast<unsigned>(__LINE__));
     }
     void resetStatusSnapshot() override { emit owner_.statusSnapshotReset(); }
     void saveLinkSettings() override
@@ -76,8 +75,14 @@ public:
         settings.write(owner_.startupDirectory_);
         link.noteWritten(owner_.startupDirectory_);
     }
-    // Through the link's one owner: a slot whose device changed has its rate tested again.
-    void reloadLinkSettings() override { owner_.ui_.session().link().load(owner_.startupDirectory_); }
+    // Through the link's one owner, which starts over from the file: a loaded project has its
+    // rate tested again.
+    void reloadLinkSettings() override
+    {
+        session::LinkSelection& link = owner_.ui_.session().link();
+        link.startOver();
+        link.load(owner_.startupDirectory_);
+    }
 
 private:
     ProjectCommands& owner_;
@@ -246,7 +251,7 @@ void ProjectCommands::newProject()
     if (!maybeSave()) return;
     Workspace& ws = ui_.workspace();
     Hooks hooks(*this);
-    session::startNewProject(ws, ui_.text(text::id::UnknownName).toStdString(), hooks);
+    session::startNewProject(ws, ui_.session(), ui_.text(text::id::UnknownName).toStdString(), hooks);
     emit titleChanged();
 
     // The new project is created at once under its bare name, in the current directory. A file

@@ -103,7 +103,7 @@ void StatusBars::statusRefresh()
     snapshot_.fileName = ws.projectInfo.text(blocks::ProjectInfo::Text::FileName);
 
     // While the engine works on the valve's set the panes keep what they showed.
-    if (const auto valve = session::valveSetState(ws)) {
+    if (const auto valve = session::valveSetState(context_.session(), ws)) {
         snapshot_.setpointRangeState = valve->setpointRange;
         snapshot_.parameterSetState = valve->parameterSet;
     }

@@ -23,10 +23,10 @@ std::unique_ptr<ScopeReference> ScopeReference::read(const std::string& path,
                                                      files::ProjectFileResult& result)
 {
     std::unique_ptr<ScopeReference> ref(new ScopeReference());
-    files::ProjectData data{ref->projectInfo_,  ref->operatingValues_,    ref->parameterSet_,
-                            ref->setup_,        ref->calibrationData_,    ref->deviceInfo_,
-                            *ref->store_,       ref->deviceParameterSet_, ref->statusInfo_,
-                            ref->comPortIndex_, ref->baudRateIndex_,      ref->modified_};
+    files::ProjectData data{ref->projectInfo_, ref->operatingValues_,    ref->parameterSet_,
+                            ref->setup_,       ref->calibrationData_,    ref->deviceInfo_,
+                            *ref->store_,      ref->deviceParameterSet_, ref->statusInfo_,
+                            ref->modified_};
     // No hooks: the reference has no trace records, link settings or status bar of its own.
     files::ProjectFileHooks hooks;
     result = files::readProjectFile(data, path, hooks);

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QTransform>
 #include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,8 +74,6 @@ private:
     std::unique_ptr<blocks::SampleStore> store_;
     blocks::ParameterSet deviceParameterSet_{};
     blocks::StatusInfo statusInfo_{};
-    std::atomic<int> comPortIndex_{0};
-    std::atomic<int> baudRateIndex_{0};
     bool modified_ = false;
     std::array<bool, 4> analogOff_{};
 };

@@ -22,7 +22,6 @@
 #include "scope/StepOverlay.h"
 #include "session/Notifications.h"
 #include "session/Requests.h"
-#include "session/TraceRecord.h"
 #include "session/ValveSession.h"
 #include "text/TextIds.h"
 
@@ -592,7 +591,7 @@ void ScopeView::syncControls()
 void ScopeView::paintEvent(QPaintEvent* event)
 {
     const bool announced = session_.displayAnnounced();
-    if (announced) session::trace_record::info(ws_, "Display update start OnPaint", kTraceSource, __LINE__);
+    if (announced) session_.traceInfo("Display update start OnPaint", kTraceSource, __LINE__);
 
     scope_zoom::applyCursorRule(state_);
     const ScopePaintOptions options = paintOptions();
@@ -634,7 +633,7 @@ void ScopeView::paintEvent(QPaintEvent* event)
     }
 
     if (announced) {
-        session::trace_record::info(ws_, "Display update done OnPaint", kTraceSource, __LINE__);
+        session_.traceInfo("Display update done OnPaint", kTraceSource, __LINE__);
         session_.displayTaken();
     }
 }

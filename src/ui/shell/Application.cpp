@@ -28,9 +28,10 @@ namespace {
 
 Application::Application(std::unique_ptr<MessageService> messages)
     : workspace_(std::make_unique<Workspace>()),
+      device_(std::make_unique<engine::Device>(workspace_->flags.testMode)),
       messages_(messages ? std::move(messages) : std::make_unique<MessageService>())
 {
-    context_ = std::make_unique<UiContext>(*workspace_, workspace_->texts, *messages_);
+    context_ = std::make_unique<UiContext>(*workspace_, *device_, workspace_->texts, *messages_);
     workspace_->texts.setMissingReporter([this](const std::string& text, const std::string& caption) {
         messages_->inform(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
     });
@@ -39,7 +40,8 @@ Application::Application(std::unique_ptr<MessageService> messages)
 Application::~Application()
 {
     // The window first (it stops the threads if it has not closed yet), then the threads,
-    // then what they call; the language library goes last.
+    // then what they call; the language library goes last (the device, declared before the
+    // session, outlives it).
     frame_.reset();
     host_.reset();
     bridge_.reset();
@@ -95,7 +97,7 @@ void Application::start(const QStringList& arguments)
     context_->session().setRecorder(recorder_.get());
 
     bridge_ = std::make_unique<EngineBridge>();
-    host_ = std::make_unique<engine::EngineHost>(ws.records(), ws.device(), *bridge_);
+    host_ = std::make_unique<engine::EngineHost>(ws.records(), *device_, *bridge_);
     frame_ = std::make_unique<MainFrame>(*context_, host_.get(), bridge_.get());
     frame_->createWindow();
 

@@ -7,7 +7,8 @@
 
 namespace pl::engine {
 class EngineHost;
-}
+struct Device;
+}  // namespace pl::engine
 
 namespace pl {
 struct StartupFlags;
@@ -47,11 +48,15 @@ public:
     static QString workingDirectory();
 
     Workspace& workspace() { return *workspace_; }
+    // The device side it created; the windows reach it only through the session.
+    engine::Device& device() { return *device_; }
     MainFrame* mainFrame() const { return frame_.get(); }
     MessageService& messages() { return *messages_; }
 
 private:
     std::unique_ptr<Workspace> workspace_;
+    // The device side the engine host works on and the session reaches; outlives both.
+    std::unique_ptr<engine::Device> device_;
     std::unique_ptr<MessageService> messages_;
     std::unique_ptr<UiContext> context_;
     // The valve history every write is backed up into (the one RGL_com.ini names, else the

@@ -1,15 +1,17 @@
 #include "UiContext.h"
 
+#include "Workspace.h"
 #include "session/ValveSession.h"
 #include "text/Texts.h"
 
 namespace pl::ui {
 
-UiContext::UiContext(Workspace& workspace, text::Texts& texts, MessageService& messages)
+UiContext::UiContext(Workspace& workspace, engine::Device& device, text::Texts& texts,
+                     MessageService& messages)
     : workspace_(workspace),
       texts_(texts),
       messages_(messages),
-      session_(std::make_unique<session::ValveSession>(workspace))
+      session_(std::make_unique<session::ValveSession>(workspace.records(), device, workspace.flags))
 {
 }
 

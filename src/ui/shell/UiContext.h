@@ -5,6 +5,9 @@
 namespace pl {
 struct Workspace;
 }
+namespace pl::engine {
+struct Device;
+}
 namespace pl::text {
 class Texts;
 }
@@ -17,11 +20,12 @@ namespace pl::ui {
 class MessageService;
 
 // What every window of the desktop program works with, created by the application and handed
-// down by reference: the process state, the session with the valve, the numbered texts and the
-// message boxes.
+// down by reference: the program's state, the session with the valve, the numbered texts and the
+// message boxes. The device is handed in only to build the session over it: no window reaches
+// it otherwise.
 class UiContext {
 public:
-    UiContext(Workspace& workspace, text::Texts& texts, MessageService& messages);
+    UiContext(Workspace& workspace, engine::Device& device, text::Texts& texts, MessageService& messages);
     ~UiContext();
     UiContext(const UiContext&) = delete;
     UiContext& operator=(const UiContext&) = delete;

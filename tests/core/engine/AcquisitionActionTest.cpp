@@ -25,7 +25,7 @@ protected:
     {
         blocks::resetToDefaults(ws.scopeSetup);
         listener.onNotify = [this](int code) {
-            if (code == NotifySamples && viewDraws) ws.engine.DisplayPending.store(0);
+            if (code == NotifySamples && viewDraws) dev.engine.DisplayPending.store(0);
             if (onNotice) onNotice(code);
         };
     }
@@ -33,7 +33,7 @@ protected:
     // Answers a sample block the engine awaits, as the valve streaming behind the link would.
     void feedStream()
     {
-        link::LinkState& l = ws.link;
+        link::LinkState& l = dev.link;
         const int length = l.ExpectedReplyLength.load();
         if (l.exchange.receivePhase() != link::ReceiveAwaited) {
             stalling = false;
@@ -48,7 +48,7 @@ protected:
             return;
         }
         blockLengths.push_back(length);
-        blockCommands.emplace_back(ws.engine.CurrentCommand.load(), l.TransmitLength.load());
+        blockCommands.emplace_back(dev.engine.CurrentCommand.load(), l.TransmitLength.load());
         std::vector<std::uint8_t> block(static_cast<std::size_t>(length));
         for (int f = 0; f < length / 6; ++f) {
             const Frame fr = frame(framesSent++);
@@ -71,7 +71,7 @@ protected:
     {
         for (int i = 0; i < maxMs; ++i) {
             passScope();
-            if (ws.engine.ActionRequest.load() == 0 && ws.engine.ActionStep.load() == 0) {
+            if (dev.engine.ActionRequest.load() == 0 && dev.engine.ActionStep.load() == 0) {
                 engine.pass();
                 return true;
             }
@@ -177,8 +177,8 @@ TEST_F(RecordingTest, StepRecordingFillsTheRecordAndPacesTheView)
     // The valve ends a full recording itself; the end takes every scope request with it.
     EXPECT_FALSE(sent(CmdPAS));
     EXPECT_FALSE(sent(CmdSTS));
-    EXPECT_EQ(ws.engine.AcquisitionRunning.load(), 0);
-    EXPECT_EQ(ws.link.StreamingMode.load(), 0);
+    EXPECT_EQ(dev.engine.AcquisitionRunning.load(), 0);
+    EXPECT_EQ(dev.link.StreamingMode.load(), 0);
 }
 
 TEST_F(RecordingTest, RampRecordingSendsRampTimeAndSlaveStart)
@@ -207,7 +207,7 @@ TEST_F(RecordingTest, RequestPendingAtTheEndRunsWithoutSampleAlignment)
     };
     int streamingAtDir = -1;
     peer.responder = [&](const SentTelegram& t) -> std::optional<Answer> {
-        if (t.code() == CmdDIR) streamingAtDir = ws.link.StreamingMode.load();
+        if (t.code() == CmdDIR) streamingAtDir = dev.link.StreamingMode.load();
         return std::nullopt;
     };
     request(ReqStep);
@@ -255,7 +255,7 @@ TEST_F(RecordingTest, TriggerRecordingKeepsATenthBeforeTheTrigger)
     for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(st.analog(0, i), 0.0f) << i;
     for (std::size_t i = 3; i < 23; ++i) EXPECT_FLOAT_EQ(st.analog(0, i), 100.0f) << i;
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
-    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+    EXPECT_EQ(dev.engine.ActionRequest.load(), 0u);
 }
 
 TEST_F(RecordingTest, TriggerNeedsThePreviousSampleBelowTheLevel)
@@ -317,7 +317,7 @@ TEST_F(RecordingTest, RollRecordingKeepsTheNewestSamplesUntilStopped)
     // At 200 ms every two samples are a display interval: updates go out as the view draws.
     EXPECT_GE(sampleNotices().size(), 5u);
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
-    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+    EXPECT_EQ(dev.engine.ActionRequest.load(), 0u);
 }
 
 TEST_F(RecordingTest, SampleBlocksNameTheirStreamAndSendNothing)
@@ -362,8 +362,8 @@ TEST_F(RecordingTest, StopEndsARunningRecordingWithPas)
     EXPECT_EQ(peer.codes().back(), CmdPAS);
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
     EXPECT_TRUE(link.recorded(link::TraceInfo, " Stop Acquisition "));
-    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
-    EXPECT_EQ(ws.engine.AcquisitionRunning.load(), 0);
+    EXPECT_EQ(dev.engine.ActionRequest.load(), 0u);
+    EXPECT_EQ(dev.engine.AcquisitionRunning.load(), 0);
 }
 
 TEST_F(RecordingTest, StopDuringSetupSkipsTheStart)
@@ -492,14 +492,14 @@ TEST_F(RecordingTest, TestModeStreamArrivesAtTheSampleRate)
 
 TEST_F(RecordingTest, HardStopSendsPasAtBothRates)
 {
-    ws.link.BaudRateIndex.store(3);
-    ws.link.StreamingMode.store(1);
+    dev.link.BaudRateIndex.store(3);
+    dev.link.StreamingMode.store(1);
     request(ReqHardStop);
     ASSERT_TRUE(run());
     EXPECT_EQ(link.calls, (std::vector<std::string>{"close", "init2", "close", "init3"}));
     EXPECT_EQ(peer.codes(), (std::vector<std::uint8_t>{CmdPAS, CmdPAS}));
     EXPECT_GE(elapsedMs, 1000);  // half a second to settle after each
-    EXPECT_EQ(ws.link.BaudRateIndex.load(), 0);
+    EXPECT_EQ(dev.link.BaudRateIndex.load(), 0);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyAcquisitionStopped});
     EXPECT_TRUE(link.recorded(link::TraceInfo, " Hard Stop Acquisition done"));
 }
@@ -518,23 +518,24 @@ TEST_F(RecordingTest, HardStopReportsAPortThatWillNotOpen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace w;
+        Device wd{w.flags.testMode};
         RecordingListener l;
-        FakeEngineLink fl(w);
-        FakePeer p(w);
-        ActionEngine e(w.records(), w.device(), l, fl);
+        FakeEngineLink fl(wd);
+        FakePeer p(wd);
+        ActionEngine e(w.records(), wd, l, fl);
         fl.portOpens = c.portOpens;
-        w.link.BaudRateIndex.store(2);
-        w.engine.ActionRequest.store(ReqHardStop | ReqStep);
-        for (int i = 0; i < 5000 && (w.engine.ActionRequest.load() != 0 || w.engine.ActionStep.load() != 0);
+        wd.link.BaudRateIndex.store(2);
+        wd.engine.ActionRequest.store(ReqHardStop | ReqStep);
+        for (int i = 0; i < 5000 && (wd.engine.ActionRequest.load() != 0 || wd.engine.ActionStep.load() != 0);
              ++i) {
             e.pass();
             p.service();
-            for (auto& t : w.link.SoftTimer) {
+            for (auto& t : wd.link.SoftTimer) {
                 if (t.load() > 0) t.store(t.load() - 1);
             }
         }
-        EXPECT_EQ(w.engine.ActionRequest.load(), 0u);
-        EXPECT_EQ(w.link.BaudRateIndex.load(), 0);
+        EXPECT_EQ(wd.engine.ActionRequest.load(), 0u);
+        EXPECT_EQ(wd.link.BaudRateIndex.load(), 0);
         EXPECT_EQ(fl.calls, c.calls);
         EXPECT_EQ(p.sent.size(), c.pas);
         ASSERT_EQ(l.notices.size(), 1u);

@@ -26,16 +26,16 @@ public:
 class SimulatedRecordingTest : public ::testing::Test {
 protected:
     SimulatedRecordingTest()
-        : port(ws.link, trace, ws.flags.testMode),
-          simulator(ws.link),
-          loop(ws.link, port, simulator, ws.flags.testMode, clock),
+        : port(dev.link, trace, ws.flags.testMode),
+          simulator(dev.link),
+          loop(dev.link, port, simulator, ws.flags.testMode, clock),
           engineLink(port, simulator, trace),
-          engine(ws.records(), ws.device(), listener, engineLink)
+          engine(ws.records(), dev, listener, engineLink)
     {
         ws.flags.testMode.store(1);
         blocks::resetToDefaults(ws.scopeSetup);
         listener.onNotify = [this](int code) {
-            if (code == NotifySamples) ws.engine.DisplayPending.store(0);
+            if (code == NotifySamples) dev.engine.DisplayPending.store(0);
         };
     }
 
@@ -46,7 +46,7 @@ protected:
             loop.pass();
             port.writeComPass();
             ++clock.now;
-            if (ws.engine.ActionRequest.load() == 0 && ws.engine.ActionStep.load() == 0) return true;
+            if (dev.engine.ActionRequest.load() == 0 && dev.engine.ActionStep.load() == 0) return true;
         }
         return false;
     }
@@ -75,6 +75,7 @@ protected:
     }
 
     Workspace ws;
+    engine::Device dev{ws.flags.testMode};
     StepClock clock;
     link::TraceLog trace;
     link::ComPort port;
@@ -89,14 +90,14 @@ TEST_F(SimulatedRecordingTest, StepRecordingTakesTheSimulatedStreamAtItsRate)
 {
     ws.scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
     ws.scopeSetup.AcquisitionTime = 4;
-    ws.engine.ActionRequest.store(ReqStep);
+    dev.engine.ActionRequest.store(ReqStep);
     ASSERT_TRUE(runUntilIdle());
 
     // The simulator numbers its frames from the start acknowledge on.
     for (std::size_t slot : {0, 1, 99, 500, 999}) expectSlot(slot, static_cast<int>(slot));
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
     EXPECT_EQ(listener.notices[listener.notices.size() - 2].samples, 1000u);
-    EXPECT_EQ(ws.engine.AnswerErrorCount.load(), 0);
+    EXPECT_EQ(dev.engine.AnswerErrorCount.load(), 0);
     // 1000 samples of 4 ms, held back by the display timer, after the rate test's exchanges.
     EXPECT_GE(clock.now, 4000u);
     EXPECT_LT(clock.now, 4600u);
@@ -110,7 +111,7 @@ TEST_F(SimulatedRecordingTest, TriggerRecordingStopsTheSimulatedStream)
     s.SampleRateIndex = 3;  // 40 ms: 100 samples, blocks of 5, 90 samples after the trigger
     s.TriggerChannel = 1;
     s.TriggerValue = 50;
-    ws.engine.ActionRequest.store(ReqRollTrigger);
+    dev.engine.ActionRequest.store(ReqRollTrigger);
     ASSERT_TRUE(runUntilIdle());
 
     EXPECT_EQ(listener.codes().back(), NotifyAcquisitionStopped);
@@ -119,8 +120,8 @@ TEST_F(SimulatedRecordingTest, TriggerRecordingStopsTheSimulatedStream)
     expectSlot(10, 1);
     expectSlot(99, 90);
     // The simulator refuses the first PAS while it was streaming; the retry is acknowledged.
-    EXPECT_EQ(ws.engine.AnswerErrorCount.load(), 1);
-    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+    EXPECT_EQ(dev.engine.AnswerErrorCount.load(), 1);
+    EXPECT_EQ(dev.engine.ActionRequest.load(), 0u);
     // About 92 samples of 40 ms, a 1 s retry pause, the set-up exchanges.
     EXPECT_GE(clock.now, 92u * 40 + 1000);
 }

@@ -35,7 +35,7 @@ TEST_F(EngineTest, WriteRunsBeforeReadWhenBothAreRequested)
 
 TEST_F(EngineTest, BaudRateTestRunsFirstWhileTheRateIsUnknown)
 {
-    ws.link.BaudRateIndex.store(0);
+    dev.link.BaudRateIndex.store(0);
     peer.setRead(CmdVER, 23);
     request(ReqReadParameters);
     ASSERT_TRUE(runUntilIdle());
@@ -43,7 +43,7 @@ TEST_F(EngineTest, BaudRateTestRunsFirstWhileTheRateIsUnknown)
     ASSERT_EQ(codes.size(), 1u + 33u);
     EXPECT_EQ(codes.front(), CmdVER);
     EXPECT_EQ(codes[1], 2);
-    EXPECT_EQ(ws.link.BaudRateIndex.load(), 2);
+    EXPECT_EQ(dev.link.BaudRateIndex.load(), 2);
     EXPECT_EQ(ws.deviceInfo.FirmwareVersion, 23);
     EXPECT_EQ(link.calls.front(), "close");
     EXPECT_EQ(link.calls[1], "init2");
@@ -53,20 +53,20 @@ TEST_F(EngineTest, BaudRateTestRunsFirstWhileTheRateIsUnknown)
 
 TEST_F(EngineTest, ValveAnsweringOnlyAt57600IsFoundAfterOneTimeout)
 {
-    ws.link.BaudRateIndex.store(0);
+    dev.link.BaudRateIndex.store(0);
     peer.responder = [this](const SentTelegram& t) -> std::optional<Answer> {
-        if (t.code() == CmdVER && ws.link.BaudRateIndex.load() != 3) return Answer::timeout();
+        if (t.code() == CmdVER && dev.link.BaudRateIndex.load() != 3) return Answer::timeout();
         return std::nullopt;
     };
     peer.setRead(CmdVER, 4);
     request(ReqReadDeviceInfo);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(peer.timeouts, 1);
-    EXPECT_EQ(ws.link.BaudRateIndex.load(), 3);
+    EXPECT_EQ(dev.link.BaudRateIndex.load(), 3);
     EXPECT_GE(elapsedMs, 10000);
     EXPECT_LT(elapsedMs, 10100);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyDeviceInfoRead});
-    EXPECT_EQ(ws.engine.AnswerErrorCount.load(), 0);  // rate trials are not failed answers
+    EXPECT_EQ(dev.engine.AnswerErrorCount.load(), 0);  // rate trials are not failed answers
     EXPECT_TRUE(link.recorded(link::TraceReceiveText, "Action Baudrate Test '0x23' Step x334, Error:3 "));
 }
 
@@ -91,20 +91,21 @@ TEST_F(EngineTest, BaudRateTestFailures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace w;
+        Device wd{w.flags.testMode};
         RecordingListener l;
-        FakeEngineLink fl(w);
-        FakePeer p(w);
-        ActionEngine e(w.records(), w.device(), l, fl);
+        FakeEngineLink fl(wd);
+        FakePeer p(wd);
+        ActionEngine e(w.records(), wd, l, fl);
         fl.portOpens = c.portOpens;
         p.responder = [&](const SentTelegram&) { return std::optional<Answer>(c.verAnswer); };
-        w.engine.ActionRequest.store(ReqReadParameters | ReqReadStatus);
-        for (int i = 0; i < 30000 && (w.engine.ActionRequest.load() != 0 || w.engine.ActionStep.load() != 0);
-             ++i) {
+        wd.engine.ActionRequest.store(ReqReadParameters | ReqReadStatus);
+        for (int i = 0;
+             i < 30000 && (wd.engine.ActionRequest.load() != 0 || wd.engine.ActionStep.load() != 0); ++i) {
             e.pass();
             p.service();
         }
-        EXPECT_EQ(w.engine.ActionRequest.load(), 0u);
-        EXPECT_EQ(w.link.BaudRateIndex.load(), 0);
+        EXPECT_EQ(wd.engine.ActionRequest.load(), 0u);
+        EXPECT_EQ(wd.link.BaudRateIndex.load(), 0);
         ASSERT_EQ(l.notices.size(), 1u);
         EXPECT_EQ(l.notices[0].code, NotifyBaudRateError);
         EXPECT_EQ(l.notices[0].delivery, Delivery::Sent);
@@ -115,7 +116,7 @@ TEST_F(EngineTest, BaudRateTestFailures)
 
 TEST_F(EngineTest, OldFirmwareIsReportedOnceAndEndsLikeAFailedTest)
 {
-    ws.link.BaudRateIndex.store(0);
+    dev.link.BaudRateIndex.store(0);
     peer.setRead(CmdVER, 3);
     request(ReqReadParameters);
     ASSERT_TRUE(runUntilIdle());
@@ -123,7 +124,7 @@ TEST_F(EngineTest, OldFirmwareIsReportedOnceAndEndsLikeAFailedTest)
     EXPECT_EQ(listener.messages[0].first, EngineMessage::FirmwareTooOld);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyBaudRateError});
     EXPECT_EQ(peer.codes(), std::vector<std::uint8_t>{CmdVER});  // no parameter read followed
-    EXPECT_EQ(ws.link.BaudRateIndex.load(), 0);
+    EXPECT_EQ(dev.link.BaudRateIndex.load(), 0);
     EXPECT_EQ(ws.deviceInfo.FirmwareVersion, 3);
     EXPECT_EQ(link.calls.back(), "close");
 }
@@ -142,7 +143,7 @@ TEST_F(EngineTest, ThreeFailedAnswersThenSuccessCompletes)
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyStatusRead});
     EXPECT_EQ(ws.statusInfo.StatusValid.load(), 1);
-    EXPECT_EQ(ws.engine.RestartStep.load(), 400);
+    EXPECT_EQ(dev.engine.RestartStep.load(), 400);
     // Each retry restarts at the first step: STR again after every failure.
     EXPECT_EQ(peer.codes(),
               (std::vector<std::uint8_t>{CmdSTR, CmdLER, CmdSTR, CmdLER, CmdSTR, CmdSTR, CmdLER}));
@@ -168,27 +169,28 @@ TEST_F(EngineTest, FourthFailedAnswerEndsTheActionAndClearsEveryRequest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace w;
-        w.link.BaudRateIndex.store(3);
+        Device wd{w.flags.testMode};
+        wd.link.BaudRateIndex.store(3);
         RecordingListener l;
-        FakeEngineLink fl(w);
-        FakePeer p(w);
-        ActionEngine e(w.records(), w.device(), l, fl);
+        FakeEngineLink fl(wd);
+        FakePeer p(wd);
+        ActionEngine e(w.records(), wd, l, fl);
         const bool isRead = c.answer.kind != Answer::Bytes || c.answer.bytes.size() == 3;
         p.responder = [&](const SentTelegram& t) -> std::optional<Answer> {
             if (t.code() == (isRead ? 97 : 96)) return c.answer;  // CAR / CAS
             return std::nullopt;
         };
-        w.engine.ActionRequest.store((isRead ? ReqReadParameters : ReqWriteParameters) | ReqReadDeviceInfo);
-        for (int i = 0; i < 100000 && (w.engine.ActionRequest.load() != 0 || w.engine.ActionStep.load() != 0);
-             ++i) {
+        wd.engine.ActionRequest.store((isRead ? ReqReadParameters : ReqWriteParameters) | ReqReadDeviceInfo);
+        for (int i = 0;
+             i < 100000 && (wd.engine.ActionRequest.load() != 0 || wd.engine.ActionStep.load() != 0); ++i) {
             e.pass();
             p.service();
-            for (auto& t : w.link.SoftTimer) t.store(std::max(0, t.load() - 1));
+            for (auto& t : wd.link.SoftTimer) t.store(std::max(0, t.load() - 1));
         }
-        EXPECT_EQ(w.engine.ActionRequest.load(), 0u);
-        EXPECT_EQ(w.engine.ActionStep.load(), 0);
-        EXPECT_EQ(w.engine.AnswerErrorCount.load(), 4);
-        EXPECT_EQ(w.engine.EngineErrorCode.load(), c.code);
+        EXPECT_EQ(wd.engine.ActionRequest.load(), 0u);
+        EXPECT_EQ(wd.engine.ActionStep.load(), 0);
+        EXPECT_EQ(wd.engine.AnswerErrorCount.load(), 4);
+        EXPECT_EQ(wd.engine.EngineErrorCode.load(), c.code);
         ASSERT_EQ(l.notices.size(), 1u);
         EXPECT_EQ(l.notices[0].code, c.code);
         EXPECT_EQ(l.notices[0].delivery, Delivery::Posted);
@@ -237,19 +239,19 @@ TEST_F(EngineTest, SendFailureRetriesTheCurrentActionFromItsFirstStep)
 TEST_F(EngineTest, WritingZeroCancelsAtTheNextPass)
 {
     request(ReqReadParameters);
-    ws.link.StreamingMode.store(1);
-    ws.engine.AcquisitionRunning.store(1);
+    dev.link.StreamingMode.store(1);
+    dev.engine.AcquisitionRunning.store(1);
     for (int i = 0; i < 20; ++i) passOnce();
-    ASSERT_GT(ws.engine.ActionStep.load(), 16);
+    ASSERT_GT(dev.engine.ActionStep.load(), 16);
     const std::size_t sentBefore = peer.sent.size();
     // Leave an exchange pending on the link, then cancel.
-    ws.link.exchange.await(3);
-    ws.engine.ActionRequest.store(0);
+    dev.link.exchange.await(3);
+    dev.engine.ActionRequest.store(0);
     engine.pass();
-    EXPECT_EQ(ws.engine.ActionStep.load(), 0);
-    EXPECT_EQ(ws.link.StreamingMode.load(), 0);
-    EXPECT_EQ(ws.engine.AcquisitionRunning.load(), 0);
-    EXPECT_EQ(ws.link.exchange.receivePhase(), link::ReceiveIdle);
+    EXPECT_EQ(dev.engine.ActionStep.load(), 0);
+    EXPECT_EQ(dev.link.StreamingMode.load(), 0);
+    EXPECT_EQ(dev.engine.AcquisitionRunning.load(), 0);
+    EXPECT_EQ(dev.link.exchange.receivePhase(), link::ReceiveIdle);
     for (int i = 0; i < 100; ++i) passOnce();
     EXPECT_EQ(peer.sent.size(), sentBefore);
     EXPECT_TRUE(listener.notices.empty());
@@ -276,12 +278,12 @@ TEST_F(EngineTest, FailedActionFindsTheRateAgainAtTheNextRequest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ws.link.BaudRateIndex.store(2);
+        dev.link.BaudRateIndex.store(2);
         bool failed = false;
         peer.responder = [&](const SentTelegram& t) -> std::optional<Answer> {
             if (!failed) return c.before(t);
             // Afterwards the valve answers at 57,600 baud only.
-            if (ws.link.BaudRateIndex.load() != 3) return Answer::timeout();
+            if (dev.link.BaudRateIndex.load() != 3) return Answer::timeout();
             return std::nullopt;
         };
         peer.setRead(CmdVER, 23);
@@ -289,7 +291,7 @@ TEST_F(EngineTest, FailedActionFindsTheRateAgainAtTheNextRequest)
         request(ReqReadStatus);
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(listener.codes(), std::vector<int>{c.failure});
-        EXPECT_EQ(ws.link.BaudRateIndex.load(), 0);
+        EXPECT_EQ(dev.link.BaudRateIndex.load(), 0);
 
         failed = true;
         listener.notices.clear();
@@ -302,7 +304,7 @@ TEST_F(EngineTest, FailedActionFindsTheRateAgainAtTheNextRequest)
         ASSERT_GE(link.calls.size(), 2u);
         EXPECT_EQ(link.calls[0], "close");
         EXPECT_EQ(link.calls[1], "init2");
-        EXPECT_EQ(ws.link.BaudRateIndex.load(), 3);
+        EXPECT_EQ(dev.link.BaudRateIndex.load(), 3);
         EXPECT_EQ(listener.codes(), std::vector<int>{NotifyStatusRead});
     }
 }
@@ -325,18 +327,18 @@ TEST_F(EngineTest, EndsOfTheRateTrialsLeaveTheRateUnknown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ws.link.BaudRateIndex.store(c.startRate);
+        dev.link.BaudRateIndex.store(c.startRate);
         peer.responder = c.valve;
         request(c.request);
         bool idle = false;
         for (int i = 0; i < 200000 && !idle; ++i) {
             passOnce();
-            if (c.cancelAt57600 && ws.link.BaudRateIndex.load() == 3) ws.engine.ActionRequest.store(0);
-            idle = ws.engine.ActionRequest.load() == 0 && ws.engine.ActionStep.load() == 0;
+            if (c.cancelAt57600 && dev.link.BaudRateIndex.load() == 3) dev.engine.ActionRequest.store(0);
+            idle = dev.engine.ActionRequest.load() == 0 && dev.engine.ActionStep.load() == 0;
         }
         ASSERT_TRUE(idle);
         engine.pass();
-        EXPECT_EQ(ws.link.BaudRateIndex.load(), 0);
+        EXPECT_EQ(dev.link.BaudRateIndex.load(), 0);
     }
 }
 
@@ -344,12 +346,12 @@ TEST_F(EngineTest, UnknownRequestBitsAreReportedAndCleared)
 {
     for (const std::uint32_t word :
          {std::uint32_t{RetryPending}, std::uint32_t{0x4}, std::uint32_t{0x80000000}}) {
-        ws.link.BaudRateIndex.store(0);
+        dev.link.BaudRateIndex.store(0);
         link.calls.clear();
         listener.messages.clear();
-        ws.engine.ActionRequest.store(word);
+        dev.engine.ActionRequest.store(word);
         engine.pass();
-        EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+        EXPECT_EQ(dev.engine.ActionRequest.load(), 0u);
         ASSERT_EQ(listener.messages.size(), 1u);
         EXPECT_EQ(listener.messages[0].first, EngineMessage::UnknownRequest);
         char expected[64];
@@ -363,10 +365,10 @@ TEST_F(EngineTest, StepOfNoActionIsAWrongStep)
 {
     // 752 lies between the hard stop's block and the retry steps.
     request(ReqReadStatus);
-    ws.engine.ActionStep.store(752);
+    dev.engine.ActionStep.store(752);
     engine.pass();
-    EXPECT_EQ(ws.engine.ActionStep.load(), 0);
-    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+    EXPECT_EQ(dev.engine.ActionStep.load(), 0);
+    EXPECT_EQ(dev.engine.ActionRequest.load(), 0u);
     ASSERT_EQ(listener.messages.size(), 1u);
     EXPECT_EQ(listener.messages[0].first, EngineMessage::WrongStep);
     EXPECT_EQ(listener.messages[0].second, "Wrong Action-Step: x2f0");
@@ -419,7 +421,7 @@ TEST_F(EngineTest, CurrentCommandAndTraceOfTheDispatch)
 {
     request(ReqReadStatus);
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(ws.engine.CurrentCommand.load(), CmdLER);
+    EXPECT_EQ(dev.engine.CurrentCommand.load(), CmdLER);
     EXPECT_TRUE(link.recorded(link::TraceInfo, "THREAD_CMD: 0x100 "));
     EXPECT_TRUE(link.recorded(link::TraceInfo, " Read Status Update, LED "));
 }

@@ -127,7 +127,7 @@ TEST_F(CalibrationTest, FourthRefusalEndsTheWriteWithNotification6)
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(rowCodesSent(), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyBadAnswer});
-    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);  // the pending read went with it
+    EXPECT_EQ(dev.engine.ActionRequest.load(), 0u);  // the pending read went with it
 }
 
 }  // namespace

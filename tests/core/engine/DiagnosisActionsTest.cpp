@@ -92,7 +92,7 @@ TEST_F(EngineTest, FailedLedAnswerClearsStatusValid)
     peer.script = {Answer::read(0), Answer::of({2, 5, 4})};
     request(ReqReadStatus);
     // Run up to the retry pause that follows the bad LED answer.
-    for (int i = 0; i < 50 && ws.engine.ActionStep.load() != kRetryStep + 1; ++i) passOnce();
+    for (int i = 0; i < 50 && dev.engine.ActionStep.load() != kRetryStep + 1; ++i) passOnce();
     EXPECT_EQ(ws.statusInfo.StatusValid.load(), 0);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(ws.statusInfo.StatusValid.load(), 1);

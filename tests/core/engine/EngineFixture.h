@@ -16,6 +16,7 @@
 #include "Workspace.h"
 #include "engine/ActionEngine.h"
 #include "engine/CommandTable.h"
+#include "engine/Device.h"
 #include "engine/EngineLink.h"
 #include "engine/EngineListener.h"
 #include "engine/Telegram.h"
@@ -50,25 +51,25 @@ struct RecordingListener final : EngineListener {
 };
 
 struct FakeEngineLink final : EngineLink {
-    Workspace& ws;
+    Device& dev;
     std::vector<std::string> calls;
     std::vector<std::pair<int, std::string>> records;
     std::function<bool(int baudIndex)> portOpens = [](int) { return true; };
     bool open = false;
 
-    explicit FakeEngineLink(Workspace& w) : ws(w) {}
+    explicit FakeEngineLink(Device& d) : dev(d) {}
     bool initComPort() override
     {
-        calls.push_back("init" + std::to_string(ws.link.BaudRateIndex.load()));
-        open = portOpens(ws.link.BaudRateIndex.load());
-        ws.link.PortOpen.store(open ? 1 : 0);
+        calls.push_back("init" + std::to_string(dev.link.BaudRateIndex.load()));
+        open = portOpens(dev.link.BaudRateIndex.load());
+        dev.link.PortOpen.store(open ? 1 : 0);
         return open;
     }
     void closeComPort() override
     {
         calls.push_back("close");
         open = false;
-        ws.link.PortOpen.store(0);
+        dev.link.PortOpen.store(0);
     }
     void clearComPortInputBuffer() override { calls.push_back("drain"); }
     void clearRcvQueue() override { calls.push_back("clearRing"); }
@@ -107,7 +108,7 @@ struct SentTelegram {
 // Timeouts take the link's 10 s of fake time, so retry and baud-rate timing is real.
 class FakePeer {
 public:
-    explicit FakePeer(Workspace& ws) : ws_(ws) {}
+    explicit FakePeer(Device& dev) : dev_(dev) {}
 
     std::map<std::uint8_t, std::vector<std::uint8_t>> values;             // code -> data bytes of the answer
     std::deque<Answer> script;                                            // overrides, one per telegram
@@ -127,7 +128,7 @@ public:
     // One millisecond of link time.
     void service()
     {
-        link::LinkState& l = ws_.link;
+        link::LinkState& l = dev_.link;
         if (l.exchange.sendPhase() == link::SendRequested) {
             SentTelegram t;
             t.bytes.assign(l.TransmitBuffer.begin(), l.TransmitBuffer.begin() + l.TransmitLength.load());
@@ -179,7 +180,7 @@ private:
         return Answer::of(a);
     }
 
-    Workspace& ws_;
+    Device& dev_;
     Answer pending_;
     bool receiving_ = false;
     int waitedMs_ = 0;
@@ -187,14 +188,14 @@ private:
 
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : link(ws), peer(ws), engine(ws.records(), ws.device(), listener, link)
+    EngineTest() : link(dev), peer(dev), engine(ws.records(), dev, listener, link)
     {
-        ws.link.BaudRateIndex.store(2);
+        dev.link.BaudRateIndex.store(2);
     }
 
     void tickTimers()
     {
-        for (auto& t : ws.link.SoftTimer) {
+        for (auto& t : dev.link.SoftTimer) {
             const int v = t.load();
             if (v > 0) t.store(v - 1);
         }
@@ -214,7 +215,7 @@ protected:
     {
         for (int i = 0; i < maxMs; ++i) {
             passOnce();
-            if (ws.engine.ActionRequest.load() == 0 && ws.engine.ActionStep.load() == 0) {
+            if (dev.engine.ActionRequest.load() == 0 && dev.engine.ActionStep.load() == 0) {
                 engine.pass();  // the idle pass clears the streaming words
                 return true;
             }
@@ -222,9 +223,10 @@ protected:
         return false;
     }
 
-    void request(std::uint32_t bits) { ws.engine.ActionRequest.fetch_or(bits); }
+    void request(std::uint32_t bits) { dev.engine.ActionRequest.fetch_or(bits); }
 
     Workspace ws;
+    engine::Device dev{ws.flags.testMode};
     RecordingListener listener;
     FakeEngineLink link;
     FakePeer peer;

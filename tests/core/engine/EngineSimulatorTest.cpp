@@ -28,11 +28,11 @@ public:
 class EngineSimulatorTest : public ::testing::Test {
 protected:
     EngineSimulatorTest()
-        : port(ws.link, trace, ws.flags.testMode),
-          simulator(ws.link),
-          loop(ws.link, port, simulator, ws.flags.testMode, clock),
+        : port(dev.link, trace, ws.flags.testMode),
+          simulator(dev.link),
+          loop(dev.link, port, simulator, ws.flags.testMode, clock),
           engineLink(port, simulator, trace),
-          engine(ws.records(), ws.device(), listener, engineLink)
+          engine(ws.records(), dev, listener, engineLink)
     {
         ws.flags.testMode.store(1);
     }
@@ -44,12 +44,13 @@ protected:
             loop.pass();
             port.writeComPass();
             ++clock.now;
-            if (ws.engine.ActionRequest.load() == 0 && ws.engine.ActionStep.load() == 0) return true;
+            if (dev.engine.ActionRequest.load() == 0 && dev.engine.ActionStep.load() == 0) return true;
         }
         return false;
     }
 
     Workspace ws;
+    engine::Device dev{ws.flags.testMode};
     ManualClock clock;
     link::TraceLog trace;
     link::ComPort port;
@@ -62,9 +63,9 @@ protected:
 
 TEST_F(EngineSimulatorTest, BaudRateTestThenParameterRead)
 {
-    ws.engine.ActionRequest.store(ReqReadParameters);
+    dev.engine.ActionRequest.store(ReqReadParameters);
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(ws.link.BaudRateIndex.load(), 2);
+    EXPECT_EQ(dev.link.BaudRateIndex.load(), 2);
     EXPECT_EQ(ws.deviceInfo.FirmwareVersion, 23);
     const blocks::ParameterSet& d = ws.deviceParameterSet;
     EXPECT_EQ(d.READ_VALID, 1);
@@ -74,15 +75,15 @@ TEST_F(EngineSimulatorTest, BaudRateTestThenParameterRead)
     EXPECT_EQ(d.PWM_FREQUENCY, 640);
     EXPECT_EQ(d.PARAMETER_SETTING, 0);  // CA 0x40: custom
     EXPECT_EQ(d.SETPOINT_SIGNAL, 0);    // 64 is no signal: kept
-    EXPECT_EQ(ws.engine.TestFunctionModeEcho.load(), 1);
+    EXPECT_EQ(dev.engine.TestFunctionModeEcho.load(), 1);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyParametersRead});
 }
 
 TEST_F(EngineSimulatorTest, WriteCustomSendDeviceInfoAndStatus)
 {
-    ws.link.BaudRateIndex.store(3);
+    dev.link.BaudRateIndex.store(3);
     ASSERT_TRUE(port.initComPort());
-    ws.engine.ActionRequest.store(ReqWriteParameters | ReqCustomSend | ReqReadDeviceInfo | ReqReadStatus);
+    dev.engine.ActionRequest.store(ReqWriteParameters | ReqCustomSend | ReqReadDeviceInfo | ReqReadStatus);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(listener.codes(), (std::vector<int>{NotifyCustomFactorySent, NotifyParametersWritten,
                                                   NotifyDeviceInfoRead, NotifyStatusRead}));

@@ -45,11 +45,11 @@ TEST_F(EngineTest, ReadFillsTheDeviceCopy)
     EXPECT_FLOAT_EQ(d.FORWARD_GAIN, 1.5f);
     EXPECT_EQ(d.PWM_FREQUENCY, 2000);
     EXPECT_EQ(d.SLAVE_GAIN, 0.5f);
-    EXPECT_EQ(ws.engine.TestFunctionModeEcho.load(), 3);
-    EXPECT_EQ(ws.engine.TestFunctionEchoValid.load(), 1);
+    EXPECT_EQ(dev.engine.TestFunctionModeEcho.load(), 3);
+    EXPECT_EQ(dev.engine.TestFunctionEchoValid.load(), 1);
     EXPECT_EQ(std::memcmp(&before, &ws.parameterSet, sizeof before), 0);
     EXPECT_EQ(listener.codes(), std::vector<int>{NotifyParametersRead});
-    EXPECT_EQ(ws.engine.ActionRequest.load(), 0u);
+    EXPECT_EQ(dev.engine.ActionRequest.load(), 0u);
     EXPECT_TRUE(link.recorded(link::TraceInfo, "Read Parameter"));
     // Every read is a 4-byte telegram with value 0 awaiting a 3-byte answer.
     ASSERT_EQ(peer.sent.size(), 33u);
@@ -91,7 +91,7 @@ TEST_F(EngineTest, WriteSendsTheCurrentSetAndSkipsAutoZero)
     p.AUTO_ZERO_VALUE = 77;
     p.CONTROLLER_STRUCTURE = 3;
     p.AUTO_ZERO_FEEDBACK = 1;
-    ws.engine.TestFunctionMode.store(2);
+    dev.engine.TestFunctionMode.store(2);
     const blocks::ParameterSet deviceBefore = ws.deviceParameterSet;
 
     request(ReqWriteParameters);
@@ -136,8 +136,8 @@ TEST_F(EngineTest, WriteCutOffPartWayIsMarked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ws.link.BaudRateIndex.store(2);  // found again after each failure otherwise
-        ws.engine.InterruptedWrite.store(0);
+        dev.link.BaudRateIndex.store(2);  // found again after each failure otherwise
+        dev.engine.InterruptedWrite.store(0);
         int answered = 0;
         peer.responder = [&](const SentTelegram&) -> std::optional<Answer> {
             if (answered++ < c.acceptedBeforeSilence) return std::nullopt;
@@ -147,15 +147,15 @@ TEST_F(EngineTest, WriteCutOffPartWayIsMarked)
         request(c.request);
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(listener.codes(), std::vector<int>{NotifyNoAnswer});
-        EXPECT_EQ(ws.engine.InterruptedWrite.load(), c.mark);
+        EXPECT_EQ(dev.engine.InterruptedWrite.load(), c.mark);
     }
     // A new write starts with a clean slate.
     peer.responder = nullptr;
-    ws.link.BaudRateIndex.store(2);
-    ws.engine.InterruptedWrite.store(ReqWriteParameters);
+    dev.link.BaudRateIndex.store(2);
+    dev.engine.InterruptedWrite.store(ReqWriteParameters);
     request(ReqWriteParameters);
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(ws.engine.InterruptedWrite.load(), 0u);
+    EXPECT_EQ(dev.engine.InterruptedWrite.load(), 0u);
 }
 
 TEST_F(EngineTest, CustomFactorySendRunsBeforeTheReadThatFollowsIt)

@@ -34,8 +34,8 @@ TEST_F(TestFunctionTest, WriteSendsCcThenTime)
 {
     ws.parameterSet.CONTROLLER_STRUCTURE = 3;
     ws.parameterSet.AUTO_ZERO_FEEDBACK = 1;
-    ws.engine.TestFunctionMode.store(2);
-    ws.engine.TestFunctionValue.store(1.7f);  // 16.9999 lifted to 17
+    dev.engine.TestFunctionMode.store(2);
+    dev.engine.TestFunctionValue.store(1.7f);  // 16.9999 lifted to 17
     request(ReqWriteTestFunction);
     ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(peer.sent.size(), 2u);
@@ -72,8 +72,8 @@ TEST_F(TestFunctionTest, ReadStoresCcFieldsAndModeEcho)
     EXPECT_EQ(d.SETPOINT_RANGE_DETECTION, 3);
     EXPECT_EQ(d.AUTO_ZERO_FEEDBACK, 1);
     EXPECT_EQ(d.READ_VALID, 1);
-    EXPECT_EQ(ws.engine.TestFunctionModeEcho.load(), 3);
-    EXPECT_EQ(ws.engine.TestFunctionEchoValid.load(), 1);
+    EXPECT_EQ(dev.engine.TestFunctionModeEcho.load(), 3);
+    EXPECT_EQ(dev.engine.TestFunctionEchoValid.load(), 1);
     EXPECT_EQ(peer.codes(), std::vector<std::uint8_t>{CmdCCR});
     ASSERT_EQ(listener.notices.size(), 1u);
     EXPECT_EQ(listener.notices[0].code, NotifyTestFunctionRead);

@@ -83,12 +83,9 @@ protected:
     blocks::SampleStore sampleStore;
     blocks::ParameterSet deviceParameterSet;
     blocks::StatusInfo statusInfo;
-    std::atomic<int> comPortIndex{3};
-    std::atomic<int> baudRateIndex{2};
     bool projectModified = true;
-    ProjectData data{projectInfo,     operatingValues, parameterSet,  scopeSetup,
-                     calibrationData, deviceInfo,      sampleStore,   deviceParameterSet,
-                     statusInfo,      comPortIndex,    baudRateIndex, projectModified};
+    ProjectData data{projectInfo, operatingValues, parameterSet,       scopeSetup, calibrationData,
+                     deviceInfo,  sampleStore,     deviceParameterSet, statusInfo, projectModified};
     RecordingHooks hooks;
     fs::path dir;
 
@@ -208,8 +205,6 @@ TEST_F(ProjectFileTest, LoadTakesStoredNameButOpenedPath)
     EXPECT_EQ(parameterSet.READ_VALID, 1);
     EXPECT_EQ(sampleStore.analog(0, 5099), 99.61f);
     EXPECT_EQ(deviceParameterSet.READ_VALID, 0);  // the device copy is never loaded
-    EXPECT_EQ(comPortIndex, 0);
-    EXPECT_EQ(baudRateIndex, 0);
     EXPECT_EQ(hooks.calls,
               (std::vector<std::string>{"trace ReadProjectFile:" + moved, "snapshot", "reload-link"}));
 }
@@ -469,8 +464,6 @@ TEST_F(ProjectFileTest, ResetClearsProjectDataAndSetsScopeDefaults)
     fillProject();
     deviceParameterSet.READ_VALID = 1;
     statusInfo.StatusValid = 1;
-    comPortIndex = 5;
-    baudRateIndex = 3;
     resetProjectData(data, hooks);
     EXPECT_TRUE(blocks::sameBits(parameterSet, blocks::ParameterSet{}));
     EXPECT_TRUE(blocks::sameBits(deviceParameterSet, blocks::ParameterSet{}));
@@ -480,8 +473,6 @@ TEST_F(ProjectFileTest, ResetClearsProjectDataAndSetsScopeDefaults)
     EXPECT_EQ(deviceInfo.DeviceInfoValid, 0);
     EXPECT_EQ(statusInfo.StatusValid, 0);
     EXPECT_EQ(sampleStore.analog(0, 5099), 0.0f);
-    EXPECT_EQ(comPortIndex, 0);
-    EXPECT_EQ(baudRateIndex, 0);
     EXPECT_EQ(scopeSetup.AcquisitionMode, blocks::ScopeSetup::TriggerMode);
     EXPECT_EQ(scopeSetup.BinaryChannel4Signal, 4);
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"snapshot"});
@@ -501,12 +492,10 @@ TEST_F(ProjectFileTest, DefaultNames)
         {"", "UNKNOWN"},
     };
     for (const Case& c : cases) {
-        comPortIndex = 4;
         setDefaultProjectNames(data, c.name);
         EXPECT_EQ(projectInfo.text(ProjectInfo::Text::ProjectName), c.expected) << c.name;
         EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FileName), c.expected + ".RGL") << c.name;
         EXPECT_EQ(projectInfo.text(ProjectInfo::Text::FilePath), c.expected + ".RGL") << c.name;
-        EXPECT_EQ(comPortIndex, 0);
     }
 }
 

@@ -22,9 +22,11 @@ public:
 TEST(EngineIdle, StatusLooksAndNewProjectsWaitForTheEngine)
 {
     Workspace ws;
+    engine::Device dev{ws.flags.testMode};
     ws.flags.testMode.store(1);  // the device simulator answers every telegram
     QuietListener listener;
-    engine::EngineHost host(ws.records(), ws.device(), listener);
+    engine::EngineHost host(ws.records(), dev, listener);
+    ValveSession session(ws.records(), dev, ws.flags);
     host.start();
     files::ProjectFileHooks hooks;
 
@@ -32,15 +34,15 @@ TEST(EngineIdle, StatusLooksAndNewProjectsWaitForTheEngine)
     int newProjects = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (int pass = 1; std::chrono::steady_clock::now() < end; ++pass) {
-        if (const auto valve = valveSetState(ws); valve && valve->parameterSet != 0) ++completeReads;
+        if (const auto valve = valveSetState(session, ws); valve && valve->parameterSet != 0) ++completeReads;
         if (pass % 40 == 0) {
-            startNewProject(ws, "UNKNOWN", hooks);
+            startNewProject(ws, session, "UNKNOWN", hooks);
             // The engine has left its step: nothing it was doing lands in the fresh records.
-            EXPECT_TRUE(ws.control.engineIdle());
+            EXPECT_TRUE(dev.control.engineIdle());
             EXPECT_EQ(ws.deviceParameterSet.READ_VALID, 0);
             ++newProjects;
         }
-        if (ws.control.idle()) ws.control.request(engine::ReqReadParameters);
+        if (dev.control.idle()) dev.control.request(engine::ReqReadParameters);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     host.stop();
@@ -51,12 +53,13 @@ TEST(EngineIdle, StatusLooksAndNewProjectsWaitForTheEngine)
 TEST(EngineIdle, WaitingIsBoundedWhenNoEngineRuns)
 {
     Workspace ws;
-    ws.engine.ActionStep.store(17);  // a step no thread will finish
+    engine::Device dev{ws.flags.testMode};
+    dev.engine.ActionStep.store(17);  // a step no thread will finish
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(ws.control.cancelAndWait(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(dev.control.cancelAndWait(std::chrono::milliseconds(20)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    EXPECT_TRUE(ws.control.idle());
-    EXPECT_FALSE(ws.control.engineIdle());
+    EXPECT_TRUE(dev.control.idle());
+    EXPECT_FALSE(dev.control.engineIdle());
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         if (emulator.path().empty()) GTEST_SKIP() << "valve-emulator not available";
-        for (int slot = 0; slot < 8; ++slot) ws.port.setDevicePath(slot, emulator.path());
+        for (int slot = 0; slot < 8; ++slot) dev.port.setDevicePath(slot, emulator.path());
         host.start();
     }
     ~ValveSessionOnTheEmulator() override { host.stop(); }
@@ -107,16 +107,18 @@ protected:
     // A valve that keeps what is written to it, on a pseudo-terminal.
     test::ValveEmulatorProcess emulator{std::vector<std::string>{}};
     Workspace ws;
-    test::NotificationRecorder recorder{&ws.engine.DisplayPending};
-    engine::EngineHost host{ws.records(), ws.device(), recorder};
-    ValveSession session{ws};
+    engine::Device dev{ws.flags.testMode};
+    test::NotificationRecorder recorder{&dev.engine.DisplayPending};
+    engine::EngineHost host{ws.records(), dev, recorder};
+    ValveSession session{ws.records(), dev, ws.flags};
     RecorderSpy history;
 };
 
 TEST(ValveSession, AWriteHoldingAValueOutOfRangeSendsNothing)
 {
     Workspace ws;
-    ValveSession session(ws);
+    engine::Device dev{ws.flags.testMode};
+    ValveSession session(ws.records(), dev, ws.flags);
     ws.parameterSet = blocks::builtInDefaults();
     ws.parameterSet.WINDOW_SIZE = std::numeric_limits<float>::infinity();
     const auto refused = session.writeParameters(engine::ReqReadParameters);
@@ -212,14 +214,15 @@ protected:
 
     std::filesystem::path dir;
     Workspace ws;
-    ValveSession session{ws};
+    engine::Device dev{ws.flags.testMode};
+    ValveSession session{ws.records(), dev, ws.flags};
 };
 
 TEST_F(LinkSelectionTest, ANewDeviceForTheSelectedSlotIsTestedAgainAndTheSameChoiceKeepsTheRate)
 {
     LinkSelection& link = session.link();
     LinkSelection::Devices devices = link.devices();
-    ws.link.BaudRateIndex.store(3);
+    dev.link.BaudRateIndex.store(3);
     EXPECT_FALSE(link.choose(0, devices));
     EXPECT_EQ(link.rateIndex(), 3);
 
@@ -228,7 +231,7 @@ TEST_F(LinkSelectionTest, ANewDeviceForTheSelectedSlotIsTestedAgainAndTheSameCho
     EXPECT_EQ(link.selectedDevice(), "/dev/pts/4");
     EXPECT_EQ(link.rateIndex(), 0);
 
-    ws.link.BaudRateIndex.store(2);
+    dev.link.BaudRateIndex.store(2);
     EXPECT_TRUE(link.choose(3, devices));
     EXPECT_EQ(link.slot(), 3);
     EXPECT_EQ(link.rateIndex(), 0);
@@ -239,7 +242,7 @@ TEST_F(LinkSelectionTest, AFileRewrittenByAnotherProgramIsFollowedBeforeTheNextR
     writeIni("[SERIAL-PORT]\r\nPORT=COM1\r\n[PORT-DEVICES]\r\nCOM1=/dev/pts/2\r\n");
     loadLinkSettings(session, dir.string(), false);
     EXPECT_EQ(session.link().selectedDevice(), "/dev/pts/2");
-    ws.link.BaudRateIndex.store(3);
+    dev.link.BaudRateIndex.store(3);
 
     // Nothing changed: the rate stays known.
     session.request(engine::ReqReadStatus);
@@ -253,7 +256,7 @@ TEST_F(LinkSelectionTest, AFileRewrittenByAnotherProgramIsFollowedBeforeTheNextR
     session.cancel();
 
     // A file that cannot be used now keeps what the link has.
-    ws.link.BaudRateIndex.store(3);
+    dev.link.BaudRateIndex.store(3);
     writeIni("[SERIAL-PORT]\r\nPORT=COM1\r\n" + std::string(2 * 1024 * 1024, 'x'));
     session.request(engine::ReqReadStatus);
     EXPECT_EQ(session.link().selectedDevice(), "/dev/pts/4");

@@ -31,12 +31,11 @@ protected:
     {
         ws().flags.calibrationEnabled = true;
         bridge = std::make_unique<EngineBridge>();
-        workers =
-            std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);
+        workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), *ui.device, *bridge);
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
-        ws().port.setDevicePath(0, device);
-        ws().link.ComPortIndex.store(0);
+        dev().port.setDevicePath(0, device);
+        dev().link.ComPortIndex.store(0);
     }
 
     void openDialog()

@@ -61,8 +61,8 @@ protected:
     Picture yellowLedNow()
     {
         ws().statusInfo.StatusValid = 0;
-        ws().control.request(engine::ReqReadStatus);
-        if (!test::waitFor([&] { return ws().control.idle() && ws().statusInfo.StatusValid.load() != 0; },
+        dev().control.request(engine::ReqReadStatus);
+        if (!test::waitFor([&] { return dev().control.idle() && ws().statusInfo.StatusValid.load() != 0; },
                            kHangMs)) {
             return Picture::Grey;
         }
@@ -138,7 +138,7 @@ TEST_F(DiagnosisEmulatorTest, SerialSetpointDrivesTheValveAndLetsGo)
             ASSERT_TRUE(test::waitFor([&] { return off->isEnabled(); }, kHangMs));
             off->click();
             ASSERT_TRUE(test::waitFor(
-                [&] { return ws().control.idle() && valveLog().contains("RTS value 0"); }, kHangMs));
+                [&] { return dev().control.idle() && valveLog().contains("RTS value 0"); }, kHangMs));
             ASSERT_TRUE(
                 test::waitFor([&] { return d.findChild<QPushButton*>("close")->isEnabled(); }, kHangMs));
             d.findChild<QPushButton*>("close")->click();

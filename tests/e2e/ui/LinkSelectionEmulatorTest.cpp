@@ -40,8 +40,7 @@ protected:
         if (first->path().empty() || second->path().empty()) GTEST_SKIP() << "valve-emulator not available";
         assign(first->path());
         bridge = std::make_unique<EngineBridge>();
-        workers =
-            std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);
+        workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), *ui.device, *bridge);
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
         frame->show();
@@ -123,7 +122,7 @@ TEST_P(LinkSelectionOnTheEmulator, TheNextActionTalksToTheNewlyAssignedDevice)
         case Route::RateChangedWhileDialogOpen:
             // The engine finds the rate again meanwhile (as after any failed exchange): OK
             // must not put back the rate the dialog saw when it opened.
-            confirmSerialPortDialog([&] { ws().link.BaudRateIndex.store(0); });
+            confirmSerialPortDialog([&] { dev().link.BaudRateIndex.store(0); });
             break;
         case Route::NextRequestOnly:
             break;

@@ -64,11 +64,10 @@ protected:
         emulator = std::make_unique<pl::test::ValveEmulatorProcess>(std::vector<std::string>{});
         if (emulator->path().empty()) GTEST_SKIP() << "valve-emulator not available";
         bridge = std::make_unique<EngineBridge>();
-        workers =
-            std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);
+        workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), *ui.device, *bridge);
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
-        for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, emulator->path());
+        for (int slot = 0; slot < 8; ++slot) dev().port.setDevicePath(slot, emulator->path());
         frame->show();
     }
     void TearDown() override
@@ -79,7 +78,7 @@ protected:
 
     bool readBack(ParameterPage& page, const char* field, const char* shown)
     {
-        return waitFor([&] { return ws().control.idle() && page.device(field)->text() == shown; }, 30000);
+        return waitFor([&] { return dev().control.idle() && page.device(field)->text() == shown; }, 30000);
     }
 
     std::unique_ptr<pl::test::ValveEmulatorProcess> emulator;

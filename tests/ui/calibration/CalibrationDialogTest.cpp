@@ -70,6 +70,7 @@ class CalibrationDialogTest : public ::testing::Test {
 protected:
     test::UiTestContext ctx;
     Workspace& ws = *ctx.workspace;
+    engine::Device& dev = *ctx.device;
     blocks::CalibrationData& block = ws.calibrationData;
 
     std::unique_ptr<CalibrationDialog> open(Kind kind)
@@ -451,9 +452,9 @@ TEST_F(CalibrationDialogTest, PendingRequestsLockTheControls)
     const Case cases[] = {
         {engine::ReqReadMatrix, false}, {engine::ReqWriteMatrix, false}, {engine::ReqReadStatus, true}};
     for (const Case& c : cases) {
-        ws.control.cancel();
+        dev.control.cancel();
         auto d = open(Kind::Calibration);
-        ws.control.request(c.pending);
+        dev.control.request(c.pending);
         d->applyEnabling();
         for (const char* name : {"read", "write", "copy"})
             EXPECT_FALSE(button(d.get(), name)->isEnabled()) << name;
@@ -468,15 +469,15 @@ TEST_F(CalibrationDialogTest, PendingRequestsLockTheControls)
         QTest::keyClick(d.get(), Qt::Key_Escape);
         EXPECT_EQ(d->isVisible(), !c.closeEnabled) << std::hex << c.pending;
     }
-    ws.control.cancel();
+    dev.control.cancel();
     // The settings dialog locks only the temperature.
     auto s = open(Kind::CalibrationSettings);
-    ws.control.request(engine::ReqReadStatus);
+    dev.control.request(engine::ReqReadStatus);
     s->applyEnabling();
     EXPECT_FALSE(edit(s.get(), "outsideTarget")->isEnabled());
     EXPECT_TRUE(edit(s.get(), "offsetTarget")->isEnabled());
     EXPECT_TRUE(button(s.get(), "close")->isEnabled());
-    ws.control.cancel();
+    dev.control.cancel();
 }
 
 TEST_F(CalibrationDialogTest, ReadAndWriteCopyBackAndAskTheEngine)
@@ -486,18 +487,18 @@ TEST_F(CalibrationDialogTest, ReadAndWriteCopyBackAndAskTheEngine)
     auto d = open(Kind::Calibration);
     type(edit(d.get(), "offsetTarget"), "1000");
     button(d.get(), "read")->click();
-    EXPECT_EQ(ws.control.requests(), engine::ReqReadMatrix);
+    EXPECT_EQ(dev.control.requests(), engine::ReqReadMatrix);
     EXPECT_EQ(block.OffsetDacTarget, 1000);
     EXPECT_TRUE(d->modified());
     EXPECT_FALSE(button(d.get(), "close")->isEnabled());
 
-    ws.control.cancel();
+    dev.control.cancel();
     d->applyEnabling();
     type(target(d.get(), 0), "42");
     button(d.get(), "write")->click();
-    EXPECT_EQ(ws.control.requests(), engine::ReqWriteMatrix);
+    EXPECT_EQ(dev.control.requests(), engine::ReqWriteMatrix);
     EXPECT_EQ(block.MatrixTarget[0][0], 42);
-    ws.control.cancel();
+    dev.control.cancel();
 }
 
 TEST_F(CalibrationDialogTest, AWriteOfAValueOutOfRangeSendsNothingAndShowsTheValue)
@@ -530,7 +531,7 @@ TEST_F(CalibrationDialogTest, AWriteOfAValueOutOfRangeSendsNothingAndShowsTheVal
         ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
         radio(d.get(), "matrixDisplay")->click();  // another matrix is shown
         button(d.get(), "write")->click();
-        EXPECT_EQ(ws.control.requests(), 0u);
+        EXPECT_EQ(dev.control.requests(), 0u);
         ASSERT_EQ(ctx.messages.shown.size(), 1u);
         EXPECT_EQ(ctx.messages.shown[0].text,
                   "Nothing was sent to the valve: a value is outside its range.\n" +
@@ -551,23 +552,23 @@ TEST_F(CalibrationDialogTest, AWrittenMatrixIsReadBackAndEchoesAppear)
     block.OffsetDacEcho = 17;
     block.OffsetDacEchoValid = 1;
     notify(*d, engine::NotifyMatrixWritten);
-    EXPECT_EQ(ws.control.requests(), engine::ReqReadMatrix);
+    EXPECT_EQ(dev.control.requests(), engine::ReqReadMatrix);
     EXPECT_EQ(edit(d.get(), "offsetEcho")->text(), "17");
     EXPECT_EQ(target(d.get(), 0)->text(), "0");
 
-    ws.control.cancel();
+    dev.control.cancel();
     block.MatrixEcho[0][0] = 8;
     block.setEchoRowValid(0, true);
     notify(*d, engine::NotifyMatrixRead);
     EXPECT_EQ(echo(d.get(), 0)->text(), "8");
-    EXPECT_EQ(ws.control.requests(), 0u);
+    EXPECT_EQ(dev.control.requests(), 0u);
     EXPECT_TRUE(button(d.get(), "close")->isEnabled());
 
     // A failure only re-applies the enabling; the echoes stay.
-    ws.control.request(engine::ReqReadMatrix);
+    dev.control.request(engine::ReqReadMatrix);
     notify(*d, engine::NotifyNoAnswer);
     EXPECT_FALSE(button(d.get(), "close")->isEnabled());
-    ws.control.cancel();
+    dev.control.cancel();
     notify(*d, engine::NotifyNoAnswer);
     EXPECT_TRUE(button(d.get(), "close")->isEnabled());
     EXPECT_EQ(echo(d.get(), 0)->text(), "8");
@@ -584,20 +585,20 @@ TEST_F(CalibrationDialogTest, ACancelledTransferStillInItsStepKeepsTheBlockFromT
     const std::int32_t before = block.OffsetDacTarget;
     ASSERT_NE(before, 1000);
 
-    ws.engine.ActionStep.store(0x710);  // what a cancelled matrix read leaves for a moment
+    dev.engine.ActionStep.store(0x710);  // what a cancelled matrix read leaves for a moment
     d->applyEnabling();
     EXPECT_FALSE(button(d.get(), "close")->isEnabled());
     QTest::keyClick(d.get(), Qt::Key_Escape);
     EXPECT_TRUE(d->isVisible());
     for (const char* name : {"read", "write", "copy"}) {
         QMetaObject::invokeMethod(button(d.get(), name), "click");
-        EXPECT_EQ(ws.control.requests(), 0u) << name;
+        EXPECT_EQ(dev.control.requests(), 0u) << name;
         EXPECT_EQ(block.OffsetDacTarget, before) << name;
     }
 
     // Looked at again once the step is over, without the timer's tick.
     d->findChild<QTimer*>("enablingTimer")->stop();
-    ws.engine.ActionStep.store(0);
+    dev.engine.ActionStep.store(0);
     ASSERT_TRUE(test::waitFor([&] { return button(d.get(), "close")->isEnabled(); },
                               10 * CalibrationDialog::kEnablingIntervalMs));
     QTest::keyClick(d.get(), Qt::Key_Escape);
@@ -612,10 +613,10 @@ TEST_F(CalibrationDialogTest, TheTimerReappliesTheEnabling)
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1000);
-    ws.control.request(engine::ReqReadMatrix);
+    dev.control.request(engine::ReqReadMatrix);
     QMetaObject::invokeMethod(timer, "timeout");
     EXPECT_FALSE(button(d.get(), "read")->isEnabled());
-    ws.control.cancel();
+    dev.control.cancel();
 }
 
 TEST_F(CalibrationDialogTest, TitlesAndTheLanguageLibrarysCaptions)

@@ -63,16 +63,16 @@ TEST_F(DebugDialogTest, ThirdTabLabelsSkipXeAndShowZeros)
 
 TEST_F(DebugDialogTest, RowsShowTheirWords)
 {
-    Workspace& ws = *ctx.workspace;
-    ws.link.PublishedLinkStep = 7;
-    ws.control.request(0xFFFFFFFFu);  // all bits set must still be drawn
-    ws.link.PublishedSendState = 2;
-    ws.link.PublishedReceiveState = 3;
-    ws.link.PublishedReceiveRetryCount = 1;
-    ws.engine.ActionStep = 0x1234;
-    ws.engine.AnswerErrorCount = 4;
-    ws.engine.RestartStep = 0x310;
-    ws.engine.CurrentCommand = -2;
+    engine::Device& dev = *ctx.device;
+    dev.link.PublishedLinkStep = 7;
+    dev.control.request(0xFFFFFFFFu);  // all bits set must still be drawn
+    dev.link.PublishedSendState = 2;
+    dev.link.PublishedReceiveState = 3;
+    dev.link.PublishedReceiveRetryCount = 1;
+    dev.engine.ActionStep = 0x1234;
+    dev.engine.AnswerErrorCount = 4;
+    dev.engine.RestartStep = 0x310;
+    dev.engine.CurrentCommand = -2;
     dialog.refresh();
     const std::map<int, QString> expected = {
         {0, "0x00000007 "}, {1, "0xFFFFFFFF "}, {2, "0x00000002 "}, {3, "0x00000003 "}, {4, "0x00000001 "},
@@ -82,7 +82,7 @@ TEST_F(DebugDialogTest, RowsShowTheirWords)
 
 TEST_F(DebugDialogTest, SwitchingBackShowsTheTabsOwnValues)
 {
-    ctx.workspace->engine.ActionStep = 9;
+    ctx.device->engine.ActionStep = 9;
     dialog.refresh();
     tabs()->setCurrentIndex(2);
     EXPECT_EQ(value(6)->text(), "0x00000000 ");
@@ -103,7 +103,7 @@ TEST_F(DebugDialogTest, OnlyChangedValuesAreRedrawn)
     QTest::qWait(50);
     EXPECT_TRUE(counter.paints.empty());
 
-    ctx.workspace->engine.ActionStep = 1;
+    ctx.device->engine.ActionStep = 1;
     dialog.refresh();
     QTest::qWait(50);
     EXPECT_GT(counter.paints[value(6)], 0);
@@ -116,7 +116,7 @@ TEST_F(DebugDialogTest, OnlyChangedValuesAreRedrawn)
 
 TEST_F(DebugDialogTest, TimerShowsAChangeWithoutBeingAsked)
 {
-    ctx.workspace->link.PublishedSendState = 5;
+    ctx.device->link.PublishedSendState = 5;
     EXPECT_TRUE(QTest::qWaitFor([&] { return value(2)->text() == "0x00000005 "; }, 1000));
     auto* timer = dialog.findChild<QTimer*>("refreshTimer");
     ASSERT_NE(timer, nullptr);

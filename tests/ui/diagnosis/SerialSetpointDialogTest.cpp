@@ -54,17 +54,18 @@ struct Controls {
 class SerialSetpointDialogTest : public ::testing::Test {
 protected:
     Workspace& ws() { return *ctx.workspace; }
+    engine::Device& dev() { return *ctx.device; }
     blocks::OperatingValues& values() { return ctx.workspace->operatingValues; }
     // The engine finished the exchange it was asked for.
     void sent()
     {
-        ws().control.withdraw(engine::ReqSerialSetpoint);
+        dev().control.withdraw(engine::ReqSerialSetpoint);
         test::deliver(router, engine::NotifySetpointSent);
     }
     // The engine gave up: it drops every request and reports the failure.
     void failed(int code = engine::NotifyNoAnswer)
     {
-        ws().control.cancel();
+        dev().control.cancel();
         test::deliver(router, code);
     }
 
@@ -95,7 +96,7 @@ TEST_F(SerialSetpointDialogTest, TypedValuesAreCutToTheHalfPercentBelow)
     c.edit->setText("41.2");
     QTest::keyClick(c.edit, Qt::Key_Return);
     EXPECT_EQ(c.edit->text(), "41.0");
-    EXPECT_TRUE(ws().control.idle());
+    EXPECT_TRUE(dev().control.idle());
 }
 
 TEST_F(SerialSetpointDialogTest, SpinStepsHalfPercentsWithinTheRange)
@@ -138,7 +139,7 @@ TEST_F(SerialSetpointDialogTest, CloseOnlyWhileOffAndTheEngineDecidesWhatIsEnabl
     c.transmit->click();
     EXPECT_EQ(values().SerialSetpointActive, 1);
     EXPECT_FLOAT_EQ(values().SerialSetpoint, 37.5f);
-    EXPECT_EQ(ws().control.requests(), engine::ReqSerialSetpoint);
+    EXPECT_EQ(dev().control.requests(), engine::ReqSerialSetpoint);
     EXPECT_TRUE(c.on->isChecked());
     EXPECT_FALSE(c.off->isChecked());
     // While the engine works everything waits, and Close stays off while the setpoint is on.
@@ -160,7 +161,7 @@ TEST_F(SerialSetpointDialogTest, CloseOnlyWhileOffAndTheEngineDecidesWhatIsEnabl
 
     c.switchOff->click();
     EXPECT_EQ(values().SerialSetpointActive, 0);
-    EXPECT_EQ(ws().control.requests(), engine::ReqSerialSetpoint);
+    EXPECT_EQ(dev().control.requests(), engine::ReqSerialSetpoint);
     EXPECT_TRUE(c.off->isChecked());
     // Until the valve confirms Off it may still follow the setpoint: the window stays.
     EXPECT_FALSE(c.close->isEnabled());
@@ -189,18 +190,18 @@ TEST_F(SerialSetpointDialogTest, OffClickedWhileTheEngineIsBusyGoesOutOnceItIsFr
     ASSERT_TRUE(c.switchOff->isEnabled());
 
     // Another window's status read: the button still shows the last enabling.
-    ws().control.request(engine::ReqReadStatus);
+    dev().control.request(engine::ReqReadStatus);
     c.switchOff->click();
     EXPECT_TRUE(dialog.offWaiting());
     EXPECT_TRUE(c.off->isChecked());
     EXPECT_FALSE(c.switchOff->isEnabled());
     EXPECT_FALSE(c.close->isEnabled());
     // Nothing is slipped in beside the running read.
-    EXPECT_EQ(ws().control.requests(), engine::ReqReadStatus);
+    EXPECT_EQ(dev().control.requests(), engine::ReqReadStatus);
     EXPECT_EQ(values().SerialSetpointActive, 1);
 
-    ws().control.withdraw(engine::ReqReadStatus);
-    ASSERT_TRUE(test::waitFor([&] { return ws().control.pending(engine::ReqSerialSetpoint); }, 60000));
+    dev().control.withdraw(engine::ReqReadStatus);
+    ASSERT_TRUE(test::waitFor([&] { return dev().control.pending(engine::ReqSerialSetpoint); }, 60000));
     EXPECT_FALSE(dialog.offWaiting());
     EXPECT_EQ(values().SerialSetpointActive, 0);
     sent();
@@ -237,7 +238,7 @@ TEST_F(SerialSetpointDialogTest, EngineErrorWhileOnSwitchesTheValveOffAndSaysSoW
     EXPECT_FALSE(c.close->isEnabled()) << "the window's own switch-off is not confirmed yet";
     // The window tells the valve to let go: the switch-off is on its way.
     EXPECT_EQ(values().SerialSetpointActive, 0);
-    EXPECT_EQ(ws().control.requests(), engine::ReqSerialSetpoint);
+    EXPECT_EQ(dev().control.requests(), engine::ReqSerialSetpoint);
     EXPECT_EQ(dialog.switchOffAfterError(), SwitchOff::AfterError);
     EXPECT_FALSE(c.note->isHidden());
     EXPECT_EQ(c.note->text(), ctx.context.text(422));
@@ -248,10 +249,10 @@ TEST_F(SerialSetpointDialogTest, EngineErrorWhileOnSwitchesTheValveOffAndSaysSoW
     EXPECT_EQ(c.note->text(), ctx.context.text(423));
     EXPECT_TRUE(c.switchOff->isEnabled());
     EXPECT_TRUE(c.close->isEnabled());
-    EXPECT_TRUE(ws().control.idle());
+    EXPECT_TRUE(dev().control.idle());
 
     c.switchOff->click();
-    EXPECT_EQ(ws().control.requests(), engine::ReqSerialSetpoint);
+    EXPECT_EQ(dev().control.requests(), engine::ReqSerialSetpoint);
     EXPECT_EQ(values().SerialSetpointActive, 0);
     sent();
     EXPECT_EQ(dialog.switchOffAfterError(), SwitchOff::None);
@@ -268,7 +269,7 @@ TEST_F(SerialSetpointDialogTest, FailedOffIsNotTakenAsDoneAndAnErrorWhileOffAsks
 
     // An error of some other action while the setpoint is off: nothing to undo.
     failed();
-    EXPECT_TRUE(ws().control.idle());
+    EXPECT_TRUE(dev().control.idle());
     EXPECT_EQ(dialog.switchOffAfterError(), SwitchOff::None);
 
     c.transmit->click();
@@ -309,7 +310,7 @@ TEST_F(SerialSetpointWithEngine, TransmitOffCloseAndNoExitWhileOn)
             EXPECT_FALSE(c.close->isEnabled()) << "not before the valve confirmed Off";
             // The valve's confirmation frees Close.
             ASSERT_TRUE(test::waitFor([&] { return c.close->isEnabled(); }, 5000));
-            EXPECT_TRUE(ws().control.idle());
+            EXPECT_TRUE(dev().control.idle());
             test::picture(d, "serial-setpoint-off");
             c.close->click();
         });

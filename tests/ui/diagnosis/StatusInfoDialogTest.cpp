@@ -49,6 +49,7 @@ std::vector<Picture> leds(StatusInfoDialog& d)
 class StatusInfoDialogTest : public ::testing::Test {
 protected:
     Workspace& ws() { return *ctx.workspace; }
+    engine::Device& dev() { return *ctx.device; }
     void answer(std::uint8_t status, std::uint8_t ledByte)
     {
         ws().statusInfo.applyStatusByte(status);
@@ -161,19 +162,19 @@ TEST_F(StatusInfoDialogTest, AsksEveryTwoSecondsOnlyWhileIdleAndNeverAfterAnErro
 
     // Not shown yet: no request.
     emit timer->timeout({});
-    EXPECT_TRUE(ws().control.idle());
+    EXPECT_TRUE(dev().control.idle());
 
     dialog.show();
     // An acquisition runs: nothing is asked until it ends.
-    ws().control.request(engine::ReqStep);
+    dev().control.request(engine::ReqStep);
     emit timer->timeout({});
-    EXPECT_EQ(ws().control.requests(), engine::ReqStep);
-    ws().control.cancel();
+    EXPECT_EQ(dev().control.requests(), engine::ReqStep);
+    dev().control.cancel();
     emit timer->timeout({});
-    EXPECT_EQ(ws().control.requests(), engine::ReqReadStatus);
+    EXPECT_EQ(dev().control.requests(), engine::ReqReadStatus);
 
     // The read fails: buttons empty, LEDs grey, and the dialog asks no more.
-    ws().control.cancel();
+    dev().control.cancel();
     answer(0xA5, 0x15);
     ws().statusInfo.StatusValid = 0;
     test::deliver(router, engine::NotifyNoAnswer);
@@ -181,7 +182,7 @@ TEST_F(StatusInfoDialogTest, AsksEveryTwoSecondsOnlyWhileIdleAndNeverAfterAnErro
     EXPECT_EQ(checkedButtons(dialog), std::vector<int>(8, 0));
     EXPECT_EQ(leds(dialog), std::vector<Picture>(3, Picture::Grey));
     emit timer->timeout({});
-    EXPECT_TRUE(ws().control.idle());
+    EXPECT_TRUE(dev().control.idle());
     router.setSlot(DialogSlotId::StatusInfo, nullptr);
 }
 

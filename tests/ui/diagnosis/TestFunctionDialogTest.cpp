@@ -55,7 +55,8 @@ int redRadios(TestFunctionDialog& d)
 class TestFunctionDialogTest : public ::testing::Test {
 protected:
     Workspace& ws() { return *ctx.workspace; }
-    engine::EngineState& words() { return ctx.workspace->engine; }
+    engine::Device& dev() { return *ctx.device; }
+    engine::EngineState& words() { return ctx.device->engine; }
     test::UiTestContext ctx;
     NotificationRouter router{ctx.context, nullptr};
 };
@@ -115,7 +116,7 @@ TEST_F(TestFunctionDialogTest, ReadBackThatDiffersIsMarkedRed)
 
     dialog.findChild<QPushButton*>("read")->click();
     EXPECT_EQ(words().TestFunctionMode.load(), 1);
-    EXPECT_EQ(ws().control.requests(), engine::ReqReadTestFunction);
+    EXPECT_EQ(dev().control.requests(), engine::ReqReadTestFunction);
 
     const struct {
         int echo;
@@ -130,7 +131,7 @@ TEST_F(TestFunctionDialogTest, ReadBackThatDiffersIsMarkedRed)
     for (const auto& c : cases) {
         words().TestFunctionModeEcho.store(c.echo);
         words().TestFunctionEchoValid.store(1);
-        ws().control.cancel();
+        dev().control.cancel();
         test::deliver(router, engine::NotifyTestFunctionRead);
         EXPECT_EQ(echo->text(), c.shown);
         EXPECT_EQ(redRadios(dialog), c.red) << c.shown;
@@ -147,9 +148,9 @@ TEST_F(TestFunctionDialogTest, WriteWaitsForAnIdleEngineAndCancelKeepsTheChoice)
     auto* cancel = dialog.findChild<QPushButton*>("cancel");
 
     // A parameter transfer runs: Write does nothing and the inputs go grey.
-    ws().control.request(engine::ReqWriteParameters);
+    dev().control.request(engine::ReqWriteParameters);
     write->click();
-    EXPECT_EQ(ws().control.requests(), engine::ReqWriteParameters);
+    EXPECT_EQ(dev().control.requests(), engine::ReqWriteParameters);
     for (QWidget* w :
          std::initializer_list<QWidget*>{write, dialog.findChild<QPushButton*>("read"), timeBox(dialog),
                                          dialog.findChild<SpinButton*>("testTimeSpin"), mode(dialog, 2)}) {
@@ -158,7 +159,7 @@ TEST_F(TestFunctionDialogTest, WriteWaitsForAnIdleEngineAndCancelKeepsTheChoice)
     EXPECT_TRUE(cancel->isEnabled());
 
     // Usable again at the next 5 s tick after the word returned to 0.
-    ws().control.cancel();
+    dev().control.cancel();
     auto* timer = dialog.findChild<QTimer*>("enablingTimer");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 5000);
@@ -169,9 +170,9 @@ TEST_F(TestFunctionDialogTest, WriteWaitsForAnIdleEngineAndCancelKeepsTheChoice)
     mode(dialog, 2)->click();
     type(dialog, "2.5");
     write->click();
-    EXPECT_EQ(ws().control.requests(), engine::ReqWriteTestFunction);
+    EXPECT_EQ(dev().control.requests(), engine::ReqWriteTestFunction);
     EXPECT_EQ(words().TestFunctionMode.load(), 2);
-    ws().control.cancel();
+    dev().control.cancel();
     test::deliver(router, engine::NotifyTestFunctionWritten);
     EXPECT_TRUE(write->isEnabled());
 
@@ -204,7 +205,7 @@ TEST_F(TestFunctionWithEngine, WriteThenReadShowsWhatTheValveRuns)
             ASSERT_TRUE(test::waitFor([&] { return read->isEnabled(); }, 5000));
             read->click();
             ASSERT_TRUE(test::waitFor(
-                [&] { return d.findChild<QLineEdit*>("modeEcho")->text() != " -- " && ws().control.idle(); },
+                [&] { return d.findChild<QLineEdit*>("modeEcho")->text() != " -- " && dev().control.idle(); },
                 5000));
             QCoreApplication::processEvents();
             echo = d.findChild<QLineEdit*>("modeEcho")->text();

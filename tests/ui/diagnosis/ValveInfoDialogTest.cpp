@@ -59,6 +59,7 @@ blocks::DeviceInfo sample(std::int32_t variant, std::int32_t minutes, std::int32
 class ValveInfoDialogTest : public ::testing::Test {
 protected:
     Workspace& ws() { return *ctx.workspace; }
+    engine::Device& dev() { return *ctx.device; }
     QPushButton* read(ValveInfoDialog& d) { return d.findChild<QPushButton*>("readValveInfo"); }
 
     test::UiTestContext ctx;
@@ -123,13 +124,13 @@ TEST_F(ValveInfoDialogTest, ReadOnlyWhileTheEngineIsIdle)
     ASSERT_TRUE(read(dialog)->isEnabled());
 
     // Another request is pending: the press does nothing, the button goes grey.
-    ws().control.request(engine::ReqReadParameters);
+    dev().control.request(engine::ReqReadParameters);
     read(dialog)->click();
-    EXPECT_EQ(ws().control.requests(), engine::ReqReadParameters);
+    EXPECT_EQ(dev().control.requests(), engine::ReqReadParameters);
     EXPECT_FALSE(read(dialog)->isEnabled());
 
     // The 5 s tick brings it back once the engine is idle, without any notification.
-    ws().control.cancel();
+    dev().control.cancel();
     auto* timer = dialog.findChild<QTimer*>("enablingTimer");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 5000);
@@ -138,12 +139,12 @@ TEST_F(ValveInfoDialogTest, ReadOnlyWhileTheEngineIsIdle)
     EXPECT_TRUE(read(dialog)->isEnabled());
 
     read(dialog)->click();
-    EXPECT_EQ(ws().control.requests(), engine::ReqReadDeviceInfo);
+    EXPECT_EQ(dev().control.requests(), engine::ReqReadDeviceInfo);
     EXPECT_FALSE(read(dialog)->isEnabled());
 
     // Completion: the fields show the new record and the button is usable again.
     ws().deviceInfo = sample(0xA12F, 1500, 0x15);
-    ws().control.withdraw(engine::ReqReadDeviceInfo);
+    dev().control.withdraw(engine::ReqReadDeviceInfo);
     test::deliver(router, engine::NotifyDeviceInfoRead);
     EXPECT_EQ(shownFields(dialog).at("partNumber"), "64 12345A---12F");
     EXPECT_TRUE(read(dialog)->isEnabled());
@@ -166,17 +167,17 @@ TEST_F(ValveInfoDialogTest, OpeningReadsTheValveOnlyWhenIdleAndNothingIsKnown)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ws().deviceInfo = c.known ? sample(0xA000, 1500, 0x15) : blocks::DeviceInfo{};
-        ws().control.cancel();
-        if (c.pending != 0) ws().control.request(c.pending);
+        dev().control.cancel();
+        if (c.pending != 0) dev().control.request(c.pending);
         ValveInfoDialog dialog(ctx.context);
-        EXPECT_EQ(ws().control.requests(), c.pending) << "not before it is shown";
+        EXPECT_EQ(dev().control.requests(), c.pending) << "not before it is shown";
         dialog.show();
-        EXPECT_EQ(ws().control.requests(), c.after);
+        EXPECT_EQ(dev().control.requests(), c.after);
         dialog.hide();
         dialog.show();
-        EXPECT_EQ(ws().control.requests(), c.after) << "once only";
+        EXPECT_EQ(dev().control.requests(), c.after) << "once only";
     }
-    ws().control.cancel();
+    dev().control.cancel();
 }
 
 TEST_F(ValveInfoDialogTest, CopyPutsLabelAndValueLinesOnTheClipboard)
@@ -220,7 +221,7 @@ TEST_F(ValveInfoWithEngine, MenuOpensTheDialogAndReadFillsIt)
         // Nothing read yet: the window reads the valve as it opens. The notification that
         // completes the read fills the fields and frees the button.
         ASSERT_TRUE(test::waitFor([&] { return shownFields(d).at("serialNumber") != " -- "; }, 5000));
-        EXPECT_TRUE(ws().control.idle());
+        EXPECT_TRUE(dev().control.idle());
         EXPECT_TRUE(d.findChild<QPushButton*>("readValveInfo")->isEnabled());
         shown = shownFields(d);
         test::picture(d, "valve-info-testsio");
@@ -238,10 +239,10 @@ TEST_F(ValveInfoWithEngine, MenuOpensTheDialogAndReadFillsIt)
 TEST_F(ValveInfoWithEngine, ProjectSavedAfterAReadShowsTheSameInfoWithoutTheValve)
 {
     build(true);
-    ws().control.request(engine::ReqReadDeviceInfo);
+    dev().control.request(engine::ReqReadDeviceInfo);
     // The record is the engine's until it has left its last step: look at it only then.
     ASSERT_TRUE(test::waitFor(
-        [&] { return ws().control.engineIdle() && ws().deviceInfo.DeviceInfoValid != 0; }, 5000));
+        [&] { return dev().control.engineIdle() && ws().deviceInfo.DeviceInfoValid != 0; }, 5000));
     Shown before;
     test::whileOpen<ValveInfoDialog>(*frame, CmdValveInfo,
                                      [&](ValveInfoDialog& d) { before = shownFields(d); });

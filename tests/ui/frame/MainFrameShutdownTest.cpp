@@ -39,7 +39,7 @@ protected:
     }
     void expectAllStopped()
     {
-        for (const auto& state : ws().link.ThreadState) {
+        for (const auto& state : dev().link.ThreadState) {
             EXPECT_EQ(state.load(), link::ThreadStopped);
         }
     }
@@ -53,8 +53,8 @@ TEST_F(FrameWithThreads, ExitDuringAParameterReadEndsBeforeTheStopDeadline)
     // whole read can pass between two looks; then it is asked for again.
     ASSERT_TRUE(test::waitFor(
         [&] {
-            if (ws().control.idle()) ws().control.request(engine::ReqReadParameters);
-            return ws().engine.ActionStep.load() >= 16 && ws().engine.ActionStep.load() < 128;
+            if (dev().control.idle()) dev().control.request(engine::ReqReadParameters);
+            return dev().engine.ActionStep.load() >= 16 && dev().engine.ActionStep.load() < 128;
         },
         5000));
     EXPECT_LT(exitAndTime(), kStopBound);
@@ -72,10 +72,10 @@ TEST_F(FrameWithThreads, ExitWhileTheEngineWaitsOnASentNotification)
     // Wait until the recording streams and a display update is on its way to this thread.
     ASSERT_TRUE(test::waitFor([&] { return frame->scopeView()->state().progressX > 0; }, 5000));
     const auto until = std::chrono::steady_clock::now() + 3s;
-    while (ws().engine.DisplayPending.load() == 0 && std::chrono::steady_clock::now() < until) {
+    while (dev().engine.DisplayPending.load() == 0 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(1ms);  // not running the event loop: the engine stays blocked
     }
-    ASSERT_EQ(ws().engine.DisplayPending.load(), 1);
+    ASSERT_EQ(dev().engine.DisplayPending.load(), 1);
     // F5, then Exit: the close must not wait for an engine that waits for this thread.
     ASSERT_TRUE(frame->command(CmdStopAcquisition));
     EXPECT_LT(exitAndTime(), kStopBound);
@@ -88,7 +88,7 @@ TEST_F(FrameWithThreads, PortThatCannotBeOpenedIsExplainedNotCalledARateError)
     // Without test mode the baud-rate test opens the port of the slot; a held or absent
     // device is named with what keeps it closed.
     bridge = std::make_unique<EngineBridge>();
-    workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);
+    workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), *ui.device, *bridge);
     frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
     frame->createWindow();
     link::testing::PtyPeer pty;
@@ -107,13 +107,13 @@ TEST_F(FrameWithThreads, PortThatCannotBeOpenedIsExplainedNotCalledARateError)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
-        for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, c.device);
+        for (int slot = 0; slot < 8; ++slot) dev().port.setDevicePath(slot, c.device);
         ui.messages.clear();
-        ws().control.request(engine::ReqReadDeviceInfo);
+        dev().control.request(engine::ReqReadDeviceInfo);
         ASSERT_TRUE(test::waitFor([&] { return !ui.messages.shown.empty(); }, 10000));
         const std::string text = ui.messages.shown[0].text.toStdString();
         for (const std::string& w : c.wanted) EXPECT_NE(text.find(w), std::string::npos) << text;
-        ASSERT_TRUE(test::waitFor([&] { return ws().control.idle(); }, 5000));
+        ASSERT_TRUE(test::waitFor([&] { return dev().control.idle(); }, 5000));
     }
 }
 

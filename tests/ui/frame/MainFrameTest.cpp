@@ -74,7 +74,7 @@ TEST_F(MainFrameTest, ConstructionResetsTheProjectAndShowsTheWholeCaution)
     EXPECT_TRUE(caution.text.startsWith(" !!! Caution !!! \n Only authorized personnel"));
     EXPECT_TRUE(caution.text.endsWith("damage to property."));
     // Without an engine host no worker runs.
-    for (const auto& state : ws().link.ThreadState) {
+    for (const auto& state : dev().link.ThreadState) {
         EXPECT_NE(state.load(), link::ThreadRunning);
     }
 }
@@ -86,7 +86,7 @@ TEST_F(MainFrameTest, WindowCreationWritesBothSettingsFilesAndTakesTheProfileDef
     EXPECT_TRUE(QFile::exists(scratch.path() + "/RGL_para.ini"));
     EXPECT_EQ(frame->startupDirectory, QDir::currentPath());
     EXPECT_EQ(std::memcmp(&ws().parameterSet, &ws().profileDefaults, sizeof(blocks::ParameterSet)), 0);
-    EXPECT_EQ(ws().link.ComPortIndex.load(), 0);
+    EXPECT_EQ(dev().link.ComPortIndex.load(), 0);
 }
 
 TEST_F(MainFrameTest, SettingsFilesThatCannotBeUsedAreToldOnceAndLeftAsTheyAre)
@@ -105,7 +105,7 @@ TEST_F(MainFrameTest, SettingsFilesThatCannotBeUsedAreToldOnceAndLeftAsTheyAre)
     EXPECT_EQ(ui.messages.shown[2].text, intro + para + "\nIt is not a regular file.");
     EXPECT_EQ(ui.messages.shown[1].caption, "Pneumalink Software");
     EXPECT_EQ(ui.messages.shown[1].icon, MessageIcon::Warning);
-    EXPECT_EQ(ws().link.ComPortIndex.load(), 0);
+    EXPECT_EQ(dev().link.ComPortIndex.load(), 0);
     EXPECT_TRUE(blocks::sameBits(ws().parameterSet, blocks::builtInDefaults()));
 
     // A project save writes the link settings too: not into the directory, and without a word.
@@ -151,8 +151,8 @@ TEST_F(MainFrameTest, CommunicationErrorsGoToEveryOpenDialogThenToTheUser)
     const QString port = scratch.path() + "/ttyV";
     QFile device(port);
     ASSERT_TRUE(device.open(QIODevice::WriteOnly));
-    for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, port.toStdString());
-    ws().engine.CurrentCommand.store(108);  // STR
+    for (int slot = 0; slot < 8; ++slot) dev().port.setDevicePath(slot, port.toStdString());
+    dev().engine.CurrentCommand.store(108);  // STR
     // What happened and where, then what to do about it.
     struct Case {
         int code;
@@ -195,7 +195,7 @@ TEST_F(MainFrameTest, AValveThatRefusesThisProgramIsNamedWithWhatItSaid)
     const QString port = scratch.path() + "/ttyV";
     QFile device(port);
     ASSERT_TRUE(device.open(QIODevice::WriteOnly));
-    for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, port.toStdString());
+    for (int slot = 0; slot < 8; ++slot) dev().port.setDevicePath(slot, port.toStdString());
     ws().deviceInfo.FirmwareVersion = 3;
     frame->router().engineMessage(engine::EngineMessage::FirmwareTooOld, {});
     ui.messages.clear();
@@ -222,7 +222,7 @@ TEST_F(MainFrameTest, AWriteCutOffPartWayIsNamedInTheCommunicationError)
          "\nThe valve may hold a partly written calibration: write again or read it back."},
     };
     for (const Case& c : cases) {
-        ws().engine.InterruptedWrite.store(c.interrupted);
+        dev().engine.InterruptedWrite.store(c.interrupted);
         deliver(engine::NotifyNoAnswer);
         ASSERT_EQ(ui.messages.shown.size(), 1u);
         EXPECT_TRUE(ui.messages.shown[0].text.contains(QString(".") + c.added + "\n\n"))
@@ -329,11 +329,11 @@ TEST_F(MainFrameTest, SampleNotificationMovesTheProgressAndReleasesTheEngine)
     ws().scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
     ws().scopeSetup.AcquisitionTime = 8;
     view->recomputeTimeScale();
-    ws().engine.DisplayPending.store(1);
+    dev().engine.DisplayPending.store(1);
     deliver(48, 1000);  // 1000 samples x 4 ms of 8 s: half the bar
     EXPECT_EQ(view->state().progressX, 350);
     EXPECT_EQ(view->state().lastProgressX, 350);
-    EXPECT_EQ(ws().engine.DisplayPending.load(), 0);
+    EXPECT_EQ(dev().engine.DisplayPending.load(), 0);
     deliver(48, 100000);
     EXPECT_EQ(view->state().progressX, 700);
 }
@@ -353,7 +353,7 @@ TEST_F(MainFrameTest, StartAcquisitionSetsTheBitOfTheMode)
     };
     ScopeView* view = frame->scopeView();
     for (const Case& c : cases) {
-        ws().control.cancel();
+        dev().control.cancel();
         ws().scopeSetup.AcquisitionMode = c.mode;
         blocks::Sample s;
         s.analog[0] = 42.0f;
@@ -388,7 +388,7 @@ TEST_F(MainFrameTest, StopAcquisitionRewritesOnlyTheAcquisitionBits)
         {engine::ReqReadParameters, engine::ReqReadParameters | engine::ReqHardStop},
     };
     for (const Case& c : cases) {
-        (ws().control.cancel(), ws().control.request(c.before));
+        (dev().control.cancel(), dev().control.request(c.before));
         EXPECT_TRUE(frame->command(CmdStopAcquisition));
         EXPECT_EQ(request(), c.after) << std::hex << c.before;
     }

@@ -124,7 +124,7 @@ TEST_F(MenuTest, AcceleratorKeysRunTheirCommands)
     QTest::keyClick(frame.get(), Qt::Key_F5);
     EXPECT_EQ(request(), engine::ReqHardStop);
 
-    ws().control.cancel();
+    dev().control.cancel();
     ws().scopeSetup.AcquisitionMode = blocks::ScopeSetup::StepMode;
     QTest::keyClick(frame.get(), Qt::Key_F4);
     EXPECT_EQ(request(), engine::ReqStep);
@@ -159,7 +159,7 @@ TEST_F(MenuTest, StartAndResetZoomAreEnabledOnlyWhileNoRequestIsPending)
                        ? qobject_cast<QMenu*>(frame->menuAction(CmdStartAcquisition)->parent())
                        : nullptr;
     ASSERT_NE(scope, nullptr);
-    (ws().control.cancel(), ws().control.request(engine::ReqReadParameters));
+    (dev().control.cancel(), dev().control.request(engine::ReqReadParameters));
     emit scope->aboutToShow();
     EXPECT_FALSE(frame->menuAction(CmdStartAcquisition)->isEnabled());
     EXPECT_FALSE(frame->menuAction(CmdResetZoom)->isEnabled());
@@ -167,7 +167,7 @@ TEST_F(MenuTest, StartAndResetZoomAreEnabledOnlyWhileNoRequestIsPending)
     EXPECT_FALSE(frame->command(CmdStartAcquisition));
     EXPECT_EQ(request(), engine::ReqReadParameters);
 
-    ws().control.cancel();
+    dev().control.cancel();
     emit scope->aboutToShow();
     EXPECT_TRUE(frame->menuAction(CmdStartAcquisition)->isEnabled());
     EXPECT_TRUE(frame->menuAction(CmdResetZoom)->isEnabled());

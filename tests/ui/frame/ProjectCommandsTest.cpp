@@ -18,6 +18,7 @@
 #include "files/ProjectFile.h"
 #include "frame/ProjectCommands.h"
 #include "frame/ProjectFileChooser.h"
+#include "session/ProjectSession.h"
 #include "session/ProjectWorkspace.h"
 
 namespace pl::ui {
@@ -68,6 +69,7 @@ class ProjectCommandsTest : public ::testing::Test {
 protected:
     test::UiTestContext ctx;
     Workspace& ws = *ctx.workspace;
+    engine::Device& dev = *ctx.device;
     QTemporaryDir work;     // the process's current directory during the test
     QTemporaryDir startup;  // where RGL_com.ini lives
     QString previousDir = QDir::currentPath();
@@ -115,7 +117,7 @@ TEST_F(ProjectCommandsTest, FilterUsesTheLanguageTexts)
 TEST_F(ProjectCommandsTest, NewThenCancelWritesNoFile)
 {
     ws.projectInfo.setText(Text::ProjectName, "Old");
-    ws.control.request(0x1);
+    dev.control.request(0x1);
     ws.profileDefaults.FORWARD_OFFSET = 7;
     ws.writeEnable = true;
     QSignalSpy title(&commands, &ProjectCommands::titleChanged);
@@ -127,7 +129,7 @@ TEST_F(ProjectCommandsTest, NewThenCancelWritesNoFile)
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFile::exists(startup.filePath("RGL_com.ini")));
     EXPECT_TRUE(ctx.messages.shown.empty());
-    EXPECT_EQ(ws.control.requests(), 0u);
+    EXPECT_EQ(dev.control.requests(), 0u);
     EXPECT_EQ(ws.parameterSet.FORWARD_OFFSET, 7);
     EXPECT_FALSE(ws.writeEnable);
     EXPECT_GE(title.count(), 1);
@@ -136,7 +138,8 @@ TEST_F(ProjectCommandsTest, NewThenCancelWritesNoFile)
 TEST_F(ProjectCommandsTest, NewThenOkCreatesTheFileAndResetsThePort)
 {
     writeIni("COM5");
-    ws.link.ComPortIndex = 4;
+    dev.link.ComPortIndex = 4;
+    dev.link.BaudRateIndex = 2;
     whenModal([](QDialog* d) {
         auto* name = d->findChild<QLineEdit*>("fileName");
         name->setText("job.txt");
@@ -152,6 +155,9 @@ TEST_F(ProjectCommandsTest, NewThenOkCreatesTheFileAndResetsThePort)
     EXPECT_EQ(info(Text::FileName), "job.RGL");
     EXPECT_EQ(info(Text::ProjectName), "Job");
     EXPECT_FALSE(ws.projectModified);
+    // The new project starts on the first slot and tests the rate again.
+    EXPECT_EQ(dev.link.ComPortIndex, 0);
+    EXPECT_EQ(dev.link.BaudRateIndex, 0);
     EXPECT_EQ(iniPort(), 0);
     EXPECT_TRUE(ctx.messages.shown.empty());
 }
@@ -229,10 +235,13 @@ TEST_F(ProjectCommandsTest, OpenOfAShortFile)
         f.write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
     }
     writeIni("COM4");
+    // The link already uses what the file names, at a rate it found.
+    session::loadLinkSettings(ctx.context.session(), startup.path().toStdString(), false);
+    dev.link.BaudRateIndex = 2;
     ws.operatingValues = {};
     ws.parameterSet.FORWARD_OFFSET = 9;
     ws.scopeSetup.AcquisitionMode = 0;
-    ws.control.request(0x80);
+    dev.control.request(0x80);
     chooser.openAnswer = path;
     QSignalSpy refresh(&commands, &ProjectCommands::scopeRefreshRequested);
     commands.openProject();
@@ -245,8 +254,9 @@ TEST_F(ProjectCommandsTest, OpenOfAShortFile)
     EXPECT_EQ(ws.projectInfo.ProjectVersion, 3u);
     EXPECT_EQ(ws.parameterSet.FORWARD_OFFSET, 0);  // beyond the file: reset
     EXPECT_EQ(ws.scopeSetup.AcquisitionMode, 2);   // the default set-up
-    EXPECT_EQ(ws.link.ComPortIndex, 3);            // from RGL_com.ini
-    EXPECT_EQ(ws.control.requests(), 0u);
+    EXPECT_EQ(dev.link.ComPortIndex, 3);           // from RGL_com.ini
+    EXPECT_EQ(dev.link.BaudRateIndex, 0);          // tested again by the next request
+    EXPECT_EQ(dev.control.requests(), 0u);
     EXPECT_TRUE(ws.writeEnable);
     EXPECT_FALSE(ws.projectModified);
     EXPECT_EQ(refresh.count(), 1);
@@ -262,7 +272,7 @@ TEST_F(ProjectCommandsTest, OpenFailureReportsAndChangesNothing)
         ws.projectInfo.setText(Text::ProjectName, "Keep");
         ws.projectModified = false;
         ws.parameterSet.FORWARD_OFFSET = 9;
-        ws.control.request(0x1);
+        dev.control.request(0x1);
         chooser.openAnswer = path;
         commands.openProject();
 
@@ -272,7 +282,7 @@ TEST_F(ProjectCommandsTest, OpenFailureReportsAndChangesNothing)
         EXPECT_EQ(ctx.messages.shown[0].icon, MessageIcon::Warning);
         EXPECT_EQ(info(Text::ProjectName), "Keep");
         EXPECT_EQ(ws.parameterSet.FORWARD_OFFSET, 9);
-        EXPECT_EQ(ws.control.requests(), 0x1u);
+        EXPECT_EQ(dev.control.requests(), 0x1u);
     }
 }
 
@@ -366,7 +376,7 @@ TEST_F(ProjectCommandsTest, SaveWritesToThePathAndClearsModified)
 {
     openedAndModified(work.filePath("p.RGL"));
     writeIni("COM2");
-    ws.link.ComPortIndex = 6;
+    dev.link.ComPortIndex = 6;
     EXPECT_EQ(commands.saveProject(), ProjectCommands::Saved);
     EXPECT_TRUE(QFile::exists(work.filePath("p.RGL")));
     EXPECT_FALSE(ws.projectModified);

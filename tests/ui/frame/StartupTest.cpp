@@ -84,13 +84,13 @@ TEST_F(StartupTest, WithoutALanguageLibrary)
     EXPECT_TRUE(frame->programTimestamp.isEmpty());
 
     // The four workers run (once they are scheduled) until the window closes.
-    for (const auto& state : app->workspace().link.ThreadState) {
+    for (const auto& state : app->device().link.ThreadState) {
         EXPECT_TRUE(test::waitFor([&] { return state.load() == int{link::ThreadRunning}; }, 2000));
     }
     frame->command(CmdExit);
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame->isVisible());
-    for (const auto& state : app->workspace().link.ThreadState) {
+    for (const auto& state : app->device().link.ThreadState) {
         EXPECT_EQ(state.load(), link::ThreadStopped);
     }
 }

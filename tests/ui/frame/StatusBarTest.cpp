@@ -55,7 +55,7 @@ TEST_F(StatusBarTest, TheOneSecondTimerRefreshes)
 TEST_F(StatusBarTest, ASilentValveDuringARequestIsShownWithItsPortAndHowLong)
 {
     build();
-    for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, "/dev/ttyUSB3");
+    for (int slot = 0; slot < 8; ++slot) dev().port.setDevicePath(slot, "/dev/ttyUSB3");
     std::int64_t now = 0;
     StatusBars* bars = frame->statusBars();
     bars->setClock([&] { return now; });
@@ -66,14 +66,14 @@ TEST_F(StatusBarTest, ASilentValveDuringARequestIsShownWithItsPortAndHowLong)
     };
     EXPECT_EQ(waitingAt(0), "");
     EXPECT_EQ(waitingAt(5000), "") << "idle: nothing is awaited";
-    ws().control.request(engine::ReqReadParameters);
+    dev().control.request(engine::ReqReadParameters);
     EXPECT_EQ(waitingAt(5000 + StatusBars::kSilentMs - 1), "");
     EXPECT_EQ(waitingAt(8200), "Waiting for the valve on /dev/ttyUSB3: no answer for 3 s");
     // A byte from the valve: it is not silent.
-    ws().link.RingWriteIndex.store(ws().link.RingWriteIndex.load() + 1);
+    dev().link.RingWriteIndex.store(dev().link.RingWriteIndex.load() + 1);
     EXPECT_EQ(waitingAt(8300), "");
     EXPECT_EQ(waitingAt(9400), "Waiting for the valve on /dev/ttyUSB3: no answer for 1 s");
-    ws().control.cancel();
+    dev().control.cancel();
     EXPECT_EQ(waitingAt(12000), "");
 }
 

@@ -113,11 +113,11 @@ TEST_F(ParametersFixture, ProfileFlagsLockTheirFieldsAndTheTimerReappliesTheRule
     auto* timer = dialog->findChild<QTimer*>("buttonTimer");
     ASSERT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 5000);
-    ws().control.request(engine::ReqReadStatus);
+    dev().control.request(engine::ReqReadStatus);
     QMetaObject::invokeMethod(timer, "timeout");
     EXPECT_FALSE(editable(page(Control), "CONTROL_CYCLE_TIME"));
     EXPECT_FALSE(editable(page(Error), "ERROR_SELECT"));
-    ws().control.withdraw(engine::ReqReadStatus);
+    dev().control.withdraw(engine::ReqReadStatus);
     QMetaObject::invokeMethod(timer, "timeout");
     EXPECT_TRUE(editable(page(Control), "CONTROL_CYCLE_TIME"));
 }

@@ -63,10 +63,10 @@ TEST_F(ParametersFixture, CopyAndWriteAreOfferedOnlyWhenTheyMakeSense)
     EXPECT_TRUE(button("write")->isEnabled());
 
     QTest::mouseClick(button("read"), Qt::LeftButton);
-    EXPECT_EQ(ws().control.requests(), engine::ReqReadParameters);
+    EXPECT_EQ(dev().control.requests(), engine::ReqReadParameters);
     EXPECT_FALSE(ws().writeEnable);
     for (const char* name : {"read", "write", "copy"}) EXPECT_FALSE(button(name)->isEnabled()) << name;
-    ws().control.withdraw(engine::ReqReadParameters);  // as the engine does when it is done
+    dev().control.withdraw(engine::ReqReadParameters);  // as the engine does when it is done
     notify(dialog.get(), engine::NotifyParametersRead);
     EXPECT_TRUE(button("read")->isEnabled());
     EXPECT_FALSE(button("write")->isEnabled()) << "after a read, until the next copy";
@@ -96,8 +96,8 @@ TEST_F(ParametersFixture, TheFactorySettingLocksEveryControlOfEveryPage)
 
     // Back in the custom setting (after the valve confirmed it) every control is free again.
     QTest::mouseClick(dialog->findChild<ColoredButton*>("custom"), Qt::LeftButton);
-    EXPECT_EQ(ws().control.requests(), kCustomBits);
-    ws().control.cancel();
+    EXPECT_EQ(dev().control.requests(), kCustomBits);
+    dev().control.cancel();
     dialog->updateButtons();
     for (QWidget* w : pageControls(*dialog)) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
 }
@@ -109,14 +109,14 @@ TEST_F(ParametersFixture, FactoryAndCustomAskOnlyForAChange)
     auto* factory = dialog->findChild<ColoredButton*>("factory");
     auto* custom = dialog->findChild<ColoredButton*>("custom");
     QTest::mouseClick(custom, Qt::LeftButton);
-    EXPECT_EQ(ws().control.requests(), 0u) << "custom was already chosen";
+    EXPECT_EQ(dev().control.requests(), 0u) << "custom was already chosen";
     EXPECT_TRUE(custom->isChecked());
     EXPECT_FALSE(factory->isChecked());
     EXPECT_TRUE(ws().writeEnable);
 
     type(Control, "FORWARD_OFFSET", "7");
     QTest::mouseClick(factory, Qt::LeftButton);
-    EXPECT_EQ(ws().control.requests(), kFactoryBits);
+    EXPECT_EQ(dev().control.requests(), kFactoryBits);
     EXPECT_TRUE(factory->isChecked());
     EXPECT_FALSE(custom->isChecked());
     EXPECT_EQ(ws().parameterSet.PARAMETER_SETTING, 1) << "the send takes the choice from the current set";
@@ -134,16 +134,16 @@ TEST_F(ParametersFixture, AWriteIsReadBackAndTheReadRefreshesThePages)
     open();
     type(Control, "PROPORTIONAL_GAIN", "3.3");
     QTest::mouseClick(button("write"), Qt::LeftButton);
-    EXPECT_EQ(ws().control.requests(), engine::ReqWriteParameters | engine::ReqReadParameters)
+    EXPECT_EQ(dev().control.requests(), engine::ReqWriteParameters | engine::ReqReadParameters)
         << "the written set is read back";
     EXPECT_FLOAT_EQ(ws().parameterSet.PROPORTIONAL_GAIN, 3.3f);
     EXPECT_TRUE(dialog->modified());
 
-    ws().control.withdraw(engine::ReqWriteParameters);
+    dev().control.withdraw(engine::ReqWriteParameters);
     notify(dialog.get(), engine::NotifyParametersWritten);
-    EXPECT_EQ(ws().control.requests(), engine::ReqReadParameters);
+    EXPECT_EQ(dev().control.requests(), engine::ReqReadParameters);
 
-    ws().control.withdraw(engine::ReqReadParameters);
+    dev().control.withdraw(engine::ReqReadParameters);
     valveRead().PROPORTIONAL_GAIN = 3.3f;
     ws().deviceParameterSet.PARAMETER_SETTING = 1;
     notify(dialog.get(), engine::NotifyParametersRead);
@@ -162,9 +162,9 @@ TEST_F(ParametersFixture, NoBackupBoxOptsOnlyTheWriteItIsTickedForOutOfTheBackup
         ASSERT_NE(box, nullptr);
         box->setChecked(ticked);
         QTest::mouseClick(button("write"), Qt::LeftButton);
-        EXPECT_EQ(ws().control.requests(), engine::ReqWriteParameters | engine::ReqReadParameters);
+        EXPECT_EQ(dev().control.requests(), engine::ReqWriteParameters | engine::ReqReadParameters);
         EXPECT_EQ(ui.context.session().backup(), !ticked);
-        ws().control.withdraw(engine::ReqWriteParameters | engine::ReqReadParameters);
+        dev().control.withdraw(engine::ReqWriteParameters | engine::ReqReadParameters);
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(ParametersFixture, AWriteOfAValueOutOfRangeIsRefusedAndTheFieldShown)
         dialog->sheet()->setCurrentIndex(Error);  // the field is elsewhere
         ui.messages.clear();
         QTest::mouseClick(button("write"), Qt::LeftButton);
-        EXPECT_EQ(ws().control.requests(), 0u);
+        EXPECT_EQ(dev().control.requests(), 0u);
         ASSERT_EQ(ui.messages.shown.size(), 1u);
         EXPECT_EQ(ui.messages.shown[0].text,
                   "Nothing was sent to the valve: a value is outside its range.\n" +
@@ -214,11 +214,11 @@ TEST_F(ParametersFixture, ButtonsPressedWhileARequestIsPendingDoNothing)
 {
     ws().writeEnable = true;
     open();
-    ws().control.request(engine::ReqReadStatus);
+    dev().control.request(engine::ReqReadStatus);
     const blocks::ParameterSet before = ws().parameterSet;
     dialog->read();
     dialog->write();
-    EXPECT_EQ(ws().control.requests(), engine::ReqReadStatus);
+    EXPECT_EQ(dev().control.requests(), engine::ReqReadStatus);
     EXPECT_TRUE(blocks::sameBits(ws().parameterSet, before));
     EXPECT_TRUE(ws().writeEnable);
 }
@@ -242,13 +242,13 @@ TEST_F(ParametersFixture, CloseWaitsWhileASendReadsTheCurrentSet)
         const blocks::ParameterSet before = ws().parameterSet;
         open(false);
         type(Control, "FORWARD_OFFSET", "12");
-        ws().control.request(c.bits);
+        dev().control.request(c.bits);
         dialog->updateButtons();
         EXPECT_EQ(button("close")->isEnabled(), c.closes);
         dialog->reject();
         EXPECT_EQ(dialog->isVisible(), !c.closes);
         EXPECT_EQ(blocks::sameBits(ws().parameterSet, before), !c.closes) << "handed back";
-        ws().control.cancel();
+        dev().control.cancel();
         if (!c.closes) {
             // Once the send is over the edits go back as always.
             ASSERT_TRUE(waitFor([&] { return button("close")->isEnabled(); },
@@ -270,27 +270,27 @@ TEST_F(ParametersFixture, ACancelledSendStillInItsStepKeepsTheCurrentSetFromTheD
     const blocks::ParameterSet before = ws().parameterSet;
     open(false);
     type(Control, "FORWARD_OFFSET", "12");
-    ws().engine.ActionStep.store(0x310);
+    dev().engine.ActionStep.store(0x310);
     for (const char* name : {"read", "write", "factory"}) {
         SCOPED_TRACE(name);
         dialog->updateButtons();
         QMetaObject::invokeMethod(dialog->findChild<QAbstractButton*>(name), "click");
-        EXPECT_EQ(ws().control.requests(), 0u);
+        EXPECT_EQ(dev().control.requests(), 0u);
         EXPECT_TRUE(blocks::sameBits(ws().parameterSet, before));
     }
     EXPECT_TRUE(dialog->findChild<QAbstractButton*>("custom")->isChecked());
 
-    ws().engine.ActionStep.store(0);
+    dev().engine.ActionStep.store(0);
     QMetaObject::invokeMethod(button("write"), "click");
-    EXPECT_NE(ws().control.requests(), 0u);
+    EXPECT_NE(dev().control.requests(), 0u);
     EXPECT_EQ(ws().parameterSet.FORWARD_OFFSET, 12);
-    ws().control.cancel();
+    dev().control.cancel();
 }
 
 TEST_F(ParametersFixture, ValveValuesThatArriveWhileTheEngineWorksAreShownWhenItIsDone)
 {
     open(false);
-    ws().control.request(engine::ReqReadParameters);
+    dev().control.request(engine::ReqReadParameters);
     // The read has filled the set but the engine has not left it yet.
     valveRead().PROPORTIONAL_GAIN = 2.5f;
     notify(dialog.get(), engine::NotifyParametersRead);
@@ -298,7 +298,7 @@ TEST_F(ParametersFixture, ValveValuesThatArriveWhileTheEngineWorksAreShownWhenIt
     EXPECT_EQ(page(Control).device("PROPORTIONAL_GAIN")->text(), " -- ");
     EXPECT_FALSE(button("copy")->isEnabled());
 
-    ws().control.withdraw(engine::ReqReadParameters);
+    dev().control.withdraw(engine::ReqReadParameters);
     ASSERT_TRUE(waitFor([&] { return page(Control).device("PROPORTIONAL_GAIN")->text() == "2.5"; },
                         50 * ParametersDialog::kCursorIntervalMs));
     EXPECT_TRUE(button("copy")->isEnabled());
@@ -324,19 +324,19 @@ TEST_F(ParametersFixture, TheWaitCursorShowsWhileATransferRuns)
 {
     open();
     ASSERT_EQ(QApplication::overrideCursor(), nullptr);
-    ws().control.request(engine::ReqWriteParameters);
+    dev().control.request(engine::ReqWriteParameters);
     ASSERT_TRUE(waitFor([] { return QApplication::overrideCursor() != nullptr; }, 300));
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     EXPECT_TRUE(dialog->waiting());
-    ws().control.withdraw(engine::ReqWriteParameters);
+    dev().control.withdraw(engine::ReqWriteParameters);
     EXPECT_TRUE(waitFor([] { return QApplication::overrideCursor() == nullptr; }, 300));
 
     // Closing during a transfer ends it too.
-    ws().control.request(engine::ReqReadParameters);
+    dev().control.request(engine::ReqReadParameters);
     ASSERT_TRUE(waitFor([&] { return dialog->waiting(); }, 300));
     dialog->reject();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    ws().control.cancel();
+    dev().control.cancel();
 }
 
 // The dialog as the main frame opens it: the project counts as modified afterwards exactly when
@@ -398,7 +398,7 @@ TEST_F(ParametersCommand, ClosingMarksTheProjectModifiedOnlyWhenTheSetChanged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ws().projectModified = false;
-        ws().control.cancel();
+        dev().control.cancel();
         ws().parameterSet = blocks::builtInDefaults();
         ws().parameterSet.SLAVE_GAIN = c.slaveGain;
         runCommand([&](ParametersDialog& d) { c.act(*this, d); });
@@ -406,7 +406,7 @@ TEST_F(ParametersCommand, ClosingMarksTheProjectModifiedOnlyWhenTheSetChanged)
         EXPECT_EQ(frame->windowTitle().endsWith(" *]"), c.modified);
         EXPECT_EQ(frame->router().dialog(DialogSlotId::Parameters), nullptr);
     }
-    ws().control.cancel();
+    dev().control.cancel();
 }
 
 TEST_F(ParametersCommand, AWriteOnTheSimulatorIsReadBackAndFillsTheValveBoxes)
@@ -417,9 +417,9 @@ TEST_F(ParametersCommand, AWriteOnTheSimulatorIsReadBackAndFillsTheValveBoxes)
     runCommand([&](ParametersDialog& d) {
         ParameterPage* control = d.sheet()->page(Control);
         QTest::mouseClick(d.findChild<QPushButton*>("read"), Qt::LeftButton);
-        ASSERT_TRUE(
-            waitFor([&] { return ws().control.idle() && control->device("PWM_FREQUENCY")->text() != " -- "; },
-                    10000));
+        ASSERT_TRUE(waitFor(
+            [&] { return dev().control.idle() && control->device("PWM_FREQUENCY")->text() != " -- "; },
+            10000));
         // The simulator answers every read with 64.
         EXPECT_EQ(control->device("PWM_FREQUENCY")->text(), "640");
         QTest::mouseClick(d.findChild<QPushButton*>("copy"), Qt::LeftButton);
@@ -437,9 +437,9 @@ TEST_F(ParametersCommand, AWriteOnTheSimulatorIsReadBackAndFillsTheValveBoxes)
         d.working().OUTPUT_MODE = 0;
         QTest::mouseClick(d.findChild<QPushButton*>("write"), Qt::LeftButton);
         EXPECT_EQ(ws().parameterSet.PWM_FREQUENCY, 1000);
-        ASSERT_TRUE(
-            waitFor([&] { return ws().control.idle() && control->device("PWM_FREQUENCY")->text() != " -- "; },
-                    10000));
+        ASSERT_TRUE(waitFor(
+            [&] { return dev().control.idle() && control->device("PWM_FREQUENCY")->text() != " -- "; },
+            10000));
         EXPECT_EQ(control->device("PWM_FREQUENCY")->text(), "640");
         EXPECT_EQ(control->device("PWM_FREQUENCY")->backgroundColor(), kColorRed);
         EXPECT_EQ(d.findChild<QLabel*>("differences")->text().endsWith("differ from the valve"), true);

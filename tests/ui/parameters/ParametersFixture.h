@@ -42,6 +42,7 @@ protected:
     void TearDown() override { dialog.reset(); }
 
     Workspace& ws() { return *ui.workspace; }
+    engine::Device& dev() { return *ui.device; }
 
     // Opens the dialog; every tab shown once unless only the first is wanted.
     ParametersDialog& open(bool allPages = true)

@@ -87,7 +87,7 @@ TEST_F(SerialPortDialogTest, OpensWithTheFilesPortAndDevices)
 {
     writeIni("[SERIAL-PORT]\r\nPORT=COM8\r\n[PORT-DEVICES]\r\nCOM2=/dev/ttyUSB0\r\n");
     loadLink();
-    EXPECT_EQ(ctx.workspace->link.ComPortIndex, 7);
+    EXPECT_EQ(ctx.device->link.ComPortIndex, 7);
     files::LinkSettings s;
     s.read(directory());
     SerialPortDialog dialog(ctx.context, s.portDevices, fakePorts);
@@ -113,7 +113,7 @@ TEST_F(SerialPortDialogTest, RateRadiosFollowTheRateAndStayDisabled)
     };
     for (const Case c :
          {Case{0, false, false}, Case{1, false, false}, Case{2, true, false}, Case{3, false, true}}) {
-        ctx.workspace->link.BaudRateIndex = c.baud;
+        ctx.device->link.BaudRateIndex = c.baud;
         SerialPortDialog dialog(ctx.context, {}, fakePorts);
         auto* b19200 = dialog.findChild<QRadioButton*>("baud19200");
         auto* b57600 = dialog.findChild<QRadioButton*>("baud57600");
@@ -128,11 +128,11 @@ TEST_F(SerialPortDialogTest, SamePortAndOkChangesNothing)
 {
     writeIni("[SERIAL-PORT]\r\nPORT=COM3\r\n");
     loadLink();
-    ctx.workspace->link.BaudRateIndex = 3;
+    ctx.device->link.BaudRateIndex = 3;
     whenModal([](QDialog* d) { d->findChild<QPushButton*>("ok")->click(); });
     EXPECT_TRUE(run());
-    EXPECT_EQ(ctx.workspace->link.ComPortIndex, 2);
-    EXPECT_EQ(ctx.workspace->link.BaudRateIndex, 3);
+    EXPECT_EQ(ctx.device->link.ComPortIndex, 2);
+    EXPECT_EQ(ctx.device->link.BaudRateIndex, 3);
     EXPECT_EQ(readAll(iniPath()), "[SERIAL-PORT]\r\nPORT=COM3\r\n");  // not rewritten
 }
 
@@ -140,14 +140,14 @@ TEST_F(SerialPortDialogTest, NewPortAndOkForgetsTheRateAndWritesTheFile)
 {
     writeIni("[SERIAL-PORT]\r\nPORT=COM3\r\n");
     loadLink();
-    ctx.workspace->link.BaudRateIndex = 3;
+    ctx.device->link.BaudRateIndex = 3;
     whenModal([](QDialog* d) {
         radio(d, 4)->click();
         d->findChild<QPushButton*>("ok")->click();
     });
     EXPECT_TRUE(run());
-    EXPECT_EQ(ctx.workspace->link.ComPortIndex, 4);
-    EXPECT_EQ(ctx.workspace->link.BaudRateIndex, 0);
+    EXPECT_EQ(ctx.device->link.ComPortIndex, 4);
+    EXPECT_EQ(ctx.device->link.BaudRateIndex, 0);
     files::LinkSettings s;
     s.read(directory());
     EXPECT_EQ(s.comPortIndex, 4);
@@ -156,7 +156,7 @@ TEST_F(SerialPortDialogTest, NewPortAndOkForgetsTheRateAndWritesTheFile)
 TEST_F(SerialPortDialogTest, AssigningADetectedPortToASlot)
 {
     loadLink();
-    ctx.workspace->link.BaudRateIndex = 2;
+    ctx.device->link.BaudRateIndex = 2;
     whenModal([](QDialog* d) {
         QComboBox* box = device(d, 2);
         box->setCurrentIndex(box->findData("/dev/ttyACM1"));
@@ -167,8 +167,8 @@ TEST_F(SerialPortDialogTest, AssigningADetectedPortToASlot)
     s.read(directory());
     EXPECT_EQ(s.portDevices[2], "/dev/ttyACM1");
     EXPECT_EQ(s.portDevices[0], "/dev/ttyS0");
-    EXPECT_EQ(ctx.workspace->port.devicePath(2), "/dev/ttyACM1");
-    EXPECT_EQ(ctx.workspace->link.BaudRateIndex, 0);
+    EXPECT_EQ(ctx.device->port.devicePath(2), "/dev/ttyACM1");
+    EXPECT_EQ(ctx.device->link.BaudRateIndex, 0);
 }
 
 TEST_F(SerialPortDialogTest, StableNamesAreOfferedAndAMissingDeviceIsKeptAndMarked)
@@ -237,7 +237,7 @@ TEST_F(SerialPortDialogTest, CancelAfterAChangeAsksFirst)
     EXPECT_EQ(ctx.messages.shown[0].text, "Data's are changed. Do you really want to cancel?");
     EXPECT_EQ(ctx.messages.shown[0].caption, "Serial Port");
     EXPECT_EQ(ctx.messages.shown[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(ctx.workspace->link.ComPortIndex, 0);
+    EXPECT_EQ(ctx.device->link.ComPortIndex, 0);
     EXPECT_EQ(readAll(iniPath()), "[SERIAL-PORT]\r\nPORT=COM1\r\n");
 }
 
@@ -257,20 +257,20 @@ TEST_F(SerialPortDialogTest, PortChoiceClosedWhileARequestIsPending)
     EXPECT_TRUE(timer->isActive());
     EXPECT_LE(timer->interval(), 5000);
 
-    ctx.workspace->control.request(0x1);
+    ctx.device->control.request(0x1);
     dialog.applyEnableRule();
     for (int slot = 0; slot < 8; ++slot) {
         EXPECT_FALSE(radio(&dialog, slot)->isEnabled());
         EXPECT_FALSE(device(&dialog, slot)->isEnabled());
     }
-    ctx.workspace->control.cancel();
+    ctx.device->control.cancel();
     dialog.applyEnableRule();
     for (int slot = 0; slot < 8; ++slot) EXPECT_TRUE(radio(&dialog, slot)->isEnabled());
 }
 
 TEST_F(SerialPortDialogTest, OpensDisabledWhenARequestIsAlreadyPending)
 {
-    ctx.workspace->control.request(0x80);
+    ctx.device->control.request(0x80);
     SerialPortDialog dialog(ctx.context, {}, fakePorts);
     EXPECT_FALSE(radio(&dialog, 0)->isEnabled());
 }

@@ -39,11 +39,11 @@ protected:
         ASSERT_FALSE(valve->path().empty())
             << "valve-emulator did not start: " << pl::test::valveEmulatorPath();
         bridge = std::make_unique<EngineBridge>();
-        workers = std::make_unique<engine::EngineHost>(ws().records(), ws().device(), *bridge);
+        workers = std::make_unique<engine::EngineHost>(ws().records(), *ui.device, *bridge);
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
-        ws().port.setDevicePath(0, valve->path());
-        ws().link.ComPortIndex.store(0);
+        dev().port.setDevicePath(0, valve->path());
+        dev().link.ComPortIndex.store(0);
         frame->resize(1400, 1100);
         frame->show();
         frame->scopeView()->setExportChooser(&exports);
@@ -76,8 +76,8 @@ protected:
         ASSERT_TRUE(waitFor(
             [&] {
                 furthest = std::max(furthest, frame->scopeView()->state().progressX);
-                progressed = progressed || ws().engine.AcquisitionRunning.load() != 0;
-                return progressed && ws().control.idle();
+                progressed = progressed || dev().engine.AcquisitionRunning.load() != 0;
+                return progressed && dev().control.idle();
             },
             timeoutMs));
         // The end of the recording repaints the whole view: the progress bar is gone.
@@ -85,7 +85,7 @@ protected:
         EXPECT_GT(furthest, 0);
         // A roll recording stops a running stream: its first stop answer may fail and is retried.
         if (!rollStop) {
-            EXPECT_EQ(ws().engine.AnswerErrorCount.load(), 0);
+            EXPECT_EQ(dev().engine.AnswerErrorCount.load(), 0);
         }
         EXPECT_TRUE(ui.messages.shown.size() == 1u) << "only the caution at start";
     }

@@ -29,6 +29,7 @@ protected:
     }
 
     Workspace& ws() { return *ui.workspace; }
+    engine::Device& dev() { return *ui.device; }
 
     std::unique_ptr<ScopeSetupDialog> open()
     {
@@ -186,7 +187,7 @@ TEST_F(ScopeSetupDialogTest, EnablingFollowsModeAndTriggerChannel)
 
 TEST_F(ScopeSetupDialogTest, PendingRequestDisablesEveryInputUntilTheNextTick)
 {
-    ws().control.request(engine::ReqReadStatus);
+    dev().control.request(engine::ReqReadStatus);
     auto d = open();
     for (const char* name : {"analogChannel1", "analogChannel4", "binaryChannel2", "binaryChannel3",
                              "triggerChannel", "sampleRate"}) {
@@ -199,7 +200,7 @@ TEST_F(ScopeSetupDialogTest, PendingRequestDisablesEveryInputUntilTheNextTick)
         EXPECT_FALSE(child<QRadioButton>(*d, name)->isEnabled()) << name;
     }
 
-    ws().control.cancel();
+    dev().control.cancel();
     auto* timer = child<QTimer>(*d, "enablingTimer");
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 5000);

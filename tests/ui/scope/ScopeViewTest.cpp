@@ -56,6 +56,7 @@ protected:
     }
 
     Workspace& ws() { return *ui.workspace; }
+    engine::Device& dev() { return *ui.device; }
 
     void drag(QPoint from, QPoint to)
     {
@@ -155,12 +156,12 @@ TEST_F(ScopeViewTest, ReadoutPanelValuesAreRepaintedWheneverTheyChange)
          }},
         {"samples arrived during a recording",
          [&] {
-             ws().control.request(engine::ReqStep);
+             dev().control.request(engine::ReqStep);
              view->prepareAcquisition();
              QApplication::processEvents();
              spy.painted = QRegion();
              view->engineNotification({engine::NotifySamples, 1250});
-             ws().control.cancel();
+             dev().control.cancel();
          }},
     };
     for (const Case& c : cases) {
@@ -173,7 +174,7 @@ TEST_F(ScopeViewTest, ReadoutPanelValuesAreRepaintedWheneverTheyChange)
 
 TEST_F(ScopeViewTest, DuringAnAcquisitionTheMouseChangesNothing)
 {
-    ws().control.request(engine::ReqStep);
+    dev().control.request(engine::ReqStep);
     QApplication::processEvents();
     drag({430, 300}, {500, 310});
     QTest::mousePress(view.get(), Qt::LeftButton, {}, {780, 900});
@@ -182,7 +183,7 @@ TEST_F(ScopeViewTest, DuringAnAcquisitionTheMouseChangesNothing)
     EXPECT_EQ(view->state().windowEnd, 20.0f);
     EXPECT_FLOAT_EQ(view->state().readoutTime, 10.0f);
     EXPECT_TRUE(view->readoutField()->isReadOnly());
-    ws().control.cancel();
+    dev().control.cancel();
     view->repaint();
     EXPECT_FALSE(view->readoutField()->isReadOnly());
 }
@@ -211,22 +212,22 @@ TEST_F(ScopeViewTest, TypedReadoutTimeIsTakenOnEnterOrWhenLeavingTheField)
 
 TEST_F(ScopeViewTest, SampleNotificationsRepaintAndReleaseTheEngine)
 {
-    ws().control.request(engine::ReqStep);
+    dev().control.request(engine::ReqStep);
     view->prepareAcquisition();
-    ws().engine.DisplayPending.store(1);
-    ws().engine.AcquisitionRunning.store(1);
+    dev().engine.DisplayPending.store(1);
+    dev().engine.AcquisitionRunning.store(1);
     blocks::Sample s;
     s.analog[0] = 50.0f;
     for (std::size_t i = 0; i < 1250; ++i) ws().sampleStore.store(i, s);
     view->engineNotification({engine::NotifySamples, 1250});  // a quarter of 20 s
     EXPECT_EQ(view->state().progressX, 175);
-    EXPECT_EQ(ws().engine.DisplayPending.load(), 0);
+    EXPECT_EQ(dev().engine.DisplayPending.load(), 0);
     const QImage shown = view->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(500, 326)), QColor(0, 255, 255));  // the new strip is drawn
     EXPECT_EQ(QColor(shown.pixel(608, 400)), QColor(255, 255, 0));  // and the progress bar
 
-    ws().control.cancel();
-    ws().engine.AcquisitionRunning.store(0);
+    dev().control.cancel();
+    dev().engine.AcquisitionRunning.store(0);
     view->engineNotification({engine::NotifyAcquisitionStopped});
     QApplication::processEvents();
     EXPECT_EQ(view->state().progressX, 0);
@@ -235,13 +236,13 @@ TEST_F(ScopeViewTest, SampleNotificationsRepaintAndReleaseTheEngine)
 
 TEST_F(ScopeViewTest, ARecordingCutOffByTheLinkDrawsOnlyWhatArrived)
 {
-    ws().control.request(engine::ReqStep);
+    dev().control.request(engine::ReqStep);
     view->prepareAcquisition();
     blocks::Sample s;
     s.analog[0] = 50.0f;
     for (std::size_t i = 0; i < 1250; ++i) ws().sampleStore.store(i, s);
     view->engineNotification({engine::NotifySamples, 1250});  // a quarter of 20 s, then the link fails
-    ws().control.cancel();
+    dev().control.cancel();
     view->linkFailed();
     EXPECT_EQ(view->state().receivedSamples, 1250);
 

@@ -75,8 +75,7 @@ protected:
         if (withThreads) {
             ui.workspace->flags.testMode.fetch_or(1);
             bridge = std::make_unique<EngineBridge>();
-            workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(),
-                                                           *bridge);
+            workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), dev(), *bridge);
         }
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
@@ -87,11 +86,10 @@ protected:
     void buildOnDevice(const std::string& device)
     {
         bridge = std::make_unique<EngineBridge>();
-        workers =
-            std::make_unique<engine::EngineHost>(ui.workspace->records(), ui.workspace->device(), *bridge);
+        workers = std::make_unique<engine::EngineHost>(ui.workspace->records(), dev(), *bridge);
         frame = std::make_unique<MainFrame>(ui.context, workers.get(), bridge.get(), &chooser);
         frame->createWindow();
-        for (int slot = 0; slot < 8; ++slot) ws().port.setDevicePath(slot, device);
+        for (int slot = 0; slot < 8; ++slot) dev().port.setDevicePath(slot, device);
         ui.messages.clear();
     }
 
@@ -103,7 +101,9 @@ protected:
     }
 
     Workspace& ws() { return *ui.workspace; }
-    std::uint32_t request() { return ui.workspace->control.requests(); }
+    // The frame's device: the test plays the engine's part on its words.
+    engine::Device& dev() { return *ui.device; }
+    std::uint32_t request() { return dev().control.requests(); }
 
     ScratchDirectory scratch;
     UiTestContext ui;
