@@ -28,7 +28,8 @@ constexpr int kStreamQuietMs = 1000;
 
 }  // namespace
 
-AcquisitionAction::AcquisitionAction(Mode mode) : mode_(mode), first_(firstStepOf(mode))
+AcquisitionAction::AcquisitionAction(Mode mode, blocks::ScopeSetup& scope, blocks::SampleStore& samples)
+    : mode_(mode), scope_(scope), samples_(samples), first_(firstStepOf(mode))
 {
     int step = first_ + 1;
     for (Item what : itemsOf(mode)) {
@@ -109,7 +110,7 @@ void AcquisitionAction::run(ActionContext& ctx)
 
 void AcquisitionAction::initialise(ActionContext& ctx)
 {
-    const blocks::ScopeSetup& s = ctx.records().scopeSetup;
+    const blocks::ScopeSetup& s = scope_;
     switch (mode_) {
         case Mode::Step:
             ctx.info(" Start Step Mode Acquisition ");
@@ -140,14 +141,14 @@ void AcquisitionAction::initialise(ActionContext& ctx)
     // The appender is told the mode of this action, whatever the set-up's mode field says.
     blocks::ScopeSetup shape = s;
     shape.AcquisitionMode = mode;
-    appender_.emplace(ctx.records().sampleStore);
+    appender_.emplace(samples_);
     appender_->start(shape);
     ctx.next();
 }
 
 void AcquisitionAction::setup(ActionContext& ctx, const SetupStep& s)
 {
-    blocks::ScopeSetup& scope = ctx.records().scopeSetup;
+    blocks::ScopeSetup& scope = scope_;
     if (s.what == Item::Drain) {
         if (mode_ != Mode::RollTrigger) {
             ctx.port().clearComPortInputBuffer();
@@ -267,9 +268,9 @@ void AcquisitionAction::requestBlock(ActionContext& ctx, int n)
     ctx.next();
 }
 
-int AcquisitionAction::storeFrame(ActionContext& ctx, const std::uint8_t* frame)
+int AcquisitionAction::storeFrame(const std::uint8_t* frame)
 {
-    blocks::ScopeSetup& scope = ctx.records().scopeSetup;
+    blocks::ScopeSetup& scope = scope_;
     // Binary channels 1 and 4 always show Digital Output and Digital Input. Written only on a
     // change, as the scope view reads the set-up while samples arrive.
     if (scope.BinaryChannel1Signal != 0) scope.BinaryChannel1Signal = 0;
@@ -289,7 +290,7 @@ int AcquisitionAction::storeFrame(ActionContext& ctx, const std::uint8_t* frame)
 
 void AcquisitionAction::triggerTest(ActionContext& ctx, int slot)
 {
-    const blocks::ScopeSetup& scope = ctx.records().scopeSetup;
+    const blocks::ScopeSetup& scope = scope_;
     if (scope.TriggerChannel == 0 || frameCounter_ <= 1) {
         triggered_ = false;
         postTriggerCount_ = 0;
@@ -297,7 +298,7 @@ void AcquisitionAction::triggerTest(ActionContext& ctx, int slot)
     }
     if (slot < 1) return;  // no earlier sample to compare with
 
-    const blocks::SampleStore& store = ctx.records().sampleStore;
+    const blocks::SampleStore& store = samples_;
     const blocks::Sample p = store.sampleAt(static_cast<std::size_t>(slot - 1));
     const blocks::Sample c = store.sampleAt(static_cast<std::size_t>(slot));
     SampleValues prev;
@@ -346,7 +347,7 @@ void AcquisitionAction::pacedDisplay(ActionContext& ctx)
     }
     sinceDisplay_ = 0;
     if (mode_ == Mode::RollTrigger && appender_->count() > 0) {
-        ctx.records().sampleStore.repeatLast(appender_->count() - 1, kRepeatSlots);
+        samples_.repeatLast(appender_->count() - 1, kRepeatSlots);
     }
     announceDisplay(ctx);
 }
@@ -377,7 +378,7 @@ void AcquisitionAction::takeBlock(ActionContext& ctx)
             const bool spoiled = frame[0] != sample_decoder::kStartByte;
             if (tap) tap->frame(frame, spoiled);
             if (spoiled) continue;
-            const int slot = storeFrame(ctx, frame);
+            const int slot = storeFrame(frame);
             triggerTest(ctx, slot);
             if (triggered_) ++postTriggerCount_;
             if (postTriggerCount_ > timing_->postTriggerLimit()) break;
@@ -405,7 +406,7 @@ void AcquisitionAction::takeStepRampBlock(ActionContext& ctx, std::span<const st
             appender_->appendGap();
             ++sinceDisplay_;
         } else {
-            storeFrame(ctx, block.data() + at);
+            storeFrame(block.data() + at);
         }
     }
     if (static_cast<int>(appender_->count()) >= timing_->recordLength()) {
@@ -441,7 +442,7 @@ void AcquisitionAction::checkStreamEnd(ActionContext& ctx)
 void AcquisitionAction::completeRecording(ActionContext& ctx)
 {
     const int count = static_cast<int>(appender_->count());
-    if (count > 0) ctx.records().sampleStore.repeatLast(static_cast<std::size_t>(count - 1), kRepeatSlots);
+    if (count > 0) samples_.repeatLast(static_cast<std::size_t>(count - 1), kRepeatSlots);
     announceDisplay(ctx);
     // The valve ends a step or ramp recording by itself: no PAS. Its stream is over, so the
     // link leaves sample alignment now; a request still pending would otherwise have its
@@ -466,9 +467,9 @@ void AcquisitionAction::takeFinalBlock(ActionContext& ctx)
         const std::uint8_t* frame = block.data() + f * sample_decoder::kFrameSize;
         const bool spoiled = frame[0] != sample_decoder::kStartByte;
         if (tap) tap->frame(frame, spoiled);
-        if (!spoiled) storeFrame(ctx, frame);
+        if (!spoiled) storeFrame(frame);
     }
-    if (appender_->count() > 0) ctx.records().sampleStore.repeatLast(appender_->count() - 1, kRepeatSlots);
+    if (appender_->count() > 0) samples_.repeatLast(appender_->count() - 1, kRepeatSlots);
     ctx.addRequest(ReqStopAcquisition);
     ctx.clearRequest(ReqRollTrigger);
     ctx.goTo(kStopStep);

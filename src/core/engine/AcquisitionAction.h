@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "blocks/SampleAppender.h"
+#include "blocks/SampleStore.h"
 #include "blocks/ScopeSetup.h"
 #include "engine/AcquisitionTiming.h"
 #include "engine/Action.h"
@@ -58,7 +59,8 @@ public:
         return blockStepOf(mode) + (mode == Mode::RollTrigger ? 3 : 1);
     }
 
-    explicit AcquisitionAction(Mode mode);
+    // Sends the set-up in `scope` (and stores the channel echoes there), fills `samples`.
+    AcquisitionAction(Mode mode, blocks::ScopeSetup& scope, blocks::SampleStore& samples);
 
     int firstStep() const { return first_; }
     int lastStep() const { return lastStepOf(mode_); }
@@ -84,13 +86,15 @@ private:
     void takeStepRampBlock(ActionContext& ctx, std::span<const std::uint8_t> block);
     void checkStreamEnd(ActionContext& ctx);
     void completeRecording(ActionContext& ctx);
-    int storeFrame(ActionContext& ctx, const std::uint8_t* frame);
+    int storeFrame(const std::uint8_t* frame);
     void triggerTest(ActionContext& ctx, int slot);
     void pacedDisplay(ActionContext& ctx);
     void announceDisplay(ActionContext& ctx);
     std::string_view streamName() const;
 
     Mode mode_;
+    blocks::ScopeSetup& scope_;
+    blocks::SampleStore& samples_;
     int first_;
     std::vector<SetupStep> setup_;
     int blockStep_ = 0;  // requests a block; the next step takes it

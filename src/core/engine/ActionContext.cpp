@@ -20,9 +20,8 @@ void appendLimited(std::string& out, const char* piece)
 
 }  // namespace
 
-ActionContext::ActionContext(blocks::ProjectRecords& records, Device& device, EngineListener& listener,
-                             EngineLink& link)
-    : records_(records), device_(device), listener_(listener), link_(link)
+ActionContext::ActionContext(Device& device, EngineListener& listener, EngineLink& link)
+    : device_(device), listener_(listener), link_(link)
 {
 }
 

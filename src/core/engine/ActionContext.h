@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "blocks/ProjectRecords.h"
 #include "engine/ActionTable.h"
 #include "engine/Device.h"
 #include "engine/EngineLink.h"
@@ -37,15 +36,14 @@ enum class AnswerState { Waiting, Received, Timeout };
 //    do only local bookkeeping and return.
 //  - Finish with finish(bits, code, delivery): clears the bits, notifies, back to step 0.
 //  - Time only through the SoftTimer slots (startTimer / timerRunning); never sleep.
-//  - Shared records live in records(); request bits change only through the helpers.
+//  - The records an action sends or fills are its own references, given by the engine when
+//    it is made; the context is the exchange only. Request bits change only through the helpers.
 // For a different failure policy (the baud-rate test) use the pieces: startSend,
 // awaitSent, awaitAnswer, replyValid, answerFailed, sendFailed.
 class ActionContext {
 public:
-    ActionContext(blocks::ProjectRecords& records, Device& device, EngineListener& listener,
-                  EngineLink& link);
+    ActionContext(Device& device, EngineListener& listener, EngineLink& link);
 
-    blocks::ProjectRecords& records() { return records_; }
     EngineState& engine() { return device_.engine; }
     link::LinkState& link() { return device_.link; }
     EngineLink& port() { return link_; }
@@ -124,7 +122,6 @@ private:
     std::string_view nameFor(std::string_view errorName) const;
     void enterRetry();
 
-    blocks::ProjectRecords& records_;
     Device& device_;
     EngineListener& listener_;
     EngineLink& link_;

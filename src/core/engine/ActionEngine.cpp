@@ -33,7 +33,23 @@ bool writesValve(const ActionEntry* e)
 
 ActionEngine::ActionEngine(blocks::ProjectRecords& records, Device& device, EngineListener& listener,
                            EngineLink& link)
-    : device_(device), ctx_(records, device, listener, link)
+    : device_(device),
+      ctx_(device, listener, link),
+      baudRateTest_(records.deviceInfo),
+      customFactorySend_(records.parameterSet),
+      parameterWrite_(records.parameterSet),
+      parameterRead_(records.deviceParameterSet),
+      writeMatrix_(CalibrationAction::Direction::Write, records.calibrationData),
+      readMatrix_(CalibrationAction::Direction::Read, records.calibrationData),
+      deviceInfo_(records.deviceInfo),
+      status_(records.statusInfo),
+      rollTrigger_(AcquisitionAction::Mode::RollTrigger, records.scopeSetup, records.sampleStore),
+      ramp_(AcquisitionAction::Mode::Ramp, records.scopeSetup, records.sampleStore),
+      step_(AcquisitionAction::Mode::Step, records.scopeSetup, records.sampleStore),
+      setpoint_(records.operatingValues),
+      writeTestFunction_(TestFunctionAction::Direction::Write, records.parameterSet,
+                         records.deviceParameterSet),
+      readTestFunction_(TestFunctionAction::Direction::Read, records.parameterSet, records.deviceParameterSet)
 {
 }
 

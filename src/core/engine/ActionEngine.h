@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "blocks/ProjectRecords.h"
 #include "engine/AcquisitionAction.h"
 #include "engine/AcquisitionHardStopAction.h"
 #include "engine/AcquisitionStopAction.h"
@@ -27,6 +28,8 @@ namespace pl::engine {
 // action; every other step belongs to the action whose block holds it.
 class ActionEngine {
 public:
+    // Each action is given the record blocks it sends or fills; the context holds only the
+    // exchange (the device's words, the listener, the link).
     ActionEngine(blocks::ProjectRecords& records, Device& device, EngineListener& listener, EngineLink& link);
     ActionEngine(const ActionEngine&) = delete;
     ActionEngine& operator=(const ActionEngine&) = delete;
@@ -60,18 +63,18 @@ private:
     CustomFactorySendAction customFactorySend_;
     ParameterWriteAction parameterWrite_;
     ParameterReadAction parameterRead_;
-    CalibrationAction writeMatrix_{CalibrationAction::Direction::Write};
-    CalibrationAction readMatrix_{CalibrationAction::Direction::Read};
+    CalibrationAction writeMatrix_;
+    CalibrationAction readMatrix_;
     DeviceInfoAction deviceInfo_;
     StatusAction status_;
     AcquisitionStopAction stop_;
     AcquisitionHardStopAction hardStop_;
-    AcquisitionAction rollTrigger_{AcquisitionAction::Mode::RollTrigger};
-    AcquisitionAction ramp_{AcquisitionAction::Mode::Ramp};
-    AcquisitionAction step_{AcquisitionAction::Mode::Step};
+    AcquisitionAction rollTrigger_;
+    AcquisitionAction ramp_;
+    AcquisitionAction step_;
     SetpointAction setpoint_;
-    TestFunctionAction writeTestFunction_{TestFunctionAction::Direction::Write};
-    TestFunctionAction readTestFunction_{TestFunctionAction::Direction::Read};
+    TestFunctionAction writeTestFunction_;
+    TestFunctionAction readTestFunction_;
 };
 
 }  // namespace pl::engine

@@ -51,7 +51,7 @@ void BaudRateTestAction::run(ActionContext& ctx)
             if (state == AnswerState::Waiting) return;
             if (state == AnswerState::Received && ctx.replyValid()) {
                 const int version = ctx.reply()[1];
-                ctx.records().deviceInfo.FirmwareVersion = version;
+                info_.FirmwareVersion = version;
                 if (version >= kMinimumFirmware) {
                     ctx.goTo(821);
                 } else {

@@ -1,4 +1,5 @@
 #pragma once
+#include "blocks/DeviceInfo.h"
 #include "engine/Action.h"
 
 namespace pl::engine {
@@ -12,7 +13,12 @@ public:
     static constexpr int kLastStep = 821;
     static constexpr int kMinimumFirmware = 4;
 
+    // Fills the firmware version of `info` when the valve answers.
+    explicit BaudRateTestAction(blocks::DeviceInfo& info) : info_(info) {}
     void run(ActionContext& ctx) override;
+
+private:
+    blocks::DeviceInfo& info_;
 };
 
 }  // namespace pl::engine

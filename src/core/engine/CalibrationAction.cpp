@@ -63,7 +63,7 @@ void CalibrationAction::run(ActionContext& ctx)
             ctx.info(" Write Matrix ");
         } else {
             ctx.info(" Read Matrix ");
-            ctx.records().calibrationData.clearEchoRowValid();
+            calibration_.clearEchoRowValid();
         }
         ctx.next();
         return;
@@ -85,7 +85,7 @@ void CalibrationAction::run(ActionContext& ctx)
 
 void CalibrationAction::runWrite(ActionContext& ctx, int offset)
 {
-    blocks::CalibrationData& cal = ctx.records().calibrationData;
+    blocks::CalibrationData& cal = calibration_;
     const int base = firstStep();
     const RowRef row = transferRow(rowIndex_);
     if (offset < kTransferRow) {
@@ -117,7 +117,7 @@ void CalibrationAction::runWrite(ActionContext& ctx, int offset)
 
 void CalibrationAction::runRead(ActionContext& ctx, int offset)
 {
-    blocks::CalibrationData& cal = ctx.records().calibrationData;
+    blocks::CalibrationData& cal = calibration_;
     const int base = firstStep();
     const RowRef row = transferRow(rowIndex_);
     if (offset < kTransferRow) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "blocks/CalibrationData.h"
 #include "engine/Action.h"
 
 namespace pl::engine {
@@ -27,7 +28,11 @@ public:
         int code;  // row number sent with ARS
     };
 
-    explicit CalibrationAction(Direction direction) : direction_(direction) {}
+    // Sends or fills `calibration`.
+    CalibrationAction(Direction direction, blocks::CalibrationData& calibration)
+        : direction_(direction), calibration_(calibration)
+    {
+    }
 
     int firstStep() const { return direction_ == Direction::Write ? kWriteFirstStep : kReadFirstStep; }
     int lastStep() const { return direction_ == Direction::Write ? kWriteLastStep : kReadLastStep; }
@@ -44,6 +49,7 @@ private:
     void runRead(ActionContext& ctx, int offset);
 
     Direction direction_;
+    blocks::CalibrationData& calibration_;
     int rowIndex_ = 0;
 };
 

@@ -17,7 +17,7 @@ void CustomFactorySendAction::run(ActionContext& ctx)
         if (ctx.linkBusy()) return;
         ctx.info(" Custom, Factory Parameter Send ");
     }
-    const std::uint8_t ca = parameter_codec::packCustomFactoryCa(ctx.records().parameterSet);
+    const std::uint8_t ca = parameter_codec::packCustomFactoryCa(current_);
     if (ctx.exchange(kFirstStep, CmdCAS, ca) == ExchangeResult::Answered) ctx.goTo(kLastStep);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "blocks/ParameterSet.h"
 #include "engine/Action.h"
 
 namespace pl::engine {
@@ -10,7 +11,12 @@ public:
     static constexpr int kFirstStep = 640;
     static constexpr int kLastStep = 643;
 
+    // Sends the set the CA byte is packed from.
+    explicit CustomFactorySendAction(const blocks::ParameterSet& current) : current_(current) {}
     void run(ActionContext& ctx) override;
+
+private:
+    const blocks::ParameterSet& current_;
 };
 
 }  // namespace pl::engine

@@ -58,7 +58,7 @@ void DeviceInfoAction::store(std::uint8_t code, std::span<const std::uint8_t> r,
 
 void DeviceInfoAction::run(ActionContext& ctx)
 {
-    blocks::DeviceInfo& info = ctx.records().deviceInfo;
+    blocks::DeviceInfo& info = info_;
     const int step = ctx.step();
     if (step == kEndStep) {
         info.DeviceInfoValid = 1;

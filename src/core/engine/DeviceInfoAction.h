@@ -2,11 +2,8 @@
 #include <cstdint>
 #include <span>
 
+#include "blocks/DeviceInfo.h"
 #include "engine/Action.h"
-
-namespace pl::blocks {
-struct DeviceInfo;
-}
 
 namespace pl::engine {
 
@@ -17,10 +14,15 @@ public:
     static constexpr int kFirstStep = 368;
     static constexpr int kLastStep = 388;
 
+    // Fills `info`.
+    explicit DeviceInfoAction(blocks::DeviceInfo& info) : info_(info) {}
     void run(ActionContext& ctx) override;
 
     // Stores the answer of command `code` (the whole reply, STX first) into info.
     static void store(std::uint8_t code, std::span<const std::uint8_t> reply, blocks::DeviceInfo& info);
+
+private:
+    blocks::DeviceInfo& info_;
 };
 
 }  // namespace pl::engine

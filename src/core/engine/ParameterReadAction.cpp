@@ -12,7 +12,7 @@ void ParameterReadAction::run(ActionContext& ctx)
     static_assert(kLastStep == kFirstExchange + 3 * 33);
 
     if (step == kFirstStep) {
-        ctx.records().deviceParameterSet.READ_VALID = 0;
+        deviceSet_.READ_VALID = 0;
         hold_ = ParameterReadHold{};
         ctx.info("Read Parameter");
         ctx.goTo(kFirstExchange);
@@ -20,7 +20,7 @@ void ParameterReadAction::run(ActionContext& ctx)
     }
     if (step == endStep) {
         ctx.engine().AnswerErrorCount.store(0);
-        ctx.records().deviceParameterSet.READ_VALID = 1;
+        deviceSet_.READ_VALID = 1;
         ctx.finish(ReqReadParameters, NotifyParametersRead);
         return;
     }
@@ -30,7 +30,7 @@ void ParameterReadAction::run(ActionContext& ctx)
     const ParameterRow& row = rows[static_cast<std::size_t>(index)];
     if (ctx.exchange(n, row.readCode, 0) != ExchangeResult::Answered) return;
 
-    const int echo = parameter_codec::applyRead(row, ctx.reply()[1], ctx.records().deviceParameterSet, hold_);
+    const int echo = parameter_codec::applyRead(row, ctx.reply()[1], deviceSet_, hold_);
     if (echo >= 0) {
         ctx.engine().TestFunctionModeEcho.store(echo);
         ctx.engine().TestFunctionEchoValid.store(1);

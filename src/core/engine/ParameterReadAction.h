@@ -1,4 +1,5 @@
 #pragma once
+#include "blocks/ParameterSet.h"
 #include "engine/Action.h"
 #include "engine/ParameterCodec.h"
 
@@ -12,10 +13,13 @@ public:
     static constexpr int kFirstExchange = 17;
     static constexpr int kLastStep = 116;
 
+    // Fills `deviceSet` (the DeviceParameterSet).
+    explicit ParameterReadAction(blocks::ParameterSet& deviceSet) : deviceSet_(deviceSet) {}
     void run(ActionContext& ctx) override;
 
 private:
     ParameterReadHold hold_;
+    blocks::ParameterSet& deviceSet_;
 };
 
 }  // namespace pl::engine

@@ -4,7 +4,7 @@
 
 namespace pl::engine {
 
-ParameterWriteAction::ParameterWriteAction()
+ParameterWriteAction::ParameterWriteAction(const blocks::ParameterSet& current) : current_(current)
 {
     for (const ParameterRow& row : parameter_codec::rows()) {
         if (row.setCode != 0) writable_.push_back(&row);
@@ -28,8 +28,7 @@ void ParameterWriteAction::run(ActionContext& ctx)
     const int n = kFirstStep + 3 * index;
     const ParameterRow& row = *writable_[static_cast<std::size_t>(index)];
     // The value is taken when the telegram is built; the pages are locked while this runs.
-    const std::uint8_t value =
-        parameter_codec::sendByte(row, ctx.records().parameterSet, ctx.engine().TestFunctionMode.load());
+    const std::uint8_t value = parameter_codec::sendByte(row, current_, ctx.engine().TestFunctionMode.load());
     if (ctx.exchange(n, row.setCode, value) == ExchangeResult::Answered) ctx.goTo(n + 3);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "blocks/ParameterSet.h"
 #include "engine/Action.h"
 #include "engine/ParameterCodec.h"
 
@@ -13,10 +14,12 @@ public:
     static constexpr int kFirstStep = 128;
     static constexpr int kLastStep = 224;
 
-    ParameterWriteAction();
+    // Sends `current` (the ParameterSet).
+    explicit ParameterWriteAction(const blocks::ParameterSet& current);
     void run(ActionContext& ctx) override;
 
 private:
+    const blocks::ParameterSet& current_;
     std::vector<const ParameterRow*> writable_;
 };
 

@@ -11,7 +11,7 @@ constexpr int kExchangeStep = SetpointAction::kFirstStep + 1;
 
 void SetpointAction::run(ActionContext& ctx)
 {
-    const blocks::OperatingValues& values = ctx.records().operatingValues;
+    const blocks::OperatingValues& values = values_;
     const bool on = values.SerialSetpointActive != 0;
     const int step = ctx.step();
     if (step == kFirstStep) {

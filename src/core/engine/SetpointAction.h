@@ -1,4 +1,5 @@
 #pragma once
+#include "blocks/OperatingValues.h"
 #include "engine/Action.h"
 
 namespace pl::engine {
@@ -10,7 +11,12 @@ public:
     static constexpr int kFirstStep = 592;
     static constexpr int kLastStep = 596;
 
+    // Sends the serial setpoint that `values` holds.
+    explicit SetpointAction(const blocks::OperatingValues& values) : values_(values) {}
     void run(ActionContext& ctx) override;
+
+private:
+    const blocks::OperatingValues& values_;
 };
 
 }  // namespace pl::engine

@@ -14,7 +14,7 @@ constexpr int kEndStep = StatusAction::kFirstStep + 6;
 
 void StatusAction::run(ActionContext& ctx)
 {
-    blocks::StatusInfo& info = ctx.records().statusInfo;
+    blocks::StatusInfo& info = info_;
     const int step = ctx.step();
     if (step == kEndStep) {
         info.StatusValid = 1;

@@ -1,4 +1,5 @@
 #pragma once
+#include "blocks/StatusInfo.h"
 #include "engine/Action.h"
 
 namespace pl::engine {
@@ -10,7 +11,12 @@ public:
     static constexpr int kFirstStep = 400;
     static constexpr int kLastStep = 407;
 
+    // Fills `info`.
+    explicit StatusAction(blocks::StatusInfo& info) : info_(info) {}
     void run(ActionContext& ctx) override;
+
+private:
+    blocks::StatusInfo& info_;
 };
 
 }  // namespace pl::engine

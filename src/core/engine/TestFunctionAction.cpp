@@ -42,7 +42,7 @@ void TestFunctionAction::runWrite(ActionContext& ctx)
             if (ctx.linkBusy()) return;
             ctx.info(" Write Test Function ");
         }
-        const std::uint8_t cc = ccByte(ctx.records().parameterSet, ctx.engine().TestFunctionMode.load());
+        const std::uint8_t cc = ccByte(current_, ctx.engine().TestFunctionMode.load());
         if (ctx.exchange(kWriteFirstStep, CmdCCS, cc) == ExchangeResult::Answered) ctx.goTo(kTimeStep);
         return;
     }
@@ -69,8 +69,7 @@ void TestFunctionAction::runRead(ActionContext& ctx)
     if (ctx.exchange(kReadFirstStep, CmdCCR, 0) != ExchangeResult::Answered) return;
     // Stores the controller structure, range detection and auto-zero feedback; bits 6-7 are
     // the mode the valve runs.
-    const int mode =
-        parameter_codec::unpack(ConfigByte::CC, ctx.reply()[1], ctx.records().deviceParameterSet);
+    const int mode = parameter_codec::unpack(ConfigByte::CC, ctx.reply()[1], deviceSet_);
     ctx.engine().TestFunctionModeEcho.store(mode);
     ctx.engine().TestFunctionEchoValid.store(1);
     ctx.goTo(kReadEndStep);

@@ -18,7 +18,12 @@ public:
     static constexpr int kReadFirstStep = 672;
     static constexpr int kReadLastStep = 675;
 
-    explicit TestFunctionAction(Direction direction) : direction_(direction) {}
+    // A write sends the CC byte packed from `current`; a read stores the echo into `deviceSet`.
+    TestFunctionAction(Direction direction, const blocks::ParameterSet& current,
+                       blocks::ParameterSet& deviceSet)
+        : direction_(direction), current_(current), deviceSet_(deviceSet)
+    {
+    }
 
     int firstStep() const { return direction_ == Direction::Write ? kWriteFirstStep : kReadFirstStep; }
     int lastStep() const { return direction_ == Direction::Write ? kWriteLastStep : kReadLastStep; }
@@ -34,6 +39,8 @@ private:
     void runRead(ActionContext& ctx);
 
     Direction direction_;
+    const blocks::ParameterSet& current_;
+    blocks::ParameterSet& deviceSet_;
 };
 
 }  // namespace pl::engine
