@@ -18,11 +18,6 @@ namespace pl::cli {
 
 namespace {
 
-// The Parameters dialog's bits for its two buttons; either starts the same send, which
-// takes the choice from PARAMETER_SETTING.
-constexpr std::uint32_t kFactoryButtonBits = 0x80000 | session::ReqReadParameters;
-constexpr std::uint32_t kCustomButtonBits = 0x100000 | session::ReqReadParameters;
-
 const char* const kTestFunctionNames[] = {"off", "ramp", "step", "multistep"};
 
 std::string testFunctionName(int mode)
@@ -121,7 +116,7 @@ Outcome device_commands::selectSet(CliContext& ctx, bool factory)
         blocks::ParameterSet working;
         blocks::copyFromDevice(ws.deviceParameterSet, ws.parameterSet, working);
         ws.parameterSet.PARAMETER_SETTING = wanted;
-        session.request(factory ? kFactoryButtonBits : kCustomButtonBits);
+        session.request(factory ? session::kFactoryButtonBits : session::kCustomButtonBits);
         const auto deadline = std::chrono::steady_clock::now() + DeviceSession::kDefaultTimeout;
         if (Outcome o = session.waitFor(session::NotifyCustomFactorySent, deadline); !o.ok()) return o;
         if (Outcome o = session.waitFor(session::NotifyParametersRead, deadline); !o.ok()) return o;

@@ -20,8 +20,8 @@ enum RequestBit : std::uint32_t {
     ReqBaudRateTest = 0x10000,
     ReqWriteTestFunction = 0x20000,
     ReqReadTestFunction = 0x40000,
-    ReqCustomSend = 0x80000,
-    ReqFactorySend = 0x100000,
+    ReqFactorySend = 0x80000,  // the Parameters dialog's Factory button
+    ReqCustomSend = 0x100000,  // its Custom button: the same send, the choice is PARAMETER_SETTING's
     RetryPending = 0x200000,
     ReqHardStop = 0x400000,
 };
@@ -35,5 +35,10 @@ inline constexpr std::uint32_t kRequestBits =
 
 inline constexpr std::uint32_t kAcquisitionBits = ReqRollTrigger | ReqRamp | ReqStep;
 inline constexpr std::uint32_t kStopBits = ReqStopAcquisition | ReqHardStop;
+
+// The Parameters dialog's Factory and Custom buttons (and the CLI's send): one send, the
+// choice travelling in PARAMETER_SETTING, then a read of the set the valve then uses.
+inline constexpr std::uint32_t kFactoryButtonBits = ReqFactorySend | ReqReadParameters;
+inline constexpr std::uint32_t kCustomButtonBits = ReqCustomSend | ReqReadParameters;
 
 }  // namespace pl::events

@@ -5,6 +5,8 @@
 namespace pl::session {
 
 using events::kAcquisitionBits;
+using events::kCustomButtonBits;
+using events::kFactoryButtonBits;
 using events::kRequestBits;
 using events::kStopBits;
 using events::RequestBit;

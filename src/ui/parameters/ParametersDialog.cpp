@@ -26,13 +26,10 @@ namespace {
 
 constexpr std::int32_t kCustomSetting = 0;
 constexpr std::int32_t kFactorySetting = 1;
-// Both buttons start the same send (the choice travels in PARAMETER_SETTING), followed by a
-// read of the set the valve then uses.
-constexpr std::uint32_t kFactoryBits = 0x80000 | session::ReqReadParameters;
-constexpr std::uint32_t kCustomBits = 0x100000 | session::ReqReadParameters;
 constexpr std::uint32_t kTransferBits = session::ReqReadParameters | session::ReqWriteParameters;
 // The sends that read the current set while they run.
-constexpr std::uint32_t kSendBits = session::ReqWriteParameters | 0x80000 | 0x100000;
+constexpr std::uint32_t kSendBits =
+    session::ReqWriteParameters | session::ReqFactorySend | session::ReqCustomSend;
 
 QPushButton* pushButton(const QString& text, const char* name, QWidget* parent)
 {
@@ -266,12 +263,12 @@ void ParametersDialog::copy()
 
 void ParametersDialog::chooseFactory()
 {
-    choose(kFactorySetting, kFactoryBits);
+    choose(kFactorySetting, session::kFactoryButtonBits);
 }
 
 void ParametersDialog::chooseCustom()
 {
-    choose(kCustomSetting, kCustomBits);
+    choose(kCustomSetting, session::kCustomButtonBits);
 }
 
 void ParametersDialog::choose(std::int32_t setting, std::uint32_t bits)
