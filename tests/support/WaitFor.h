@@ -4,6 +4,11 @@
 
 namespace pl::test {
 
+// The bound of a wait for what the program does at once or within its own deadlines (a
+// thread starting, a notification, the link's answer or failure): only a hang reaches it,
+// never a slow or busy machine.
+inline constexpr int kHangMs = 60000;
+
 // Waits until the condition holds or the time is up; returns the condition. For conditions
 // that no notification announces (a thread state, a file, a step number).
 template <class Condition>

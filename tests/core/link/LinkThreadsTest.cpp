@@ -149,7 +149,7 @@ TEST(LinkThreads, StopIsBoundedWhenTheActionCallbackHangs)
         released.wait();
     });
     threads.start();
-    ASSERT_TRUE(waitFor([&] { return inside.load(); }, milliseconds(2000)));
+    ASSERT_TRUE(waitFor([&] { return inside.load(); }, milliseconds(test::kHangMs)));
 
     const auto start = SteadyNow::now();
     EXPECT_FALSE(threads.stop(milliseconds(300)));
@@ -174,7 +174,7 @@ TEST(LinkThreads, StopRightAfterStartAndStartAgain)
         for (const auto& w : link.state->ThreadState) EXPECT_EQ(w.load(), ThreadStopped);
     }
     threads.start();
-    ASSERT_TRUE(waitFor([&] { return passes.load() > 5; }, milliseconds(2000)));
+    ASSERT_TRUE(waitFor([&] { return passes.load() > 5; }, milliseconds(test::kHangMs)));
     EXPECT_TRUE(threads.stop());
 }
 

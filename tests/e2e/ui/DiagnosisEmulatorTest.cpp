@@ -22,10 +22,6 @@ namespace {
 
 using Picture = LedLamp::Picture;
 
-// Far beyond the link's own deadlines and retries on a pseudo-terminal, which end any request
-// with an answer or a failure within seconds: only a hang reaches it, never a slow machine.
-constexpr int kHangMs = 60000;
-
 // The frame's device side on valve-emulator instead of the built-in simulator.
 class DiagnosisEmulatorTest : public test::FrameFixture {
 protected:
@@ -63,7 +59,7 @@ protected:
         ws().statusInfo.StatusValid = 0;
         dev().control.request(engine::ReqReadStatus);
         if (!test::waitFor([&] { return dev().control.idle() && ws().statusInfo.StatusValid.load() != 0; },
-                           kHangMs)) {
+                           test::kHangMs)) {
             return Picture::Grey;
         }
         return LedLamp::pictureFor(LedLamp::Colour::Yellow, ws().statusInfo.YellowLed.load(), false);
@@ -77,7 +73,7 @@ TEST_F(DiagnosisEmulatorTest, ValveInfoReadsTheValvesIdentity)
 {
     const bool opened = test::whileOpen<ValveInfoDialog>(*frame, CmdValveInfo, [&](ValveInfoDialog& d) {
         d.findChild<QPushButton*>("readValveInfo")->click();
-        ASSERT_TRUE(test::waitFor([&] { return field(d, "serialNumber") != " -- "; }, kHangMs));
+        ASSERT_TRUE(test::waitFor([&] { return field(d, "serialNumber") != " -- "; }, test::kHangMs));
         test::picture(d, "valve-info-emulator");
         EXPECT_EQ(field(d, "firmware"), "23");
         EXPECT_EQ(field(d, "partNumber"), "62 460130---002");
@@ -103,14 +99,14 @@ TEST_F(DiagnosisEmulatorTest, StatusInfoPollsTheValve)
     const bool opened = test::whileOpen<StatusInfoDialog>(*frame, CmdStatusInfo, [&](StatusInfoDialog& d) {
         // The first request goes out at the 2 s tick.
         ASSERT_TRUE(
-            test::waitFor([&] { return d.findChild<QRadioButton*>("jumper1")->isChecked(); }, kHangMs));
+            test::waitFor([&] { return d.findChild<QRadioButton*>("jumper1")->isChecked(); }, test::kHangMs));
         EXPECT_TRUE(d.findChild<QRadioButton*>("overvoltage1")->isChecked());
         EXPECT_TRUE(d.findChild<QRadioButton*>("undervoltage1")->isChecked());
         EXPECT_EQ(d.findChild<LedLamp*>("ledGreen")->picture(), Picture::GreenLit);
         EXPECT_EQ(d.findChild<LedLamp*>("ledYellow")->picture(), Picture::Dark);
         // And again two seconds later.
         const int reads = valveLog().count("STR value");
-        ASSERT_TRUE(test::waitFor([&] { return valveLog().count("STR value") > reads; }, kHangMs));
+        ASSERT_TRUE(test::waitFor([&] { return valveLog().count("STR value") > reads; }, test::kHangMs));
         test::picture(d, "status-info-emulator");
     });
     ASSERT_TRUE(opened);
@@ -128,19 +124,19 @@ TEST_F(DiagnosisEmulatorTest, SerialSetpointDrivesTheValveAndLetsGo)
             type(d.findChild<QLineEdit*>("setpoint"), "37.7");
             d.findChild<QPushButton*>("transmit")->click();
             auto* off = d.findChild<QPushButton*>("switchOff");
-            ASSERT_TRUE(test::waitFor([&] { return off->isEnabled(); }, kHangMs));
+            ASSERT_TRUE(test::waitFor([&] { return off->isEnabled(); }, test::kHangMs));
             EXPECT_TRUE(valveLog().contains("STS value 75"));
             EXPECT_FALSE(d.findChild<QPushButton*>("close")->isEnabled());
             // The valve shows it follows the line: its yellow LED is lit.
             whileOn = yellowLedNow();
             // The status read kept the engine busy; a tick of the window may have disabled Off
             // meanwhile, and the next one enables it again.
-            ASSERT_TRUE(test::waitFor([&] { return off->isEnabled(); }, kHangMs));
+            ASSERT_TRUE(test::waitFor([&] { return off->isEnabled(); }, test::kHangMs));
             off->click();
             ASSERT_TRUE(test::waitFor(
-                [&] { return dev().control.idle() && valveLog().contains("RTS value 0"); }, kHangMs));
-            ASSERT_TRUE(
-                test::waitFor([&] { return d.findChild<QPushButton*>("close")->isEnabled(); }, kHangMs));
+                [&] { return dev().control.idle() && valveLog().contains("RTS value 0"); }, test::kHangMs));
+            ASSERT_TRUE(test::waitFor([&] { return d.findChild<QPushButton*>("close")->isEnabled(); },
+                                      test::kHangMs));
             d.findChild<QPushButton*>("close")->click();
         });
     ASSERT_TRUE(opened);
@@ -158,11 +154,11 @@ TEST_F(DiagnosisEmulatorTest, TestFunctionWritesAndReadsBack)
             type(d.findChild<QLineEdit*>("testTime"), "2.5");
             d.findChild<QPushButton*>("write")->click();
             auto* read = d.findChild<QPushButton*>("read");
-            ASSERT_TRUE(test::waitFor([&] { return read->isEnabled(); }, kHangMs));
+            ASSERT_TRUE(test::waitFor([&] { return read->isEnabled(); }, test::kHangMs));
             EXPECT_TRUE(valveLog().contains("RSS value 25"));
             read->click();
-            ASSERT_TRUE(
-                test::waitFor([&] { return field(d, "modeEcho") != " -- " && read->isEnabled(); }, kHangMs));
+            ASSERT_TRUE(test::waitFor([&] { return field(d, "modeEcho") != " -- " && read->isEnabled(); },
+                                      test::kHangMs));
             echo = field(d, "modeEcho");
             for (int m = 0; m < TestFunctionDialog::kModeCount; ++m) {
                 EXPECT_EQ(d.radioColour(m), TestFunctionDialog::plainColour()) << m;

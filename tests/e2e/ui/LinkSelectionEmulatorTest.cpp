@@ -24,8 +24,6 @@ namespace {
 // Each valve reports its own firmware version, so a read tells which one answered.
 constexpr int kFirstFirmware = 23;
 constexpr int kSecondFirmware = 31;
-// Far beyond a read's few seconds on a pseudo-terminal (with a rate test): only a hang reaches it.
-constexpr int kHangMs = 60000;
 
 enum class Route { Dialog, NextRequestOnly, ProjectOpenedThenDialog, RateChangedWhileDialogOpen };
 

@@ -265,13 +265,13 @@ TEST_F(StatusInfoWithEngine, TimerRequestsAndTheAnswerIsShown)
     const bool opened = test::whileOpen<StatusInfoDialog>(*frame, CmdStatusInfo, [&](StatusInfoDialog& d) {
         EXPECT_EQ(frame->router().dialog(DialogSlotId::StatusInfo), &d);
         test::picture(d, "status-info-empty");
-        ASSERT_TRUE(test::waitFor([&] { return ws().statusInfo.StatusValid.load() != 0; }, 5000));
-        ASSERT_TRUE(test::waitFor([&] { return checkedButtons(d)[0] != 0; }, 2000));
+        ASSERT_TRUE(test::waitFor([&] { return ws().statusInfo.StatusValid.load() != 0; }, test::kHangMs));
+        ASSERT_TRUE(test::waitFor([&] { return checkedButtons(d)[0] != 0; }, test::kHangMs));
         checked = checkedButtons(d);
         for (int i = 0; i < 2; ++i) {
             pictures.push_back(leds(d));
             const bool phase = d.blinkPhase();
-            ASSERT_TRUE(test::waitFor([&] { return d.blinkPhase() != phase; }, 2000));
+            ASSERT_TRUE(test::waitFor([&] { return d.blinkPhase() != phase; }, test::kHangMs));
         }
         test::picture(d, "status-info-testsio");
     });

@@ -85,7 +85,7 @@ TEST_F(StartupTest, WithoutALanguageLibrary)
 
     // The four workers run (once they are scheduled) until the window closes.
     for (const auto& state : app->device().link.ThreadState) {
-        EXPECT_TRUE(test::waitFor([&] { return state.load() == int{link::ThreadRunning}; }, 2000));
+        EXPECT_TRUE(test::waitFor([&] { return state.load() == int{link::ThreadRunning}; }, test::kHangMs));
     }
     frame->command(CmdExit);
     QCoreApplication::processEvents();

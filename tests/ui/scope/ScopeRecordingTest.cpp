@@ -81,7 +81,7 @@ protected:
             },
             timeoutMs));
         // The end of the recording repaints the whole view: the progress bar is gone.
-        EXPECT_TRUE(waitFor([&] { return frame->scopeView()->state().progressX == 0; }, 2000));
+        EXPECT_TRUE(waitFor([&] { return frame->scopeView()->state().progressX == 0; }, kHangMs));
         EXPECT_GT(furthest, 0);
         // A roll recording stops a running stream: its first stop answer may fail and is retried.
         if (!rollStop) {

@@ -31,7 +31,7 @@ TEST(EngineBridgeTest, SentWaitsForTheUiThreadPostedDoesNot)
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(sentReturned.load());
     EXPECT_TRUE(handled.empty());
-    ASSERT_TRUE(test::waitFor([&] { return sentReturned.load(); }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return sentReturned.load(); }, test::kHangMs));
     worker.join();
     EXPECT_EQ(handled, (std::vector<int>{64, 65}));
 }
@@ -48,13 +48,13 @@ TEST(EngineBridgeTest, TakenReleasesTheSenderBeforeTheHandlerReturns)
         got = event;
         taken();
         taken();  // a second call changes nothing
-        returnedWhileHandling = test::waitFor([&] { return sentReturned.load(); }, 5000);
+        returnedWhileHandling = test::waitFor([&] { return sentReturned.load(); }, test::kHangMs);
     });
     std::thread worker([&] {
         bridge.notify({engine::NotifySamples, 1234}, engine::Delivery::Sent);
         sentReturned = true;
     });
-    ASSERT_TRUE(test::waitFor([&] { return sentReturned.load(); }, 10000));
+    ASSERT_TRUE(test::waitFor([&] { return sentReturned.load(); }, 2 * test::kHangMs));
     worker.join();
     EXPECT_TRUE(returnedWhileHandling);
     EXPECT_EQ(got.code, engine::NotifySamples);
@@ -96,7 +96,7 @@ TEST(EngineBridgeTest, EngineMessagesReachTheHandler)
         [&](engine::EngineMessage kind, const std::string& text) { seen.emplace_back(kind, text); });
     std::thread worker(
         [&] { bridge.message(engine::EngineMessage::UnknownRequest, "Unknown THREAD_CMD: 0x4 "); });
-    ASSERT_TRUE(test::waitFor([&] { return seen.size() == std::size_t{1}; }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return seen.size() == std::size_t{1}; }, test::kHangMs));
     worker.join();
     EXPECT_EQ(seen[0].second, "Unknown THREAD_CMD: 0x4 ");
 }

@@ -14,8 +14,11 @@
 #include "frame/MainFrame.h"
 #include "frame/ProjectFileChooser.h"
 #include "shell/EngineBridge.h"
+#include "support/WaitFor.h"
 
 namespace pl::ui::test {
+
+using pl::test::kHangMs;
 
 // Runs the event loop until the condition holds or the time is up; returns the condition.
 // (Qt's QTRY macros report to Qt's test log, which a GoogleTest program never reads.)
