@@ -253,8 +253,8 @@ TEST_F(ProfileFileTest, BytesHeldInMemoryReadAsTheSameFileWould)
         "[A]\nk = v\n",
         "[A]\r\nk=v\r\n; note\r\n[B]\r\nk=w",
         "\xEF\xBB\xBF[A]\nk=v\n",
-        std::string("\xFF\xFE[\0A\0]\0\n\0k\0=\0v\0", 18),
-        std::string("[A]\nk=\0v\n", 10),  // refused: NUL
+        std::string("\xFF\xFE[\0A\0]\0\n\0k\0=\0v\0", 16),
+        std::string("[A]\nk=\0v\n", 9),  // refused: NUL
         "",
     };
     for (const std::string& bytes : contents) {
