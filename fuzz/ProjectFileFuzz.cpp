@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,14 +47,12 @@ struct Records {
     blocks::SampleStore sampleStore;
     blocks::ParameterSet deviceParameterSet;
     blocks::StatusInfo statusInfo;
-    std::atomic<int> comPortIndex{0};
-    std::atomic<int> baudRateIndex{0};
     bool modified = false;
 
     files::ProjectData data()
     {
-        return {projectInfo, operatingValues,    parameterSet, scopeSetup,   calibrationData, deviceInfo,
-                sampleStore, deviceParameterSet, statusInfo,   comPortIndex, baudRateIndex,   modified};
+        return {projectInfo, operatingValues, parameterSet,       scopeSetup, calibrationData,
+                deviceInfo,  sampleStore,     deviceParameterSet, statusInfo, modified};
     }
 };
 

@@ -56,6 +56,16 @@ std::uint64_t nameHashNoCase(std::string_view name)
     return h;
 }
 
+// A value as written after its '=': blanks around it go, and so do carriage returns at its
+// end. A line ending in CR CR LF keeps one CR in its text, which a save among LF lines writes
+// back right before the line end, where the next load takes it for part of the line end.
+std::string_view valueOf(std::string_view s)
+{
+    s = trim(s);
+    while (!s.empty() && s.back() == '\r') s = trim(s.substr(0, s.size() - 1));
+    return s;
+}
+
 bool hasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -302,7 +312,7 @@ std::optional<std::string> ProfileFile::value(std::string_view section, std::str
     const auto k = findKey(*s, key);
     if (!k) return std::nullopt;
     const std::string_view line = lines_[*k].text;
-    return std::string(trim(line.substr(line.find('=') + 1)));
+    return std::string(valueOf(line.substr(line.find('=') + 1)));
 }
 
 std::string ProfileFile::get(std::string_view section, std::string_view key, std::string_view fallback) const

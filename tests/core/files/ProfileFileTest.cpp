@@ -272,6 +272,22 @@ TEST_F(ProfileFileTest, BytesHeldInMemoryReadAsTheSameFileWould)
     }
 }
 
+TEST_F(ProfileFileTest, AValueEndingInCarriageReturnsReadsTheSameAfterASave)
+{
+    // LF lines, one of them ending in CR CR LF: the save writes "v\r\n" for it, which the next
+    // load reads as "v" and a line end.
+    put("[A]\nk=v\r\r\nn=1\n");
+    ProfileFile file(path);
+    ASSERT_TRUE(file.load());
+    EXPECT_EQ(file.get("A", "k", ""), "v");
+    ASSERT_TRUE(file.set("B", "x", "1"));
+    ASSERT_TRUE(file.save());
+    ProfileFile reloaded(path);
+    ASSERT_TRUE(reloaded.load());
+    EXPECT_EQ(reloaded.get("A", "k", ""), "v");
+    EXPECT_EQ(reloaded.get("A", "n", ""), "1");
+}
+
 TEST(ProfileFilePath, JoinsWithOneSlashAndRefusesOverlongPaths)
 {
     EXPECT_EQ(ProfileFile::pathIn("", "RGL_com.ini"), "RGL_com.ini");
